@@ -1,0 +1,69 @@
+// The automation script: one command a line, read whole before anything runs.
+//
+//   wait S              real seconds, frames keep running
+//   tap PATH            click the button at that object path
+//   key back            the back key
+//   expect PATH         the object exists and is active
+//   expect-text PATH T  a label at or under the object shows T (the rest of the line)
+//   pause / resume      the application's pause and resume notices
+//   dump                print the object tree
+//   quit                quit the client
+//
+// PATH is a "/"-separated name path from a scene root; "*" matches any one name. Blank lines and
+// lines starting with "#" are skipped.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Engine;
+}
+
+namespace app {
+
+struct ScriptCommand {
+  enum class Kind { Wait, Tap, KeyBack, Expect, ExpectText, Pause, Resume, Dump, Quit };
+  Kind kind;
+  int line = 0;
+  double seconds = 0;
+  std::string path;
+  std::string text;
+};
+
+struct ScriptParse {
+  std::vector<ScriptCommand> commands;
+  std::string error;  // empty when the whole script reads
+};
+
+ScriptParse ParseScript(const std::string& text);
+
+// Runs the commands between frames, one command per frame.
+class ScriptRunner {
+ public:
+  ScriptRunner(std::vector<ScriptCommand> commands, std::ostream& out, std::ostream& err);
+
+  enum class Status { Running, Finished, Failed, Quit };
+  // `now` is real seconds since start.
+  Status Step(platform::Engine& engine, double now);
+  bool paused() const { return paused_; }
+
+ private:
+  bool Run(const ScriptCommand& c, platform::Engine& engine, double now);
+  bool Fail(const ScriptCommand& c, const std::string& why);
+
+  std::vector<ScriptCommand> commands_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::size_t next_ = 0;
+  std::optional<double> waitUntil_;
+  bool paused_ = false;
+  bool quit_ = false;
+};
+
+// Why nothing active matches the path, for a failed expectation.
+std::string DescribePathMiss(const std::string& path);
+
+}  // namespace app

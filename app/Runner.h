@@ -1,0 +1,36 @@
+// The client executable: options, the launch scene and the real-time main loop.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  std::optional<double> seconds;
+  std::optional<long long> frames;
+  std::optional<std::string> script;
+  std::optional<std::string> dataDir;
+  bool dumpScene = false;
+  bool help = false;
+};
+
+struct OptionsParse {
+  Options options;
+  std::string error;  // empty when every option read
+};
+
+OptionsParse ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitStartFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitScriptFailed = 3;
+
+int RunClient(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace app

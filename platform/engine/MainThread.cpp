@@ -1,0 +1,77 @@
+#include "platform/engine/MainThread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/engine/Console.h"
+
+namespace platform {
+namespace {
+std::mutex g_mutex;
+std::condition_variable g_cv;
+std::deque<std::function<void()>> g_queue;
+bool g_woken = false;
+std::thread::id g_mainThread = std::this_thread::get_id();
+}  // namespace
+
+void MainThread::Post(std::function<void()> call) {
+  {
+    std::lock_guard lock(g_mutex);
+    g_queue.push_back(std::move(call));
+    g_woken = true;
+  }
+  g_cv.notify_all();
+}
+
+bool MainThread::IsCurrent() { return std::this_thread::get_id() == g_mainThread; }
+void MainThread::BindToCurrentThread() { g_mainThread = std::this_thread::get_id(); }
+
+void MainThread::RunPosted() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(g_mutex);
+    batch.swap(g_queue);
+    g_woken = false;
+  }
+  for (auto& call : batch) {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      Console::Error(std::string("posted callback failed: ") + e.what());
+    } catch (...) {
+      Console::Error("posted callback failed with an unknown exception");
+    }
+  }
+}
+
+std::size_t MainThread::PendingCount() {
+  std::lock_guard lock(g_mutex);
+  return g_queue.size();
+}
+
+void MainThread::Clear() {
+  std::lock_guard lock(g_mutex);
+  g_queue.clear();
+  g_woken = false;
+}
+
+bool MainThread::WaitForWork(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(g_mutex);
+  bool woken = g_cv.wait_for(lock, timeout, [] { return g_woken || !g_queue.empty(); });
+  g_woken = false;
+  return woken;
+}
+
+void MainThread::Wake() {
+  {
+    std::lock_guard lock(g_mutex);
+    g_woken = true;
+  }
+  g_cv.notify_all();
+}
+
+}  // namespace platform
