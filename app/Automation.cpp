@@ -156,8 +156,14 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
       waitUntil_ = now + c.seconds;
       return true;
     case Kind::Tap: {
+      // With "*" in the path, the first matching object that is a button.
       SceneObject* o = FirstActive(c.path);
       if (!o) return Fail(c, "tap " + c.path + " failed: " + DescribePathMiss(c.path));
+      for (SceneObject* m : Matches(c.path))
+        if (m->activeInHierarchy() && m->GetComponent<platform::Button>()) {
+          o = m;
+          break;
+        }
       auto* button = o->GetComponent<platform::Button>();
       if (!button) {
         std::string comps;

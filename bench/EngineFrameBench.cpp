@@ -21,8 +21,9 @@ void BM_FrameWithIdleScene(benchmark::State& state) {
   const int components = static_cast<int>(state.range(1));
   std::vector<platform::SceneObject*> all;
   for (int i = 0; i < objects; ++i) {
-    // Trees of 20: a root with nested children, like screens.
-    platform::SceneObject* parent = (i % 20 == 0) ? nullptr : all[static_cast<std::size_t>(i - 1 - (i % 3))];
+    // Trees of 20 objects, each a binary tree under its root, like screens.
+    const int root = i - i % 20;
+    platform::SceneObject* parent = i == root ? nullptr : all[static_cast<std::size_t>(root + (i - root - 1) / 2)];
     all.push_back(&platform::SceneObject::Create("Object" + std::to_string(i), parent));
   }
   for (int i = 0; i < components; ++i) all[static_cast<std::size_t>(i % objects)]->AddComponent<Idle>();

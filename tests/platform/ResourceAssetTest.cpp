@@ -1,0 +1,66 @@
+// Pictures and clips named by layouts, loaded through the resource cache.
+#include <gtest/gtest.h>
+
+#include "platform/engine/Console.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
+#include "platform/image/Image.h"
+#include "platform/media/Clip.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using platform::Resources;
+
+struct AssetHolder : platform::Component {
+  platform::ResourceRef<platform::Image> picture;
+  platform::ResourceRef<platform::AudioClip> sound;
+  platform::ResourceRef<platform::Image> missing;
+};
+REGISTER_COMPONENT(AssetHolder, picture, sound, missing);
+
+TEST(ResourceAsset, LayoutFieldsLoadPicturesAndClipsByPath) {
+  testing_support::TestEngine t;
+  platform::ConsoleCapture console;
+  auto* root = Resources::Instantiate("AssetLayouts/WithAssets");
+  ASSERT_NE(root, nullptr);
+  auto* holder = root->GetComponent<AssetHolder>();
+  auto picture = holder->picture.Get();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->width(), 2);
+  ASSERT_EQ(picture->height(), 2);
+  const std::vector<std::uint8_t> expected{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+  EXPECT_EQ(picture->pixels(), expected);
+  auto sound = holder->sound.Get();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->name, "Click");
+  EXPECT_DOUBLE_EQ(sound->length, 1.25);
+  // A missing resource leaves only its field empty.
+  EXPECT_EQ(holder->missing.Get(), nullptr);
+  EXPECT_TRUE(console.Contains(platform::LogLevel::Error, "picture \"Pictures/Nowhere\" not found"));
+}
+
+TEST(ResourceAsset, UnreadableFilesAreLoggedAndGiveNothing) {
+  testing_support::TestEngine t;
+  platform::ConsoleCapture console;
+  EXPECT_EQ(Resources::Load<platform::Image>("Pictures/Broken"), nullptr);
+  EXPECT_TRUE(console.Contains("picture \"Pictures/Broken\" could not be read"));
+  EXPECT_EQ(Resources::Load<platform::VideoClip>("Clips/NoLength"), nullptr);
+  EXPECT_TRUE(console.Contains("needs a \"length\""));
+  EXPECT_EQ(Resources::Load<platform::Image>("../outside"), nullptr);
+}
+
+TEST(ResourceAsset, CachedUntilNothingHoldsIt) {
+  testing_support::TestEngine t;
+  auto first = Resources::Load<platform::Image>("Pictures/Checker");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Resources::Load<platform::Image>("Pictures/Checker"), first);
+  Resources::UnloadUnused();
+  EXPECT_EQ(Resources::Load<platform::Image>("Pictures/Checker"), first) << "still held here";
+  std::weak_ptr<const platform::Image> watch = first;
+  first.reset();
+  Resources::UnloadUnused();
+  EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
