@@ -35,7 +35,9 @@ std::string Unquote(std::string s) {
   return s;
 }
 
-std::vector<SceneObject*> Matches(const std::string& path) { return platform::Scene::FindByPattern(path); }
+std::vector<SceneObject*> Matches(const std::string& path) {
+  return platform::Scene::FindByPattern(path);
+}
 
 SceneObject* FirstActive(const std::string& path) {
   for (SceneObject* o : Matches(path))
@@ -69,9 +71,11 @@ std::string DescribePathMiss(const std::string& path) {
       if (prefix.empty()) {
         there = platform::Scene::Roots();
       } else {
-        for (SceneObject* o : Matches(prefix)) there.insert(there.end(), o->children().begin(), o->children().end());
+        for (SceneObject* o : Matches(prefix))
+          there.insert(there.end(), o->children().begin(), o->children().end());
       }
-      return "no object \"" + part + "\" " + (prefix.empty() ? "at the scene root" : "under \"" + prefix + "\"") +
+      return "no object \"" + part + "\" " +
+             (prefix.empty() ? "at the scene root" : "under \"" + prefix + "\"") +
              "; found: " + ChildNames(there);
     }
     prefix = next;
@@ -104,7 +108,8 @@ ScriptParse ParseScript(const std::string& text) {
     } else if (word == "tap" || word == "expect") {
       c.kind = word == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Expect;
       c.path = rest;
-      if (c.path.empty() || c.path.find_first_of(" \t") != std::string::npos) return fail(word + " needs one PATH");
+      if (c.path.empty() || c.path.find_first_of(" \t") != std::string::npos)
+        return fail(word + " needs one PATH");
     } else if (word == "expect-text") {
       c.kind = ScriptCommand::Kind::ExpectText;
       auto [path, t] = Head(rest);
@@ -189,11 +194,12 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
           seen.push_back("\"" + label->Text() + "\"");
         }
       }
-      if (!FirstActive(c.path)) return Fail(c, "expect-text " + c.path + " failed: " + DescribePathMiss(c.path));
+      if (!FirstActive(c.path))
+        return Fail(c, "expect-text " + c.path + " failed: " + DescribePathMiss(c.path));
       std::string shown;
       for (const auto& s : seen) shown += (shown.empty() ? "" : ", ") + s;
-      return Fail(c, "expect-text " + c.path + " failed: no label shows \"" + c.text + "\"; labels show: " +
-                         (shown.empty() ? "no labels" : shown));
+      return Fail(c, "expect-text " + c.path + " failed: no label shows \"" + c.text +
+                         "\"; labels show: " + (shown.empty() ? "no labels" : shown));
     }
     case Kind::Pause:
       if (!paused_) {

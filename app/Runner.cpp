@@ -18,7 +18,9 @@ namespace app {
 namespace {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
-void OnStopSignal(int) { g_stopSignal = 1; }
+void OnStopSignal(int) {
+  g_stopSignal = 1;
+}
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& out) {

@@ -24,9 +24,15 @@ const char* Prefix(LogLevel level) {
 }
 }  // namespace
 
-void Console::Log(std::string_view text) { Write(LogLevel::Log, text); }
-void Console::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Console::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Console::Log(std::string_view text) {
+  Write(LogLevel::Log, text);
+}
+void Console::Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
+void Console::Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
 
 void Console::Write(LogLevel level, std::string_view text) {
   std::lock_guard lock(ConsoleMutex());
@@ -48,14 +54,18 @@ ConsoleCapture::~ConsoleCapture() {
   g_capture = previous_;
 }
 
-void ConsoleCapture::Add(LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); }
+void ConsoleCapture::Add(LogLevel level, std::string_view text) {
+  lines_.push_back({level, std::string(text)});
+}
 
 std::vector<ConsoleLine> ConsoleCapture::Lines() const {
   std::lock_guard lock(ConsoleMutex());
   return lines_;
 }
 
-bool ConsoleCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool ConsoleCapture::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 bool ConsoleCapture::Contains(LogLevel level, std::string_view fragment) const {
   std::lock_guard lock(ConsoleMutex());

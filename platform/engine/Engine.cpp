@@ -59,9 +59,13 @@ Engine& Engine::Current() {
   return *g_current;
 }
 
-Engine* Engine::TryCurrent() { return g_current; }
+Engine* Engine::TryCurrent() {
+  return g_current;
+}
 
-void Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) { Hooks(phase).push_back(std::move(hook)); }
+void Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+  Hooks(phase).push_back(std::move(hook));
+}
 
 void Engine::AdvanceClock() {
   double now = clock_->Now();
@@ -135,27 +139,57 @@ double Time::deltaTime() {
   const TimeState& t = Engine::Current().time();
   return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
-double Time::time() { return Engine::Current().time().time; }
-double Time::unscaledTime() { return Engine::Current().time().unscaledTime; }
-double Time::unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
-double Time::realtimeSinceStartup() { return Engine::Current().time().realtimeSinceStartup; }
-double Time::fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime; }
-std::int64_t Time::frameCount() { return Engine::Current().time().frameCount; }
-double Time::timeScale() { return Engine::Current().time().timeScale; }
-void Time::SetTimeScale(double scale) { Engine::Current().time().timeScale = std::max(0.0, scale); }
+double Time::time() {
+  return Engine::Current().time().time;
+}
+double Time::unscaledTime() {
+  return Engine::Current().time().unscaledTime;
+}
+double Time::unscaledDeltaTime() {
+  return Engine::Current().time().unscaledDeltaTime;
+}
+double Time::realtimeSinceStartup() {
+  return Engine::Current().time().realtimeSinceStartup;
+}
+double Time::fixedDeltaTime() {
+  return Engine::Current().time().fixedDeltaTime;
+}
+std::int64_t Time::frameCount() {
+  return Engine::Current().time().frameCount;
+}
+double Time::timeScale() {
+  return Engine::Current().time().timeScale;
+}
+void Time::SetTimeScale(double scale) {
+  Engine::Current().time().timeScale = std::max(0.0, scale);
+}
 
 // ---- Application ----------------------------------------------------------------------------
 
-void Application::Quit() { Engine::Current().RequestQuit(); }
-bool Application::isQuitting() { return Engine::Current().quitRequested(); }
-int Application::targetFrameRate() { return Engine::Current().targetFrameRate(); }
-void Application::SetTargetFrameRate(int fps) { Engine::Current().SetTargetFrameRate(fps); }
-int Application::sleepTimeout() { return g_sleepTimeout; }
-void Application::SetSleepTimeout(int timeout) { g_sleepTimeout = timeout; }
+void Application::Quit() {
+  Engine::Current().RequestQuit();
+}
+bool Application::isQuitting() {
+  return Engine::Current().quitRequested();
+}
+int Application::targetFrameRate() {
+  return Engine::Current().targetFrameRate();
+}
+void Application::SetTargetFrameRate(int fps) {
+  Engine::Current().SetTargetFrameRate(fps);
+}
+int Application::sleepTimeout() {
+  return g_sleepTimeout;
+}
+void Application::SetSleepTimeout(int timeout) {
+  g_sleepTimeout = timeout;
+}
 
 // ---- Scene ----------------------------------------------------------------------------------
 
-const std::vector<SceneObject*>& Scene::Roots() { return Engine::Current().world().roots(); }
+const std::vector<SceneObject*>& Scene::Roots() {
+  return Engine::Current().world().roots();
+}
 
 std::vector<SceneObject*> Scene::AllObjects() {
   std::vector<SceneObject*> out;
@@ -164,7 +198,9 @@ std::vector<SceneObject*> Scene::AllObjects() {
   return out;
 }
 
-const std::vector<Component*>& Scene::Components() { return Engine::Current().world().components(); }
+const std::vector<Component*>& Scene::Components() {
+  return Engine::Current().world().components();
+}
 
 bool Scene::Usable(const Component* c, bool includeInactive) {
   return !c->IsMarkedForDestroy() && (includeInactive || c->object().activeInHierarchy());
@@ -226,6 +262,8 @@ void Scene::Destroy(Component* component, double delay) {
   if (component) Engine::Current().world().Destroy(*component, delay);
 }
 
-void Scene::Clear() { Engine::Current().world().DestroyRoots(true); }
+void Scene::Clear() {
+  Engine::Current().world().DestroyRoots(true);
+}
 
 }  // namespace platform

@@ -12,15 +12,21 @@ std::array<bool, kKeys> g_down{};
 bool g_multiTouch = true;
 }  // namespace
 
-bool Input::GetKeyDown(KeyCode key) { return g_down[static_cast<std::size_t>(key)]; }
+bool Input::GetKeyDown(KeyCode key) {
+  return g_down[static_cast<std::size_t>(key)];
+}
 
 void Input::PressKey(KeyCode key) {
   std::lock_guard lock(g_mutex);
   g_pending[static_cast<std::size_t>(key)] = true;
 }
 
-bool Input::multiTouchEnabled() { return g_multiTouch; }
-void Input::SetMultiTouchEnabled(bool enabled) { g_multiTouch = enabled; }
+bool Input::multiTouchEnabled() {
+  return g_multiTouch;
+}
+void Input::SetMultiTouchEnabled(bool enabled) {
+  g_multiTouch = enabled;
+}
 
 void Input::BeginFrame() {
   std::lock_guard lock(g_mutex);

@@ -27,8 +27,12 @@ void MainThread::Post(std::function<void()> call) {
   g_cv.notify_all();
 }
 
-bool MainThread::IsCurrent() { return std::this_thread::get_id() == g_mainThread; }
-void MainThread::BindToCurrentThread() { g_mainThread = std::this_thread::get_id(); }
+bool MainThread::IsCurrent() {
+  return std::this_thread::get_id() == g_mainThread;
+}
+void MainThread::BindToCurrentThread() {
+  g_mainThread = std::this_thread::get_id();
+}
 
 void MainThread::RunPosted() {
   std::deque<std::function<void()>> batch;

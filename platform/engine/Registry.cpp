@@ -78,6 +78,20 @@ SceneObject* LayoutContext::Resolve(std::string_view path) const {
   return root_->Find(path);
 }
 
+void LayoutContext::Defer(std::function<void()> resolve) {
+  if (field_.empty()) {
+    deferred_.push_back(std::move(resolve));
+    return;
+  }
+  deferred_.push_back([resolve = std::move(resolve), where = field_] {
+    try {
+      resolve();
+    } catch (const LayoutError& e) {
+      throw LayoutError(where + ": " + e.what());
+    }
+  });
+}
+
 void LayoutContext::RunDeferred() {
   auto pending = std::move(deferred_);
   deferred_.clear();
@@ -116,9 +130,11 @@ long long ReadInteger(const nlohmann::json& v, long long min, long long max) {
   return value;
 }
 
-double ReadNumber(const nlohmann::json& v) {
+double ReadNumber(const nlohmann::json& v, double maxMagnitude) {
   if (!v.is_number()) ThrowFieldType(v, "a number");
-  return v.get<double>();
+  double d = v.get<double>();
+  if (!(std::fabs(d) <= maxMagnitude)) throw LayoutError("number " + v.dump() + " is out of range");
+  return d;
 }
 
 std::string ReadString(const nlohmann::json& v) {
@@ -133,13 +149,16 @@ std::vector<float> ReadFloats(const nlohmann::json& v, std::size_t minCount, std
                       (v.is_array() ? std::to_string(v.size()) + " items" : std::string(v.type_name())));
   }
   std::vector<float> out;
-  for (const auto& item : v) out.push_back(static_cast<float>(ReadNumber(item)));
+  for (const auto& item : v)
+    out.push_back(static_cast<float>(ReadNumber(item, std::numeric_limits<float>::max())));
   return out;
 }
 
 Color ReadColor(const nlohmann::json& v) {
   if (v.is_array()) {
     auto f = ReadFloats(v, 3, 4);
+    for (float channel : f)
+      if (channel < 0 || channel > 1) throw LayoutError("colour channels are 0..1, found " + v.dump());
     return {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
   }
   std::string s = ReadString(v);
@@ -165,7 +184,9 @@ std::size_t ArraySize(const nlohmann::json& v) {
   return v.size();
 }
 
-const nlohmann::json& ArrayItem(const nlohmann::json& v, std::size_t i) { return v.at(i); }
+const nlohmann::json& ArrayItem(const nlohmann::json& v, std::size_t i) {
+  return v.at(i);
+}
 
 }  // namespace detail
 }  // namespace platform

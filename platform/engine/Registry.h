@@ -40,8 +40,10 @@ class LayoutContext {
   const std::string& path() const { return path_; }
   SceneObject* root() const { return root_; }
   void SetRoot(SceneObject* root) { root_ = root; }
-  // References resolve after the whole tree exists, so they may point forward.
-  void Defer(std::function<void()> resolve) { deferred_.push_back(std::move(resolve)); }
+  // References resolve after the whole tree exists, so they may point forward. Their errors
+  // name the field that was being read when they were deferred.
+  void Defer(std::function<void()> resolve);
+  void SetField(std::string where) { field_ = std::move(where); }
   SceneObject* Resolve(std::string_view path) const;
   void RunDeferred();
 
@@ -49,6 +51,7 @@ class LayoutContext {
   std::string path_;
   SceneObject* root_;
   std::vector<std::function<void()>> deferred_;
+  std::string field_;
 };
 
 using FieldReader = std::function<void(Component&, const nlohmann::json&, LayoutContext&)>;
@@ -65,6 +68,14 @@ struct ComponentType {
 template <typename T>
 struct FieldCodec;
 
+// Values whose reading finishes in LayoutContext::RunDeferred.
+template <typename T>
+struct ResolvesLater : std::false_type {};
+template <typename T>
+struct ResolvesLater<Ref<T>> : std::true_type {};
+template <typename T>
+struct ResolvesLater<std::vector<T>> : ResolvesLater<T> {};
+
 template <typename T>
 class ComponentTypeBuilder {
  public:
@@ -80,10 +91,19 @@ class ComponentTypeBuilder {
   template <typename V, typename C>
   void Property(const char* name, void (C::*setter)(V)) {
     static_assert(std::is_base_of_v<C, T>, "the setter belongs to another class");
+    using Value = std::decay_t<V>;
     type_.fields.emplace_back(name, [setter](Component& c, const nlohmann::json& v, LayoutContext& ctx) {
-      std::decay_t<V> value{};
-      FieldCodec<std::decay_t<V>>::Read(v, value, ctx);
-      (static_cast<T&>(c).*setter)(std::move(value));
+      T& self = static_cast<T&>(c);
+      if constexpr (ResolvesLater<Value>::value) {
+        // The references fill the value once the tree is built; the setter runs after them.
+        auto value = std::make_shared<Value>();
+        FieldCodec<Value>::Read(v, *value, ctx);
+        ctx.Defer([&self, setter, value] { (self.*setter)(std::move(*value)); });
+      } else {
+        Value value{};
+        FieldCodec<Value>::Read(v, value, ctx);
+        (self.*setter)(std::move(value));
+      }
     });
   }
 
@@ -118,7 +138,8 @@ namespace detail {
 [[noreturn]] void ThrowFieldType(const nlohmann::json& v, const char* expected);
 bool ReadBool(const nlohmann::json& v);
 long long ReadInteger(const nlohmann::json& v, long long min, long long max);
-double ReadNumber(const nlohmann::json& v);
+// Beyond `maxMagnitude` is out of range (a float field cannot hold every JSON number).
+double ReadNumber(const nlohmann::json& v, double maxMagnitude = std::numeric_limits<double>::max());
 std::string ReadString(const nlohmann::json& v);
 std::vector<float> ReadFloats(const nlohmann::json& v, std::size_t minCount, std::size_t maxCount);
 Color ReadColor(const nlohmann::json& v);
@@ -132,8 +153,7 @@ struct FieldCodec<bool> {
 };
 
 template <typename T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct FieldCodec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct FieldCodec<T> {
   static void Read(const nlohmann::json& v, T& out, LayoutContext&) {
     out = static_cast<T>(detail::ReadInteger(v, static_cast<long long>(std::numeric_limits<T>::min()),
                                              std::is_unsigned_v<T> && sizeof(T) >= sizeof(long long)
@@ -143,13 +163,15 @@ struct FieldCodec<T> {
 };
 
 template <typename T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct FieldCodec<T> {
-  static void Read(const nlohmann::json& v, T& out, LayoutContext&) { out = static_cast<T>(detail::ReadNumber(v)); }
+  static void Read(const nlohmann::json& v, T& out, LayoutContext&) {
+    out = static_cast<T>(detail::ReadNumber(v, static_cast<double>(std::numeric_limits<T>::max())));
+  }
 };
 
 template <typename T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct FieldCodec<T> {
   static void Read(const nlohmann::json& v, T& out, LayoutContext& ctx) {
     std::underlying_type_t<T> raw{};
@@ -208,7 +230,10 @@ struct FieldCodec<std::vector<T>> {
     out.assign(n, T{});
     for (std::size_t i = 0; i < n; ++i) {
       try {
-        FieldCodec<T>::Read(detail::ArrayItem(v, i), out[i], ctx);
+        if constexpr (std::is_same_v<T, bool>)
+          out[i] = detail::ReadBool(detail::ArrayItem(v, i));  // vector<bool> has no bool& to read into
+        else
+          FieldCodec<T>::Read(detail::ArrayItem(v, i), out[i], ctx);
       } catch (const LayoutError& e) {
         throw LayoutError("item " + std::to_string(i) + ": " + e.what());
       }
@@ -229,7 +254,7 @@ struct FieldCodec<Ref<SceneObject>> {
 };
 
 template <typename T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
   static void Read(const nlohmann::json& v, Ref<T>& out, LayoutContext& ctx) {
     std::string path = detail::ReadString(v);
@@ -255,20 +280,20 @@ struct FieldCodec<ResourceRef<T>> {
 
 #define PLATFORM_REGISTER_FIELD(field) builder.Field(#field, &Self::field);
 
-#define REGISTER_COMPONENT_AS(Name, Type, ...)                                                        \
-  static const bool PLATFORM_CONCAT(kolvisaRegistered_, __LINE__) =                                  \
-      ::platform::ComponentRegistry::Register<Type>(Name, [](::platform::ComponentTypeBuilder<Type>& \
-                                                                 builder) {                          \
-        using Self [[maybe_unused]] = Type;                                                           \
-        (void)builder;                                                                                \
-        PLATFORM_FOR_EACH(PLATFORM_REGISTER_FIELD, __VA_ARGS__)                                       \
-      })
+#define REGISTER_COMPONENT_AS(Name, Type, ...)                        \
+  static const bool PLATFORM_CONCAT(kolvisaRegistered_, __LINE__) =   \
+      ::platform::ComponentRegistry::Register<Type>(                  \
+          Name, [](::platform::ComponentTypeBuilder<Type>& builder) { \
+            using Self [[maybe_unused]] = Type;                       \
+            (void)builder;                                            \
+            PLATFORM_FOR_EACH(PLATFORM_REGISTER_FIELD, __VA_ARGS__)   \
+          })
 
 // For types whose settable values need more than plain fields:
 //   REGISTER_COMPONENT_CUSTOM(Label) { builder.Property("text", &Label::SetText); }
-#define REGISTER_COMPONENT_CUSTOM(Type)                                                              \
-  static void PLATFORM_CONCAT(kolvisaDescribe_, __LINE__)(::platform::ComponentTypeBuilder<Type>&); \
-  static const bool PLATFORM_CONCAT(kolvisaRegistered_, __LINE__) =                                 \
+#define REGISTER_COMPONENT_CUSTOM(Type)                                                                   \
+  static void PLATFORM_CONCAT(kolvisaDescribe_, __LINE__)(::platform::ComponentTypeBuilder<Type>&);       \
+  static const bool PLATFORM_CONCAT(kolvisaRegistered_, __LINE__) =                                       \
       ::platform::ComponentRegistry::Register<Type>(#Type, &PLATFORM_CONCAT(kolvisaDescribe_, __LINE__)); \
   static void PLATFORM_CONCAT(kolvisaDescribe_, __LINE__)(::platform::ComponentTypeBuilder<Type> & builder)
 

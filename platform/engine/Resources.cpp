@@ -89,9 +89,9 @@ std::shared_ptr<const Layout> ParseLayout(std::string_view path) {
   return std::make_shared<const Layout>(std::string(path), std::move(root));
 }
 
-const std::vector<std::string_view> kNodeKeys = {"name",   "tag",      "layer",      "active",
-                                                 "position", "rotation", "scale",      "components",
-                                                 "children", "layout",   "survivesSceneChange"};
+const std::vector<std::string_view> kNodeKeys = {
+    "name",  "tag",        "layer",    "active", "position",           "rotation",
+    "scale", "components", "children", "layout", "survivesSceneChange"};
 
 template <typename F>
 auto Field(const json& node, const char* key, F read) {
@@ -104,28 +104,36 @@ auto Field(const json& node, const char* key, F read) {
 
 class Builder {
  public:
-  explicit Builder(std::string path) : path_(std::move(path)) {}
+  // `within`: the layouts whose templates are being built around this one, outermost first.
+  explicit Builder(std::string path, std::vector<std::string> within = {})
+      : path_(std::move(path)), chain_(std::move(within)) {
+    chain_.push_back(path_);
+  }
 
-  SceneObject* BuildNode(const json& node, SceneObject* parent, LayoutContext& ctx, int depth, int templates) {
+  SceneObject* BuildNode(const json& node, SceneObject* parent, LayoutContext& ctx, int depth,
+                         int templates) {
     if (!node.is_object()) throw LayoutError("an object entry must be a JSON object");
-    if (depth > kMaxNodeDepth) throw LayoutError("objects nested deeper than " + std::to_string(kMaxNodeDepth));
+    if (depth > kMaxNodeDepth)
+      throw LayoutError("objects nested deeper than " + std::to_string(kMaxNodeDepth));
     for (const auto& [key, value] : node.items())
       if (std::find(kNodeKeys.begin(), kNodeKeys.end(), key) == kNodeKeys.end())
         Console::Warning("layout \"" + path_ + "\": unknown key \"" + key + "\" ignored");
 
     SceneObject* o = nullptr;
     if (node.contains("layout")) {
-      o = BuildTemplate(detail::ReadString(node["layout"]), parent, templates);
+      o = BuildTemplate(Field(node, "layout", detail::ReadString), parent, templates);
     } else {
-      std::string name = node.contains("name") ? Field(node, "name", detail::ReadString) : std::string("Object");
+      std::string name =
+          node.contains("name") ? Field(node, "name", detail::ReadString) : std::string("Object");
       o = &SceneObject::Create(std::move(name), parent);
       created_.push_back(o);
     }
     if (!ctx.root()) ctx.SetRoot(o);
     if (node.contains("name")) o->SetName(Field(node, "name", detail::ReadString));
     if (node.contains("tag")) o->SetTag(Field(node, "tag", detail::ReadString));
-    if (node.contains("layer")) o->SetLayer(ReadLayer(node["layer"]));
-    if (node.contains("survivesSceneChange")) o->SetSurvivesSceneChange(Field(node, "survivesSceneChange", detail::ReadBool));
+    if (node.contains("layer")) o->SetLayer(Field(node, "layer", ReadLayer));
+    if (node.contains("survivesSceneChange"))
+      o->SetSurvivesSceneChange(Field(node, "survivesSceneChange", detail::ReadBool));
     ApplyTransform(node, *o, ctx);
     if (node.contains("active")) o->SetActive(Field(node, "active", detail::ReadBool));
 
@@ -161,35 +169,35 @@ class Builder {
   }
 
   static void ApplyTransform(const json& node, SceneObject& o, LayoutContext& ctx) {
+    auto read = [&]<typename V>(const char* key, V value) {
+      return Field(node, key, [&](const json& v) {
+        FieldCodec<V>::Read(v, value, ctx);
+        return value;
+      });
+    };
     try {
-      if (node.contains("position")) {
-        Vector3 p;
-        FieldCodec<Vector3>::Read(node["position"], p, ctx);
-        o.transform().SetLocalPosition(p);
-      }
-      if (node.contains("rotation")) {
-        Quaternion q;
-        FieldCodec<Quaternion>::Read(node["rotation"], q, ctx);
-        o.transform().SetLocalRotation(q);
-      }
-      if (node.contains("scale")) {
-        Vector3 s;
-        FieldCodec<Vector3>::Read(node["scale"], s, ctx);
-        o.transform().SetLocalScale(s);
-      }
+      if (node.contains("position")) o.transform().SetLocalPosition(read("position", Vector3{}));
+      if (node.contains("rotation")) o.transform().SetLocalRotation(read("rotation", Quaternion{}));
+      if (node.contains("scale")) o.transform().SetLocalScale(read("scale", Vector3{}));
     } catch (const LayoutError& e) {
       throw LayoutError(o.Path() + ": " + e.what());
     }
   }
 
   SceneObject* BuildTemplate(const std::string& path, SceneObject* parent, int templates) {
+    if (std::find(chain_.begin(), chain_.end(), path) != chain_.end()) {
+      std::string cycle;
+      for (const auto& p : chain_) cycle += p + " -> ";
+      throw LayoutError("templates nested in a cycle: " + cycle + path);
+    }
     if (templates >= kMaxTemplateDepth)
-      throw LayoutError("templates nested deeper than " + std::to_string(kMaxTemplateDepth) + " at \"" + path + "\"");
+      throw LayoutError("templates nested deeper than " + std::to_string(kMaxTemplateDepth) + " at \"" +
+                        path + "\"");
     auto layout = Resources::LoadLayout(path);
     if (!layout) throw LayoutError("template \"" + path + "\" could not be loaded");
     // References inside a template are relative to the template's own root.
     LayoutContext inner(path, nullptr);
-    Builder nested(path);
+    Builder nested(path, chain_);
     try {
       SceneObject* o = nested.BuildNode(layout->root(), parent, inner, 0, templates + 1);
       created_.insert(created_.end(), nested.created().begin(), nested.created().end());
@@ -219,15 +227,19 @@ class Builder {
         Console::Warning("layout \"" + path_ + "\": " + typeName + " has no field \"" + key + "\"; ignored");
         continue;
       }
+      const std::string where = o.Path() + ": " + typeName + "." + key;
+      ctx.SetField(where);
       try {
         (*reader)(c, value, ctx);
       } catch (const LayoutError& e) {
-        throw LayoutError(o.Path() + ": " + typeName + "." + key + ": " + e.what());
+        throw LayoutError(where + ": " + e.what());
       }
+      ctx.SetField({});
     }
   }
 
   std::string path_;
+  std::vector<std::string> chain_;
   std::vector<SceneObject*> created_;
 };
 
@@ -276,7 +288,9 @@ std::optional<std::filesystem::path> Resources::FilePath(std::string_view path, 
   return Root() / (std::string(path) + std::string(extension));
 }
 
-std::shared_ptr<const Layout> Resources::LoadLayout(std::string_view path) { return Load<Layout>(path); }
+std::shared_ptr<const Layout> Resources::LoadLayout(std::string_view path) {
+  return Load<Layout>(path);
+}
 
 SceneObject* Resources::Instantiate(std::string_view layoutPath, SceneObject* parent) {
   return Instantiate(LoadLayout(layoutPath), parent);

@@ -42,9 +42,10 @@ class Resources {
   }
   template <typename T>
   static void RegisterLoader(std::function<std::shared_ptr<const T>(std::string_view path)> loader) {
-    RegisterAnyLoader(typeid(T), [loader = std::move(loader)](std::string_view p) -> std::shared_ptr<const void> {
-      return loader(p);
-    });
+    RegisterAnyLoader(typeid(T),
+                      [loader = std::move(loader)](std::string_view p) -> std::shared_ptr<const void> {
+                        return loader(p);
+                      });
   }
 
   // Full file path of a resource, or nothing for a path that would leave the folder.

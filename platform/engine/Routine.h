@@ -47,10 +47,15 @@ struct Frames {
   int count = 1;
 };
 struct EndOfFrame {};
+// Constructors rather than aggregates: GCC 12 frees an aggregate built inside a co_await
+// expression twice. It does the same to a lambda written there whose captures own something (a
+// Ref, a string), so name such a lambda first: `auto ready = [r] {...}; co_await Until{ready};`.
 struct Until {
+  Until(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
 };
 struct While {
+  While(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
 };
 
@@ -117,7 +122,8 @@ struct RoutineAwaiter {
 template <typename T>
 concept ReportsDone = requires(const std::remove_cvref_t<T>& t) {
   { t.done() } -> std::convertible_to<bool>;
-} && !std::same_as<std::remove_cvref_t<T>, RoutineHandle>;
+}
+&&!std::same_as<std::remove_cvref_t<T>, RoutineHandle>;
 
 // What the starter of a routine holds: whether it is done, the last yielded value, stop.
 class RoutineHandle {
@@ -160,7 +166,9 @@ class Routine {
       return {state.get(), detail::WaitKind::Frames, 1};
     }
 
-    detail::WaitAwaiter await_transform(Seconds s) { return {state.get(), detail::WaitKind::GameTime, s.value}; }
+    detail::WaitAwaiter await_transform(Seconds s) {
+      return {state.get(), detail::WaitKind::GameTime, s.value};
+    }
     detail::WaitAwaiter await_transform(RealSeconds s) {
       return {state.get(), detail::WaitKind::RealTime, s.value};
     }
@@ -174,7 +182,9 @@ class Routine {
     }
     detail::RoutineAwaiter await_transform(const RoutineHandle& h) { return {state, h.state()}; }
     // Starts the nested routine on the same component and waits for it.
-    detail::RoutineAwaiter await_transform(Routine&& r) { return {state, detail::StartNested(*state, std::move(r))}; }
+    detail::RoutineAwaiter await_transform(Routine&& r) {
+      return {state, detail::StartNested(*state, std::move(r))};
+    }
     // The operand of co_await lives until the routine resumes, so holding its address is safe.
     template <ReportsDone T>
     detail::PredicateAwaiter await_transform(T&& pending) {

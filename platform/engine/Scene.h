@@ -57,7 +57,11 @@ template <typename T>
 T* FindObjectOfType(bool includeInactive = false) {
   return Scene::FindObjectOfType<T>(includeInactive);
 }
-inline void Destroy(SceneObject* object, double delay = 0) { Scene::Destroy(object, delay); }
-inline void Destroy(Component* component, double delay = 0) { Scene::Destroy(component, delay); }
+inline void Destroy(SceneObject* object, double delay = 0) {
+  Scene::Destroy(object, delay);
+}
+inline void Destroy(Component* component, double delay = 0) {
+  Scene::Destroy(component, delay);
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/engine/Component.h"
@@ -12,15 +13,23 @@ std::atomic<std::uint64_t> g_nextId{1};
 }  // namespace
 
 Object::Object() : id_(g_nextId.fetch_add(1)), life_(std::make_shared<Liveness>()) {}
-Object::~Object() { life_->alive.store(false, std::memory_order_release); }
+Object::~Object() {
+  life_->alive.store(false, std::memory_order_release);
+}
 
 // ---- Transform ------------------------------------------------------------------------------
 
-const std::shared_ptr<Liveness>& Transform::liveness() const { return owner_.liveness(); }
+const std::shared_ptr<Liveness>& Transform::liveness() const {
+  return owner_.liveness();
+}
 
-Transform* Transform::parent() const { return owner_.parent() ? &owner_.parent()->transform() : nullptr; }
+Transform* Transform::parent() const {
+  return owner_.parent() ? &owner_.parent()->transform() : nullptr;
+}
 
-int Transform::childCount() const { return static_cast<int>(owner_.children().size()); }
+int Transform::childCount() const {
+  return static_cast<int>(owner_.children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
   const auto& kids = owner_.children();
@@ -79,7 +88,9 @@ SceneObject& SceneObject::Create(std::string name, SceneObject* parent) {
   return Engine::Current().world().CreateObject(std::move(name), parent);
 }
 
-void SceneObject::SetActive(bool active) { world_.SetActive(*this, active); }
+void SceneObject::SetActive(bool active) {
+  world_.SetActive(*this, active);
+}
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   world_.SetParent(*this, parent, worldPositionStays);
@@ -95,26 +106,45 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   return world_.Attach(*this, std::move(component));
 }
 
+namespace {
+// Children are not kept in creation order (a moved object goes last); instance ids are.
+SceneObject* Earliest(const std::vector<SceneObject*>& found) {
+  SceneObject* best = nullptr;
+  for (SceneObject* o : found)
+    if (!best || o->InstanceId() < best->InstanceId()) best = o;
+  return best;
+}
+}  // namespace
+
 SceneObject* SceneObject::FindChild(std::string_view name) const {
+  std::vector<SceneObject*> found;
   for (SceneObject* child : children_)
-    if (!child->marked_ && child->name_ == name) return child;
-  return nullptr;
+    if (!child->marked_ && child->name_ == name) found.push_back(child);
+  return Earliest(found);
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
-  const SceneObject* current = this;
-  while (!path.empty() && current) {
+  // Every same-named branch is followed: an earlier "Row" without a "Cell" must not hide a
+  // later "Row/Cell".
+  std::vector<SceneObject*> level{const_cast<SceneObject*>(this)};
+  while (!path.empty() && !level.empty()) {
     std::size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      current = current->parent_;
-      continue;
+    std::vector<SceneObject*> next;
+    for (SceneObject* o : level) {
+      if (part == "..") {
+        if (o->parent_ && std::find(next.begin(), next.end(), o->parent_) == next.end())
+          next.push_back(o->parent_);
+        continue;
+      }
+      for (SceneObject* child : o->children_)
+        if (!child->marked_ && child->name_ == part) next.push_back(child);
     }
-    current = current->FindChild(part);
+    level = std::move(next);
   }
-  return const_cast<SceneObject*>(current);
+  return Earliest(level);
 }
 
 std::string SceneObject::Path() const {

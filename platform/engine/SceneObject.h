@@ -106,7 +106,7 @@ class SceneObject : public Object {
   T* GetComponentInParent() const;
 
   // A descendant by a "/"-separated path of child names ("Panel/OkButton"); skips objects
-  // marked for destruction. An empty path is this object.
+  // marked for destruction and gives the earliest-created match. An empty path is this object.
   SceneObject* Find(std::string_view path) const;
   SceneObject* FindChild(std::string_view name) const;
 

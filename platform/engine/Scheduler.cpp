@@ -59,7 +59,8 @@ void BeginPredicateWait(RoutineState& state, std::function<bool()> predicate) {
   state.predicate = std::move(predicate);
 }
 
-void BeginRoutineWait(const std::shared_ptr<RoutineState>& state, const std::shared_ptr<RoutineState>& other) {
+void BeginRoutineWait(const std::shared_ptr<RoutineState>& state,
+                      const std::shared_ptr<RoutineState>& other) {
   state->wait = WaitKind::Routine;
   state->beganFrame = Engine::Current().time().frameCount;
   state->awaited = other;
@@ -90,26 +91,37 @@ void Component::StopRoutine(const RoutineHandle& handle) {
   if (handle.valid() && handle.state()->owner == this) Engine::Current().scheduler().Stop(handle.state());
 }
 
-void Component::StopAllRoutines() { Engine::Current().scheduler().StopAll(*this); }
+void Component::StopAllRoutines() {
+  Engine::Current().scheduler().StopAll(*this);
+}
 
 InvokeHandle Component::Invoke(std::function<void()> call, double delay, TimeBase base) {
   return Engine::Current().scheduler().AddCall(*this, std::move(call), delay, 0, base);
 }
 
-InvokeHandle Component::InvokeRepeating(std::function<void()> call, double delay, double period, TimeBase base) {
+InvokeHandle Component::InvokeRepeating(std::function<void()> call, double delay, double period,
+                                        TimeBase base) {
   if (period <= 0) {
     Console::Warning("InvokeRepeating on " + TypeName() + " needs a period above 0; calling once");
   }
   return Engine::Current().scheduler().AddCall(*this, std::move(call), delay, period, base);
 }
 
-void Component::CancelInvoke(InvokeHandle handle) { Engine::Current().scheduler().CancelCall(handle); }
-void Component::CancelInvokes() { Engine::Current().scheduler().CancelCalls(*this); }
-bool Component::IsInvoking(InvokeHandle handle) const { return Engine::Current().scheduler().HasCall(handle); }
+void Component::CancelInvoke(InvokeHandle handle) {
+  Engine::Current().scheduler().CancelCall(handle);
+}
+void Component::CancelInvokes() {
+  Engine::Current().scheduler().CancelCalls(*this);
+}
+bool Component::IsInvoking(InvokeHandle handle) const {
+  return Engine::Current().scheduler().HasCall(handle);
+}
 
 // ---- Scheduler -------------------------------------------------------------------------------
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+  Clear();
+}
 
 RoutineHandle Scheduler::Start(Component& owner, Routine routine) {
   auto h = routine.Release();
@@ -253,15 +265,16 @@ void Scheduler::ResumeEndOfFrame() {
 }
 
 std::size_t Scheduler::RunningCount() const {
-  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->done; }));
+  return static_cast<std::size_t>(
+      std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->done; }));
 }
 
 InvokeHandle Scheduler::AddCall(Component& owner, std::function<void()> call, double delay, double period,
                                 TimeBase base) {
   const TimeState& t = engine_.time();
   double now = base == TimeBase::Game ? t.time : t.realtimeSinceStartup;
-  calls_.push_back({++lastCall_, &owner, owner.liveness(), std::move(call), now + std::max(0.0, delay), period,
-                    base, t.frameCount});
+  calls_.push_back({++lastCall_, &owner, owner.liveness(), std::move(call), now + std::max(0.0, delay),
+                    period, base, t.frameCount});
   return lastCall_;
 }
 

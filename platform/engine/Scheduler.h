@@ -29,7 +29,8 @@ class Scheduler {
   void ResumeEndOfFrame();
   std::size_t RunningCount() const;
 
-  InvokeHandle AddCall(Component& owner, std::function<void()> call, double delay, double period, TimeBase base);
+  InvokeHandle AddCall(Component& owner, std::function<void()> call, double delay, double period,
+                       TimeBase base);
   void CancelCall(InvokeHandle handle);
   void CancelCalls(const Component& owner);
   bool HasCall(InvokeHandle handle) const;

@@ -6,8 +6,8 @@
 namespace platform {
 
 struct TimeState {
-  double time = 0;           // scaled game time
-  double deltaTime = 0;      // scaled, clamped to maximumDeltaTime
+  double time = 0;       // scaled game time
+  double deltaTime = 0;  // scaled, clamped to maximumDeltaTime
   double unscaledTime = 0;
   double unscaledDeltaTime = 0;
   double realtimeSinceStartup = 0;

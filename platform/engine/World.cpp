@@ -17,9 +17,12 @@ World::~World() {
     for (auto& c : o->components_) c->freed_ = true;
 }
 
-void World::Call(Component& c, void (Component::*step)(), const char* stepName) {
+namespace {
+// A step that throws is logged; the caller goes on with the other components.
+template <typename Step>
+void Guarded(const Component& c, const char* stepName, Step&& step) {
   try {
-    (c.*step)();
+    step();
   } catch (const std::exception& e) {
     Console::Error(std::string(stepName) + " of " + c.TypeName() + " on " + c.object().Path() +
                    " failed: " + e.what());
@@ -27,6 +30,11 @@ void World::Call(Component& c, void (Component::*step)(), const char* stepName) 
     Console::Error(std::string(stepName) + " of " + c.TypeName() + " on " + c.object().Path() +
                    " failed with an unknown exception");
   }
+}
+}  // namespace
+
+void World::Call(Component& c, void (Component::*step)(), const char* stepName) {
+  Guarded(c, stepName, [&] { (c.*step)(); });
 }
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
@@ -147,7 +155,9 @@ void World::SetEnabled(Component& c, bool enabled) {
   }
 }
 
-void World::BeginConstruction() { ++constructionDepth_; }
+void World::BeginConstruction() {
+  ++constructionDepth_;
+}
 
 void World::EndConstruction() {
   if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
@@ -199,36 +209,21 @@ void World::RunStarts() {
     any = true;
     Call(*c, &Component::Start, "Start");
   }
-  if (any || !pendingStart_.empty())
-    std::erase_if(pendingStart_, [](Component* c) { return c->started_; });
+  if (any || !pendingStart_.empty()) std::erase_if(pendingStart_, [](Component* c) { return c->started_; });
 }
 
-void World::RunFixedUpdate() {
+// Components added during the pass wait for their Start, so the count is taken first.
+void World::RunStep(void (Component::*step)(), const char* stepName) {
   const std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->marked_ && c->object_->activeInHierarchy_)
-      Call(*c, &Component::FixedUpdate, "FixedUpdate");
+    if (c->started_ && c->enabled_ && !c->marked_ && c->object_->activeInHierarchy_) Call(*c, step, stepName);
   }
 }
 
-void World::RunUpdate() {
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->marked_ && c->object_->activeInHierarchy_)
-      Call(*c, &Component::Update, "Update");
-  }
-}
-
-void World::RunLateUpdate() {
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->marked_ && c->object_->activeInHierarchy_)
-      Call(*c, &Component::LateUpdate, "LateUpdate");
-  }
-}
+void World::RunFixedUpdate() { RunStep(&Component::FixedUpdate, "FixedUpdate"); }
+void World::RunUpdate() { RunStep(&Component::Update, "Update"); }
+void World::RunLateUpdate() { RunStep(&Component::LateUpdate, "LateUpdate"); }
 
 void World::FreeDestroyed() {
   if (!delayed_.empty()) {
@@ -312,11 +307,7 @@ void World::SendPause(bool paused) {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c->awoken_ || c->marked_ || !c->object_->activeInHierarchy_) continue;
-    try {
-      c->OnApplicationPause(paused);
-    } catch (const std::exception& e) {
-      Console::Error("OnApplicationPause of " + c->TypeName() + " failed: " + e.what());
-    }
+    Guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
   }
 }
 
@@ -324,11 +315,7 @@ void World::SendFocus(bool focused) {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c->awoken_ || c->marked_ || !c->object_->activeInHierarchy_) continue;
-    try {
-      c->OnApplicationFocus(focused);
-    } catch (const std::exception& e) {
-      Console::Error("OnApplicationFocus of " + c->TypeName() + " failed: " + e.what());
-    }
+    Guarded(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
   }
 }
 

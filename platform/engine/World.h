@@ -57,6 +57,7 @@ class World {
   void MarkTree(SceneObject& object);
   void Detach(SceneObject& object);
   void Call(Component& c, void (Component::*step)(), const char* stepName);
+  void RunStep(void (Component::*step)(), const char* stepName);
 
   Engine& engine_;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order

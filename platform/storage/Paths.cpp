@@ -13,7 +13,8 @@ std::optional<std::filesystem::path> g_dir;
 
 std::filesystem::path DefaultDir() {
   if (const char* env = std::getenv("KOLVISA_DATA_DIR"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "kolvisa";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "kolvisa";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "kolvisa";
   return std::filesystem::temp_directory_path() / "kolvisa";
@@ -29,8 +30,8 @@ std::filesystem::path Paths::PersistentData() {
     if (ec)
       Console::Error("cannot create the data directory " + g_dir->string() + ": " + ec.message());
     else
-      std::filesystem::permissions(*g_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
-                                   ec);
+      std::filesystem::permissions(*g_dir, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, ec);
   }
   return *g_dir;
 }

@@ -3,5 +3,7 @@
 #include "platform/engine/Registry.h"
 
 namespace platform {
-REGISTER_COMPONENT_CUSTOM(Label) { builder.Property("text", &Label::SetText); }
+REGISTER_COMPONENT_CUSTOM(Label) {
+  builder.Property("text", &Label::SetText);
+}
 }  // namespace platform

@@ -98,7 +98,8 @@ TEST_F(KolvisaRun, ScriptTapsTheButtonAndSeesTheLabelChange) {
 }
 
 TEST_F(KolvisaRun, WrongExpectationExitsThreeAndSaysWhatWasThere) {
-  auto r = RunKolvisa(With({"--script", Script("tap DemoScreen/TapButton\nexpect-text DemoScreen/Counter Tapped 5\n")}));
+  auto r = RunKolvisa(
+      With({"--script", Script("tap DemoScreen/TapButton\nexpect-text DemoScreen/Counter Tapped 5\n")}));
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.output.find("script line 2"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("\"Tapped 1\""), std::string::npos) << r.output;
@@ -153,8 +154,8 @@ TEST(ScriptReader, ReadsEveryCommand) {
   using K = app::ScriptCommand::Kind;
   std::vector<K> kinds;
   for (const auto& c : parsed.commands) kinds.push_back(c.kind);
-  EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText, K::Pause,
-                                   K::Resume, K::Dump, K::Quit}));
+  EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText,
+                                   K::Pause, K::Resume, K::Dump, K::Quit}));
   EXPECT_DOUBLE_EQ(parsed.commands[0].seconds, 1.5);
   EXPECT_EQ(parsed.commands[0].line, 3);
   EXPECT_EQ(parsed.commands[4].text, "Hello there");
@@ -184,8 +185,8 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
 }
 
 TEST(OptionReader, ReadsTheOptions) {
-  auto r = app::ParseOptions({"--seconds", "2.5", "--frames", "10", "--script", "s.txt", "--dump-scene", "--data-dir",
-                              "/tmp/d"});
+  auto r = app::ParseOptions(
+      {"--seconds", "2.5", "--frames", "10", "--script", "s.txt", "--dump-scene", "--data-dir", "/tmp/d"});
   ASSERT_EQ(r.error, "");
   EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
   EXPECT_EQ(*r.options.frames, 10);

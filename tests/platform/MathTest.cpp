@@ -14,7 +14,8 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
 }
 
 TEST(Rotation, EulerAnglesRoundTrip) {
-  const Vector3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {80, 170, 250}, {300, 5, 355}};
+  const Vector3 cases[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0},   {0, 0, 60},
+                           {10, 20, 30}, {80, 170, 250}, {300, 5, 355}};
   for (Vector3 e : cases) {
     SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z);
     Quaternion q = Quaternion::Euler(e);

@@ -29,7 +29,8 @@ TEST(ResourceAsset, LayoutFieldsLoadPicturesAndClipsByPath) {
   ASSERT_NE(picture, nullptr);
   ASSERT_EQ(picture->width(), 2);
   ASSERT_EQ(picture->height(), 2);
-  const std::vector<std::uint8_t> expected{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+  const std::vector<std::uint8_t> expected{255, 0, 0,   255, 0,   255, 0,   255,
+                                           0,   0, 255, 255, 255, 255, 255, 128};
   EXPECT_EQ(picture->pixels(), expected);
   auto sound = holder->sound.Get();
   ASSERT_NE(sound, nullptr);

@@ -88,6 +88,8 @@ void TestEngine::Resume() {
   engine_->Focus(true);
 }
 
-void TestEngine::Focus(bool focused) { engine_->Focus(focused); }
+void TestEngine::Focus(bool focused) {
+  engine_->Focus(focused);
+}
 
 }  // namespace testing_support
