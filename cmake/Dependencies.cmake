@@ -2,6 +2,7 @@
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(PNG REQUIRED)
+find_package(Freetype REQUIRED)
 if(KOLVISA_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -1,0 +1,63 @@
+// Text measurement and line layout over real font metrics, shared by the label widget (its
+// natural size) and the renderer (its glyphs), so that layout and pixels agree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace platform {
+
+// "[rrggbb]text[-]" colour markup: a colour run opened by [rrggbb] (or [rrggbbaa]) and closed
+// by [-], nestable. Anything else in brackets is text.
+struct ColorRun {
+  std::string text;  // UTF-8, markup removed
+  bool hasColor = false;
+  Color color;
+};
+
+class Markup {
+ public:
+  static std::vector<ColorRun> Parse(std::string_view text);
+  static std::string Strip(std::string_view text);
+};
+
+enum class TextAlignment { Left, Center, Right, Justified };
+
+struct TextStyle {
+  std::string font = "NotoSans-Regular";  // a face under the font folder, without ".ttf"
+  int size = 24;                           // pixels per em
+  float spacingX = 0;                      // extra pixels between characters
+  float spacingY = 0;                      // extra pixels between lines
+  int maxWidth = 0;                        // wrap at this width in pixels; 0 = no wrapping
+  int maxLines = 0;                        // 0 = unlimited
+  TextAlignment alignment = TextAlignment::Left;
+  bool markup = true;                      // read colour markup instead of showing it
+};
+
+struct GlyphPlacement {
+  std::uint32_t codepoint;
+  Vector2 position;  // pen position of the glyph's origin, from the top-left of the text box
+  float advance;
+  Color color;
+  bool hasColor;
+};
+
+struct LaidOutText {
+  std::vector<std::string> lines;  // plain text of each line, after wrapping and line limit
+  std::vector<GlyphPlacement> glyphs;
+  Vector2 size;                    // width of the widest line, height of all lines
+  float lineHeight = 0;
+  bool truncated = false;          // lines were dropped by maxLines
+};
+
+class TextLayout {
+ public:
+  static LaidOutText Layout(std::string_view text, const TextStyle& style);
+  static Vector2 Measure(std::string_view text, const TextStyle& style) { return Layout(text, style).size; }
+};
+
+}  // namespace platform
