@@ -1,5 +1,7 @@
 #include "app/Automation.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -9,7 +11,13 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Collider.h"
+#include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/PointerEvents.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/UIInput.h"
+#include "platform/widgets/gestures/GestureSystem.h"
 
 namespace app {
 namespace {
@@ -43,6 +51,44 @@ SceneObject* FirstActive(const std::string& path) {
   for (SceneObject* o : Matches(path))
     if (o->activeInHierarchy()) return o;
   return nullptr;
+}
+
+// The finger the script touches with.
+constexpr int kScriptFinger = 0;
+// Frames a drag and a swipe take to move.
+constexpr int kDragFrames = 5;
+constexpr int kSwipeFrames = 3;
+
+bool ParseFloat(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtof(text.c_str(), &end);
+  return *end == '\0';
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool TakesTouches(const SceneObject& o) {
+  for (const auto& c : o.components())
+    if (dynamic_cast<const platform::PointerHandler*>(c.get())) return true;
+  return false;
+}
+
+std::string ComponentNames(const SceneObject& o) {
+  std::string comps;
+  for (const auto& comp : o.components()) comps += (comps.empty() ? "" : ", ") + comp->TypeName();
+  return comps.empty() ? "none" : comps;
+}
+
+std::string PointText(platform::Vector2 p) {
+  char text[48];
+  std::snprintf(text, sizeof text, "(%ld, %ld)", std::lround(p.x), std::lround(p.y));
+  return text;
 }
 
 std::string ChildNames(const std::vector<SceneObject*>& list) {
@@ -105,6 +151,23 @@ ScriptParse ParseScript(const std::string& text) {
       c.kind = ScriptCommand::Kind::Wait;
       c.seconds = std::strtod(rest.c_str(), &end);
       if (rest.empty() || *end != '\0' || c.seconds < 0) return fail("wait needs a number of seconds");
+    } else if (word == "type") {
+      c.kind = ScriptCommand::Kind::Type;
+      auto [path, t] = Head(rest);
+      c.path = path;
+      c.text = Unquote(t);
+      if (c.path.empty() || t.empty()) return fail("type needs PATH and TEXT");
+    } else if (word == "drag") {
+      c.kind = ScriptCommand::Kind::Drag;
+      auto words = Words(rest);
+      if (words.size() != 3 || !ParseFloat(words[1], c.dx) || !ParseFloat(words[2], c.dy))
+        return fail("drag needs PATH DX DY (pixels)");
+      c.path = words[0];
+    } else if (word == "swipe") {
+      c.kind = ScriptCommand::Kind::Swipe;
+      if (rest != "left" && rest != "right" && rest != "up" && rest != "down")
+        return fail("swipe needs left, right, up or down");
+      c.text = rest;
     } else if (word == "tap" || word == "expect") {
       c.kind = word == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Expect;
       c.path = rest;
@@ -142,6 +205,15 @@ ScriptRunner::Status ScriptRunner::Step(platform::Engine& engine, double now) {
     if (now < *waitUntil_) return Status::Running;
     waitUntil_.reset();
   }
+  if (!steps_.empty()) {
+    auto step = std::move(steps_.front());
+    steps_.pop_front();
+    if (!step()) {
+      steps_.clear();
+      return Status::Failed;
+    }
+    return Status::Running;
+  }
   if (next_ >= commands_.size()) return Status::Finished;
   const ScriptCommand& c = commands_[next_++];
   if (!Run(c, engine, now)) return Status::Failed;
@@ -160,25 +232,14 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
     case Kind::Wait:
       waitUntil_ = now + c.seconds;
       return true;
-    case Kind::Tap: {
-      // With "*" in the path, the first matching object that is a button.
-      SceneObject* o = FirstActive(c.path);
-      if (!o) return Fail(c, "tap " + c.path + " failed: " + DescribePathMiss(c.path));
-      for (SceneObject* m : Matches(c.path))
-        if (m->activeInHierarchy() && m->GetComponent<platform::Button>()) {
-          o = m;
-          break;
-        }
-      auto* button = o->GetComponent<platform::Button>();
-      if (!button) {
-        std::string comps;
-        for (const auto& comp : o->components()) comps += (comps.empty() ? "" : ", ") + comp->TypeName();
-        return Fail(c, "tap " + c.path + " failed: the object has no Button (components: " +
-                           (comps.empty() ? "none" : comps) + ")");
-      }
-      if (!button->Click()) return Fail(c, "tap " + c.path + " failed: the button is disabled");
-      return true;
-    }
+    case Kind::Tap:
+      return Tap(c);
+    case Kind::Type:
+      return Type(c);
+    case Kind::Drag:
+      return Drag(c);
+    case Kind::Swipe:
+      return Swipe(c);
     case Kind::KeyBack:
       platform::Input::PressKey(platform::KeyCode::Escape);
       return true;
@@ -222,6 +283,129 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
       quit_ = true;
       return true;
   }
+  return true;
+}
+
+namespace {
+
+// The object a touch command aims at: with "*" in the path, the first active match that takes
+// touches, else the first active one.
+SceneObject* Aim(const std::string& path) {
+  for (SceneObject* m : Matches(path))
+    if (m->activeInHierarchy() && TakesTouches(*m)) return m;
+  return FirstActive(path);
+}
+
+// Finds where to touch the object and checks that a touch there reaches it.
+bool Reach(const ScriptCommand& c, const std::string& verb, SceneObject*& target, platform::Vector2& at,
+           std::string& why) {
+  target = Aim(c.path);
+  if (!target) {
+    why = verb + " " + c.path + " failed: " + DescribePathMiss(c.path);
+    return false;
+  }
+  auto point = platform::UIInput::ScreenPointOf(*target);
+  if (!point) {
+    why = verb + " " + c.path +
+          " failed: the object has no widget or collider that a camera sees (components: " +
+          ComponentNames(*target) + ")";
+    return false;
+  }
+  at = *point;
+  auto reaches = [target](const SceneObject* o) { return o && (o == target || o->IsChildOf(*target)); };
+  // Widgets through the UI input system; objects of the table through the gestures' hit test.
+  SceneObject* hit = platform::UIInput::HitTest(at);
+  if (reaches(hit)) return true;
+  auto touched = platform::GestureSystem::HitTest(at);
+  if (!hit && touched && reaches(touched->target)) return true;
+  if (!hit && touched) hit = touched->target;
+  why = verb + " " + c.path + " failed: ";
+  if (auto* button = target->GetComponent<platform::Button>(); button && !button->isEnabled())
+    why += "the button is disabled; ";
+  else if (!hit && !target->GetComponentInChildren<platform::Collider>())
+    why += "the object has no collider; ";
+  why += "the touch at ";
+  why += PointText(at);
+  why += " hits ";
+  why += hit ? "\"" + hit->Path() + "\"" : std::string("nothing");
+  why += " instead";
+  return false;
+}
+
+}  // namespace
+
+bool ScriptRunner::Tap(const ScriptCommand& c) {
+  SceneObject* target = nullptr;
+  platform::Vector2 at;
+  std::string why;
+  if (!Reach(c, "tap", target, at, why)) return Fail(c, why);
+  // A button must take the click; other handlers are only reached.
+  platform::Ref<platform::Button> button(target->GetComponent<platform::Button>());
+  auto clicked = std::make_shared<bool>(false);
+  platform::EventToken token = button ? button->onClick.Add([clicked] { *clicked = true; }) : 0;
+  bool wantsClick = static_cast<bool>(button);
+  platform::Input::TouchDown(kScriptFinger, at);
+  steps_.push_back([at] {
+    platform::Input::TouchUp(kScriptFinger, at);
+    return true;
+  });
+  steps_.push_back([this, c, button, token, clicked, wantsClick] {
+    if (button) button->onClick.Remove(token);
+    if (wantsClick && !*clicked)
+      return Fail(c, "tap " + c.path + " failed: the button did not take the tap" +
+                         (button && !button->isEnabled() ? " (it is disabled)" : ""));
+    return true;
+  });
+  return true;
+}
+
+// A finger down at `from`, moved by `delta` in equal steps one frame apart, then lifted.
+void ScriptRunner::Stroke(platform::Vector2 from, platform::Vector2 delta, int frames) {
+  platform::Input::TouchDown(kScriptFinger, from);
+  for (int i = 1; i <= frames; ++i) {
+    float f = static_cast<float>(i) / static_cast<float>(frames);
+    platform::Vector2 p{from.x + delta.x * f, from.y + delta.y * f};
+    steps_.push_back([p] {
+      platform::Input::TouchMove(kScriptFinger, p);
+      return true;
+    });
+  }
+  steps_.push_back([] {
+    platform::Input::TouchUp(kScriptFinger);
+    return true;
+  });
+}
+
+bool ScriptRunner::Drag(const ScriptCommand& c) {
+  SceneObject* target = nullptr;
+  platform::Vector2 at;
+  std::string why;
+  if (!Reach(c, "drag", target, at, why)) return Fail(c, why);
+  Stroke(at, {c.dx, c.dy}, kDragFrames);
+  return true;
+}
+
+bool ScriptRunner::Swipe(const ScriptCommand& c) {
+  float w = static_cast<float>(platform::Screen::width()), h = static_cast<float>(platform::Screen::height());
+  platform::Vector2 dir = c.text == "left"    ? platform::Vector2{-1, 0}
+                          : c.text == "right" ? platform::Vector2{1, 0}
+                          : c.text == "up"    ? platform::Vector2{0, 1}
+                                              : platform::Vector2{0, -1};
+  // Four tenths of the screen, centred on its middle.
+  platform::Vector2 span{dir.x * w * 0.4f, dir.y * h * 0.4f};
+  platform::Vector2 from{w / 2 - span.x / 2, h / 2 - span.y / 2};
+  Stroke(from, span, kSwipeFrames);
+  return true;
+}
+
+bool ScriptRunner::Type(const ScriptCommand& c) {
+  SceneObject* o = FirstActive(c.path);
+  if (!o) return Fail(c, "type " + c.path + " failed: " + DescribePathMiss(c.path));
+  auto* field = o->GetComponentInChildren<platform::InputField>();
+  if (!field)
+    return Fail(c, "type " + c.path + " failed: no input field at or under the object (components: " +
+                       ComponentNames(*o) + ")");
+  field->Type(c.text);
   return true;
 }
 

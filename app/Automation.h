@@ -1,7 +1,12 @@
 // The automation script: one command a line, read whole before anything runs.
 //
 //   wait S              real seconds, frames keep running
-//   tap PATH            click the button at that object path
+//   tap PATH            a touch down and up at the centre of the object's widget (or collider),
+//                       through the UI input system: it fails when something else is on top
+//   type PATH TEXT      types TEXT (the rest of the line) into the input field at PATH
+//   drag PATH DX DY     presses at the object's centre, moves DX, DY screen pixels (y up) over
+//                       a few frames and lets go
+//   swipe DIRECTION     a fast flick (left, right, up or down) across the screen's centre
 //   key back            the back key
 //   expect PATH         the object exists and is active
 //   expect-text PATH T  a label at or under the object shows T (the rest of the line)
@@ -13,10 +18,14 @@
 // lines starting with "#" are skipped.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Math.h"
 
 namespace platform {
 class Engine;
@@ -25,12 +34,13 @@ class Engine;
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, KeyBack, Expect, ExpectText, Pause, Resume, Dump, Quit };
+  enum class Kind { Wait, Tap, Type, Drag, Swipe, KeyBack, Expect, ExpectText, Pause, Resume, Dump, Quit };
   Kind kind;
   int line = 0;
   double seconds = 0;
   std::string path;
-  std::string text;
+  std::string text;  // also the swipe's direction
+  float dx = 0, dy = 0;
 };
 
 struct ScriptParse {
@@ -40,7 +50,8 @@ struct ScriptParse {
 
 ScriptParse ParseScript(const std::string& text);
 
-// Runs the commands between frames, one command per frame.
+// Runs the commands between frames, one command per frame. Touch commands take several frames:
+// one touch event a frame, the next command after the last one has been seen.
 class ScriptRunner {
  public:
   ScriptRunner(std::vector<ScriptCommand> commands, std::ostream& out, std::ostream& err);
@@ -53,6 +64,14 @@ class ScriptRunner {
  private:
   bool Run(const ScriptCommand& c, platform::Engine& engine, double now);
   bool Fail(const ScriptCommand& c, const std::string& why);
+  bool Tap(const ScriptCommand& c);
+  void Stroke(platform::Vector2 from, platform::Vector2 delta, int frames);
+  bool Drag(const ScriptCommand& c);
+  bool Swipe(const ScriptCommand& c);
+  bool Type(const ScriptCommand& c);
+
+  // Touch steps still to run, one a frame; a step that fails ends the script.
+  std::deque<std::function<bool()>> steps_;
 
   std::vector<ScriptCommand> commands_;
   std::ostream& out_;

@@ -6,7 +6,9 @@ set(KOLVISA_PCH ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 function(kolvisa_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-qual -Wmissing-declarations -Werror)
+    -Wcast-qual -Wmissing-declarations -Werror
+    # GCC 12 at -O3 reports std::string concatenations as overflows (a known false positive).
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-stringop-overflow -Wno-restrict -Wno-array-bounds>)
 endfunction()
 
 function(kolvisa_sanitize target)

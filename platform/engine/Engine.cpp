@@ -15,7 +15,8 @@ Engine* g_current = nullptr;
 int g_sleepTimeout = 0;
 
 std::vector<std::function<void()>>& Hooks(FramePhase phase) {
-  static std::vector<std::function<void()>> afterLate, endOfFrame;
+  static std::vector<std::function<void()>> beforeUpdate, afterLate, endOfFrame;
+  if (phase == FramePhase::BeforeUpdate) return beforeUpdate;
   return phase == FramePhase::AfterLateUpdate ? afterLate : endOfFrame;
 }
 
@@ -86,6 +87,7 @@ void Engine::RunFrame() {
   Input::BeginFrame();
   MainThread::RunPosted();
   world_->RunStarts();
+  RunHooks(FramePhase::BeforeUpdate);
 
   // Fixed steps follow game time; a long frame runs at most a few of them.
   int steps = 0;

@@ -1,8 +1,9 @@
 // The engine run time: one scene, its clock and the main loop's frame.
 //
-// One frame, in order: advance the clock; keys; callbacks posted to the main thread; Start of new
-// components; FixedUpdate at its fixed step; Update; routines whose wait is over and due delayed
-// calls; LateUpdate; frame hooks (tweens); end-of-frame routine waits; free what was destroyed.
+// One frame, in order: advance the clock; keys and touches; callbacks posted to the main thread;
+// Start of new components; input hooks (UI events, gestures); FixedUpdate at its fixed step;
+// Update; routines whose wait is over and due delayed calls; LateUpdate; frame hooks (tweens);
+// end-of-frame routine waits; free what was destroyed.
 #pragma once
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace platform {
 class World;
 class Scheduler;
 
-enum class FramePhase { AfterLateUpdate, EndOfFrame };
+enum class FramePhase { BeforeUpdate, AfterLateUpdate, EndOfFrame };
 
 class Engine {
  public:
@@ -55,7 +56,8 @@ class Engine {
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-  // Hooks run every frame by every engine (the widget toolkit steps its tweens here).
+  // Hooks run every frame by every engine (the widget toolkit steps its tweens after LateUpdate;
+  // the UI input system and gestures read the frame's touches before Update).
   static void AddFrameHook(FramePhase phase, std::function<void()> hook);
 
  private:

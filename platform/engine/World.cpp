@@ -221,9 +221,15 @@ void World::RunStep(void (Component::*step)(), const char* stepName) {
   }
 }
 
-void World::RunFixedUpdate() { RunStep(&Component::FixedUpdate, "FixedUpdate"); }
-void World::RunUpdate() { RunStep(&Component::Update, "Update"); }
-void World::RunLateUpdate() { RunStep(&Component::LateUpdate, "LateUpdate"); }
+void World::RunFixedUpdate() {
+  RunStep(&Component::FixedUpdate, "FixedUpdate");
+}
+void World::RunUpdate() {
+  RunStep(&Component::Update, "Update");
+}
+void World::RunLateUpdate() {
+  RunStep(&Component::LateUpdate, "LateUpdate");
+}
 
 void World::FreeDestroyed() {
   if (!delayed_.empty()) {

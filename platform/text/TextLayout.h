@@ -29,35 +29,44 @@ enum class TextAlignment { Left, Center, Right, Justified };
 
 struct TextStyle {
   std::string font = "NotoSans-Regular";  // a face under the font folder, without ".ttf"
-  int size = 24;                           // pixels per em
-  float spacingX = 0;                      // extra pixels between characters
-  float spacingY = 0;                      // extra pixels between lines
-  int maxWidth = 0;                        // wrap at this width in pixels; 0 = no wrapping
-  int maxLines = 0;                        // 0 = unlimited
+  int size = 24;                          // pixels per em
+  float spacingX = 0;                     // extra pixels between characters
+  float spacingY = 0;                     // extra pixels between lines
+  int maxWidth = 0;                       // wrap at this width in pixels; 0 = no wrapping
+  int maxLines = 0;                       // 0 = unlimited
   TextAlignment alignment = TextAlignment::Left;
-  bool markup = true;                      // read colour markup instead of showing it
+  bool markup = true;  // read colour markup instead of showing it
 };
 
 struct GlyphPlacement {
   std::uint32_t codepoint;
-  Vector2 position;  // pen position of the glyph's origin, from the top-left of the text box
+  // Pen position of the glyph's origin (on the baseline) from the top-left of the text box, x to
+  // the right and y downwards. The box is maxWidth wide, or as wide as the widest line.
+  Vector2 position;
   float advance;
   Color color;
   bool hasColor;
+  int line = 0;
+  std::string_view font;  // the face that drew it (a fallback for codepoints the style's lacks)
 };
 
 struct LaidOutText {
   std::vector<std::string> lines;  // plain text of each line, after wrapping and line limit
   std::vector<GlyphPlacement> glyphs;
-  Vector2 size;                    // width of the widest line, height of all lines
-  float lineHeight = 0;
-  bool truncated = false;          // lines were dropped by maxLines
+  Vector2 size;            // width of the widest line, height of all lines
+  float lineHeight = 0;    // from the face's metrics, without spacingY
+  float ascent = 0;        // top of a line to its baseline
+  bool truncated = false;  // lines were dropped by maxLines
 };
 
 class TextLayout {
  public:
+  // A face that cannot be loaded is logged once and replaced by NotoSans-Regular; without any
+  // font file the text is measured with fixed stand-in metrics. Safe from any thread.
   static LaidOutText Layout(std::string_view text, const TextStyle& style);
   static Vector2 Measure(std::string_view text, const TextStyle& style) { return Layout(text, style).size; }
+  // The folder of the .ttf faces: KOLVISA_FONTS_DIR, else Debian's Noto folder.
+  static std::string FontFolder();
 };
 
 }  // namespace platform

@@ -8,11 +8,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Automation.h"
 #include "app/Runner.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/Scene.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Camera.h"
+#include "platform/widgets/Collider.h"
+#include "platform/widgets/InputField.h"
+#include "platform/widgets/PointerEvents.h"
+#include "platform/widgets/Widget.h"
+#include "platform/widgets/gestures/FlickGesture.h"
+#include "platform/widgets/gestures/TransformGesture.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
 
@@ -21,8 +33,10 @@ struct ProcessResult {
   std::string output;  // stdout and stderr together
 };
 
-// Runs kolvisa with the arguments. With `stopWhenSeen`, sends SIGTERM once that text appears.
-ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen = "") {
+// Runs kolvisa with the arguments. With `stopWhenSeen`, sends SIGTERM once that text appears;
+// with `resources`, the client reads that resources folder.
+ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen = "",
+                         const std::string& resources = "") {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -31,6 +45,7 @@ ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopW
     dup2(fds[1], STDERR_FILENO);
     close(fds[0]);
     close(fds[1]);
+    if (!resources.empty()) setenv("KOLVISA_RESOURCES_DIR", resources.c_str(), 1);
     std::vector<char*> argv;
     std::string exe = KOLVISA_EXE;
     argv.push_back(exe.data());
@@ -112,10 +127,27 @@ TEST_F(KolvisaRun, MissingObjectNamesWhatExistsAtThatLevel) {
   EXPECT_NE(r.output.find("TapButton"), std::string::npos) << r.output;
 }
 
-TEST_F(KolvisaRun, TappingSomethingThatIsNoButtonFails) {
+TEST_F(KolvisaRun, TappingSomethingWithoutAColliderFailsAndSaysSo) {
   auto r = RunKolvisa(With({"--script", Script("tap DemoScreen/Counter\n")}));
   EXPECT_EQ(r.exitCode, 3);
-  EXPECT_NE(r.output.find("has no Button"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("the object has no collider; the touch at (960, 540) hits nothing instead"),
+            std::string::npos)
+      << r.output;
+}
+
+TEST_F(KolvisaRun, TapOnACoveredOrDisabledButtonExitsThreeAndSaysWhatWasHit) {
+  const std::string resources = (testing_support::TestEngine::FixtureResources() / "Automation").string();
+  auto covered = RunKolvisa(With({"--script", Script("tap Menu/Play\n")}), "", resources);
+  EXPECT_EQ(covered.exitCode, 3);
+  EXPECT_NE(covered.output.find("script line 1: tap Menu/Play failed: the touch at (960, 540) hits "
+                                "\"Menu/Notice\" instead"),
+            std::string::npos)
+      << covered.output;
+
+  auto disabled = RunKolvisa(With({"--script", Script("tap Menu/Shop\n")}), "", resources);
+  EXPECT_EQ(disabled.exitCode, 3);
+  EXPECT_NE(disabled.output.find("tap Menu/Shop failed: the button is disabled"), std::string::npos)
+      << disabled.output;
 }
 
 TEST_F(KolvisaRun, UnknownCommandExitsTwoBeforeAnythingRuns) {
@@ -149,17 +181,24 @@ TEST_F(KolvisaRun, BadOptionExitsTwoWithUsage) {
 TEST(ScriptReader, ReadsEveryCommand) {
   auto parsed = app::ParseScript(
       "# comment\n\nwait 1.5\ntap A/B\nkey back\nexpect A/*/C\nexpect-text A/B Hello there\n"
-      "expect-text A \"quoted text\"\npause\nresume\ndump\nquit\n");
+      "expect-text A \"quoted text\"\npause\nresume\ndump\nquit\n"
+      "type A/Field 42 apples\ndrag A/Card 120 -40.5\nswipe left\n");
   ASSERT_EQ(parsed.error, "");
   using K = app::ScriptCommand::Kind;
   std::vector<K> kinds;
   for (const auto& c : parsed.commands) kinds.push_back(c.kind);
   EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText,
-                                   K::Pause, K::Resume, K::Dump, K::Quit}));
+                                   K::Pause, K::Resume, K::Dump, K::Quit, K::Type, K::Drag, K::Swipe}));
   EXPECT_DOUBLE_EQ(parsed.commands[0].seconds, 1.5);
   EXPECT_EQ(parsed.commands[0].line, 3);
   EXPECT_EQ(parsed.commands[4].text, "Hello there");
   EXPECT_EQ(parsed.commands[5].text, "quoted text");
+  EXPECT_EQ(parsed.commands[10].path, "A/Field");
+  EXPECT_EQ(parsed.commands[10].text, "42 apples");
+  EXPECT_EQ(parsed.commands[11].path, "A/Card");
+  EXPECT_FLOAT_EQ(parsed.commands[11].dx, 120);
+  EXPECT_FLOAT_EQ(parsed.commands[11].dy, -40.5f);
+  EXPECT_EQ(parsed.commands[12].text, "left");
 }
 
 TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
@@ -176,6 +215,10 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
       {"key home\n", "line 1: the only key is"},
       {"quit now\n", "line 1: quit takes nothing"},
       {"expect-text\n", "line 1: expect-text needs PATH and TEXT"},
+      {"type A/Field\n", "line 1: type needs PATH and TEXT"},
+      {"drag A/Card 10\n", "line 1: drag needs PATH DX DY"},
+      {"drag A/Card ten 5\n", "line 1: drag needs PATH DX DY"},
+      {"swipe sideways\n", "line 1: swipe needs left, right, up or down"},
   };
   for (const auto& c : cases) {
     auto parsed = app::ParseScript(c.script);
@@ -193,6 +236,142 @@ TEST(OptionReader, ReadsTheOptions) {
   EXPECT_EQ(*r.options.script, "s.txt");
   EXPECT_EQ(*r.options.dataDir, "/tmp/d");
   EXPECT_TRUE(r.options.dumpScene);
+}
+
+// ---- Touch commands on a scene in this process ---------------------------------------------
+
+using platform::SceneObject;
+
+struct DragProbe : platform::Component, platform::PointerHandler {
+  platform::Vector2 moved;
+  int ends = 0;
+  void OnPointerDrag(platform::Vector2 delta) override { moved = moved + delta; }
+  void OnPointerDragEnd() override { ++ends; }
+};
+
+class ScriptOnScene : public ::testing::Test {
+ public:
+  // A 300 x 100 widget with a collider, centred at (x, y) in UI space.
+  SceneObject& Box(const char* name, float x = 0, float y = 0) {
+    SceneObject& o = SceneObject::Create(name, &screen);
+    o.transform().SetLocalPosition({x, y, 0});
+    o.AddComponent<platform::Widget>().SetDimensions(300, 100);
+    o.AddComponent<platform::BoxCollider2D>();
+    return o;
+  }
+
+ protected:
+  // Runs the script a frame at a time, as the client does, until it stops.
+  app::ScriptRunner::Status Run(const std::string& script) {
+    auto parsed = app::ParseScript(script);
+    EXPECT_EQ(parsed.error, "");
+    app::ScriptRunner runner(parsed.commands, out, err);
+    for (int frame = 0; frame < 300; ++frame) {
+      engine.RunFrames(1);
+      auto status = runner.Step(engine.engine(), frame * testing_support::TestEngine::kFrame);
+      if (status != app::ScriptRunner::Status::Running) return status;
+    }
+    return app::ScriptRunner::Status::Running;
+  }
+
+  testing_support::TestEngine engine;
+  SceneObject& screen = SceneObject::Create("Screen");
+  std::ostringstream out, err;
+};
+
+TEST_F(ScriptOnScene, TapReachesTheButtonThroughTouches) {
+  int clicks = 0;
+  Box("Play", 200, -100).AddComponent<platform::Button>().onClick.Add([&] { ++clicks; });
+  EXPECT_EQ(Run("tap Screen/Play\n"), app::ScriptRunner::Status::Finished) << err.str();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptOnScene, TapFailsWhenTheTouchCannotReachTheButton) {
+  struct Case {
+    const char* name;
+    void (*spoil)(SceneObject& button, ScriptOnScene& scene);
+    const char* message;
+  } cases[] = {
+      {"covered",
+       [](SceneObject&, ScriptOnScene& scene) {
+         scene.Box("Popup").GetComponent<platform::Widget>()->SetDepth(4);
+       },
+       "hits \"Screen/Popup\" instead"},
+      {"disabled",
+       [](SceneObject& b, ScriptOnScene&) { b.GetComponent<platform::Button>()->SetIsEnabled(false); },
+       "the button is disabled"},
+      {"hidden", [](SceneObject& b, ScriptOnScene&) { b.SetActive(false); }, "exists but is inactive"},
+      {"collider off",
+       [](SceneObject& b, ScriptOnScene&) { b.GetComponent<platform::BoxCollider2D>()->SetEnabled(false); },
+       "hits nothing instead"},
+  };
+  for (const auto& c : cases) {
+    SceneObject& button = Box("Play");
+    int clicks = 0;
+    button.AddComponent<platform::Button>().onClick.Add([&] { ++clicks; });
+    c.spoil(button, *this);
+    err.str("");
+    EXPECT_EQ(Run("tap Screen/Play\n"), app::ScriptRunner::Status::Failed) << c.name;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << c.name << ": " << err.str();
+    EXPECT_EQ(clicks, 0) << c.name;
+    for (SceneObject* child : std::vector<SceneObject*>(screen.children())) platform::Scene::Destroy(child);
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(ScriptOnScene, DragMovesByTheGivenPixelsThenLetsGo) {
+  auto& probe = Box("Slider").AddComponent<DragProbe>();
+  EXPECT_EQ(Run("drag Screen/Slider 120 -40\nexpect Screen\n"), app::ScriptRunner::Status::Finished)
+      << err.str();
+  EXPECT_NEAR(probe.moved.x, 120, 1e-3f);
+  EXPECT_NEAR(probe.moved.y, -40, 1e-3f);
+  EXPECT_EQ(probe.ends, 1) << "released before the next command";
+}
+
+TEST_F(ScriptOnScene, DragTakesACardOfTheTableAlong) {
+  auto& cam = SceneObject::Create("TableCamera").AddComponent<platform::Camera>();
+  cam.transform().SetPosition({0, 0, -10});
+  SceneObject& card = SceneObject::Create("Card", &screen);
+  card.AddComponent<platform::BoxCollider>();
+  card.AddComponent<platform::TransformGesture>();
+  platform::Vector3 before = cam.WorldToScreenPoint(card.transform().position());
+  EXPECT_EQ(Run("drag Screen/Card 200 -50\n"), app::ScriptRunner::Status::Finished) << err.str();
+  platform::Vector3 after = cam.WorldToScreenPoint(card.transform().position());
+  EXPECT_NEAR(after.x - before.x, 200, 0.5f);
+  EXPECT_NEAR(after.y - before.y, -50, 0.5f);
+}
+
+TEST_F(ScriptOnScene, SwipeIsAFlickAcrossTheScreen) {
+  SceneObject& pad = SceneObject::Create("Pad");
+  pad.AddComponent<platform::BoxCollider2D>().size = {1920, 1080};
+  auto& flick = pad.AddComponent<platform::FlickGesture>();
+  using H = platform::FlickGesture::Heading;
+  struct Case {
+    const char* direction;
+    H heading;
+  } cases[] = {{"left", H::Left}, {"right", H::Right}, {"up", H::Up}, {"down", H::Down}};
+  for (const auto& c : cases) {
+    int flicks = 0;
+    auto token = flick.onRecognized.Add([&] { ++flicks; });
+    EXPECT_EQ(Run(std::string("swipe ") + c.direction + "\n"), app::ScriptRunner::Status::Finished);
+    EXPECT_EQ(flicks, 1) << c.direction;
+    EXPECT_EQ(flick.heading(), c.heading) << c.direction;
+    flick.onRecognized.Remove(token);
+  }
+}
+
+TEST_F(ScriptOnScene, TypeFillsTheInputFieldThroughItsValidation) {
+  SceneObject& amount = Box("Amount");
+  auto& field = amount.AddComponent<platform::InputField>();
+  field.validation = platform::Validation::Integer;
+  EXPECT_EQ(Run("type Screen/Amount 12a3\n"), app::ScriptRunner::Status::Finished) << err.str();
+  EXPECT_EQ(field.value(), "123");
+
+  EXPECT_EQ(Run("type Screen 5\n"), app::ScriptRunner::Status::Finished) << "a field under the object";
+  EXPECT_EQ(field.value(), "1235");
+  Box("Plain");
+  EXPECT_EQ(Run("type Screen/Plain 5\n"), app::ScriptRunner::Status::Failed);
+  EXPECT_NE(err.str().find("no input field at or under the object"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -1,0 +1,402 @@
+#include "platform/text/TextLayout.h"
+
+#include "platform/text/Utf8.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include "platform/engine/Console.h"
+#include "platform/engine/StaticReset.h"
+
+namespace platform {
+namespace {
+
+// ---- Markup ----------------------------------------------------------------------------------
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ReadHexColor(std::string_view hex, Color& out) {
+  float channels[4] = {1, 1, 1, 1};
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    channels[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  out = {channels[0], channels[1], channels[2], channels[3]};
+  return true;
+}
+
+// The length of a colour tag at the start of `s` ("[rrggbb]" or "[rrggbbaa]"), or 0.
+std::size_t ColorTag(std::string_view s, Color& color) {
+  for (std::size_t digits : {6u, 8u})
+    if (s.size() >= digits + 2 && s[digits + 1] == ']' && ReadHexColor(s.substr(1, digits), color))
+      return digits + 2;
+  return 0;
+}
+
+// ---- UTF-8 -----------------------------------------------------------------------------------
+
+// Direction marks and the shaper's leftover placeholders take no room and draw nothing.
+bool IsInvisibleFormat(std::uint32_t cp) {
+  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
+         cp == 0xFEFF || cp == '\r' || (cp < 0x20 && cp != '\n' && cp != '\t');
+}
+
+// ---- Faces -----------------------------------------------------------------------------------
+
+constexpr const char* kLatinFace = "NotoSans-Regular";
+constexpr const char* kArabicFace = "NotoSansArabic-Regular";
+
+struct Face {
+  std::string name;
+  FT_Face ft = nullptr;
+  float unitsPerEm = 1000;
+  float ascender = 800, descender = -200, height = 1200;
+  std::unordered_map<std::uint32_t, int> advances;  // font units; -1 when the face lacks it
+
+  // Font units, or -1.
+  int Advance(std::uint32_t cp) {
+    auto it = advances.find(cp);
+    if (it != advances.end()) return it->second;
+    int result = -1;
+    if (FT_UInt index = FT_Get_Char_Index(ft, cp); index != 0) {
+      FT_Fixed advance = 0;
+      if (FT_Get_Advance(ft, index, FT_LOAD_NO_SCALE, &advance) == 0) result = static_cast<int>(advance);
+    }
+    advances.emplace(cp, result);
+    return result;
+  }
+  int NotdefAdvance() {
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(ft, 0, FT_LOAD_NO_SCALE, &advance) != 0) return static_cast<int>(unitsPerEm / 2);
+    return static_cast<int>(advance);
+  }
+};
+
+bool SafeFaceName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+class FontCache {
+ public:
+  static FontCache& Instance() {
+    // Kept to the end of the process: the glyphs of a layout name their faces.
+    static FontCache* cache = new FontCache();
+    return *cache;
+  }
+
+  std::mutex mutex;
+
+  // Null when the face cannot be loaded (logged once).
+  Face* Get(const std::string& name) {
+    auto it = faces_.find(name);
+    if (it != faces_.end()) return it->second.get();
+    std::unique_ptr<Face> face = Load(name);
+    Face* raw = face.get();
+    faces_.emplace(name, std::move(face));
+    return raw;
+  }
+
+  void LogOnce(const std::string& key, const std::string& line) {
+    if (logged_.insert(key).second) Console::Warning(line);
+  }
+
+  // Failed faces are tried again and their lines logged again.
+  void ForgetFailures() {
+    std::lock_guard lock(mutex);
+    for (auto it = faces_.begin(); it != faces_.end();) it = it->second ? std::next(it) : faces_.erase(it);
+    logged_.clear();
+  }
+
+ private:
+  std::unique_ptr<Face> Load(const std::string& name) {
+    if (!SafeFaceName(name)) {
+      LogOnce("name:" + name, "text: \"" + name + "\" is not a font name; using " + kLatinFace);
+      return nullptr;
+    }
+    if (!library_ && !libraryFailed_) {
+      if (FT_Init_FreeType(&library_) != 0) {
+        libraryFailed_ = true;
+        library_ = nullptr;
+        Console::Error("text: FreeType could not start; text is measured with stand-in metrics");
+      }
+    }
+    if (!library_) return nullptr;
+    std::string path = TextLayout::FontFolder() + "/" + name + ".ttf";
+    FT_Face ft = nullptr;
+    if (FT_New_Face(library_, path.c_str(), 0, &ft) != 0 || !ft->units_per_EM) {
+      if (ft) FT_Done_Face(ft);
+      LogOnce("file:" + name, "text: font \"" + name + "\" could not be loaded from " + path);
+      return nullptr;
+    }
+    auto face = std::make_unique<Face>();
+    face->name = name;
+    face->ft = ft;
+    face->unitsPerEm = ft->units_per_EM;
+    face->ascender = ft->ascender;
+    face->descender = ft->descender;
+    face->height = ft->height;
+    return face;
+  }
+
+  FT_Library library_ = nullptr;
+  bool libraryFailed_ = false;
+  std::unordered_map<std::string, std::unique_ptr<Face>> faces_;
+  std::set<std::string> logged_;
+};
+
+[[maybe_unused]] const bool kFontReset =
+    StaticReset::Register("TextLayout fonts", [] { FontCache::Instance().ForgetFailures(); });
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+struct Item {
+  std::uint32_t cp;
+  float advance;
+  std::string_view font;
+  Color color;
+  bool hasColor;
+};
+
+struct Line {
+  std::size_t begin, end;  // items
+  float width = 0;
+  bool endsParagraph = false;
+};
+
+bool IsSpace(std::uint32_t cp) {
+  return cp == ' ' || cp == '\t' || cp == 0xA0;
+}
+
+float WidthOf(const std::vector<Item>& items, std::size_t begin, std::size_t end, float spacingX) {
+  float w = 0;
+  for (std::size_t i = begin; i < end; ++i) w += items[i].advance + (i > begin ? spacingX : 0);
+  return w;
+}
+
+// Greedy wrapping of one paragraph [begin, end) at spaces; a word wider than the line breaks by
+// character. The space a line breaks at belongs to neither line.
+void WrapParagraph(const std::vector<Item>& items, std::size_t begin, std::size_t end, const TextStyle& style,
+                   std::vector<Line>& lines) {
+  const float maxWidth = static_cast<float>(style.maxWidth);
+  std::size_t lineStart = begin, i = begin, lastSpace = end;
+  float width = 0;
+  auto emit = [&](std::size_t stop) {
+    std::size_t trimmed = stop;
+    while (trimmed > lineStart && IsSpace(items[trimmed - 1].cp)) --trimmed;
+    lines.push_back({lineStart, trimmed, WidthOf(items, lineStart, trimmed, style.spacingX), false});
+  };
+  auto restartAt = [&](std::size_t next) {
+    while (next < end && IsSpace(items[next].cp)) ++next;
+    lineStart = i = next;
+    width = 0;
+    lastSpace = end;
+  };
+  while (i < end) {
+    float step = items[i].advance + (i > lineStart ? style.spacingX : 0);
+    if (maxWidth > 0 && i > lineStart && width + step > maxWidth) {
+      if (IsSpace(items[i].cp)) {
+        emit(i);
+        restartAt(i + 1);
+      } else if (lastSpace != end) {
+        emit(lastSpace);
+        restartAt(lastSpace + 1);
+      } else {
+        emit(i);
+        restartAt(i);
+      }
+      continue;
+    }
+    width += step;
+    if (IsSpace(items[i].cp)) lastSpace = i;
+    ++i;
+  }
+  if (lineStart < end || lineStart == begin) {
+    lines.push_back({lineStart, end, WidthOf(items, lineStart, end, style.spacingX), true});
+  } else {
+    lines.back().endsParagraph = true;
+  }
+}
+
+}  // namespace
+
+std::vector<ColorRun> Markup::Parse(std::string_view text) {
+  std::vector<ColorRun> runs;
+  std::vector<Color> open;
+  std::string current;
+  auto flush = [&] {
+    if (current.empty()) return;
+    bool hasColor = !open.empty();
+    Color color = hasColor ? open.back() : Color{};
+    if (!runs.empty() && runs.back().hasColor == hasColor && (!hasColor || runs.back().color == color))
+      runs.back().text += current;
+    else
+      runs.push_back({current, hasColor, color});
+    current.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '[') {
+      std::string_view rest = text.substr(i);
+      if (rest.starts_with("[-]")) {
+        flush();
+        if (!open.empty()) open.pop_back();
+        i += 3;
+        continue;
+      }
+      Color color;
+      if (std::size_t length = ColorTag(rest, color)) {
+        flush();
+        open.push_back(color);
+        i += length;
+        continue;
+      }
+    }
+    current += text[i++];
+  }
+  flush();
+  return runs;
+}
+
+std::string Markup::Strip(std::string_view text) {
+  std::string out;
+  for (const ColorRun& run : Parse(text)) out += run.text;
+  return out;
+}
+
+std::string TextLayout::FontFolder() {
+  if (const char* dir = std::getenv("KOLVISA_FONTS_DIR"); dir && *dir) return dir;
+  return "/usr/share/fonts/truetype/noto";
+}
+
+LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
+  LaidOutText out;
+  const float size = static_cast<float>(std::max(style.size, 1));
+  std::vector<ColorRun> runs =
+      style.markup ? Markup::Parse(text) : std::vector<ColorRun>{{std::string(text), false, Color{}}};
+
+  std::vector<Item> items;
+  std::vector<std::size_t> breaks;  // indices of the newline items
+  bool malformed = false;
+  {
+    FontCache& cache = FontCache::Instance();
+    std::lock_guard lock(cache.mutex);
+    Face* primary = cache.Get(style.font);
+    if (!primary && style.font != kLatinFace) {
+      cache.LogOnce("fallback:" + style.font,
+                    "text: using " + std::string(kLatinFace) + " for \"" + style.font + "\"");
+      primary = cache.Get(kLatinFace);
+    }
+    std::vector<Face*> fallbacks;
+    for (const char* name : {kArabicFace, kLatinFace})
+      if (Face* f = cache.Get(name); f && f != primary) fallbacks.push_back(f);
+    if (!primary && !fallbacks.empty()) {
+      primary = fallbacks.front();
+      fallbacks.erase(fallbacks.begin());
+    }
+    if (!primary)
+      cache.LogOnce("none", "text: no font could be loaded from " + FontFolder() +
+                                "; text is measured with stand-in metrics");
+
+    const float scale = primary ? size / primary->unitsPerEm : size / 1000.0f;
+    out.lineHeight = primary ? primary->height * scale : 1.2f * size;
+    out.ascent = primary ? primary->ascender * scale : 0.8f * size;
+
+    for (const ColorRun& run : runs) {
+      for (std::size_t i = 0; i < run.text.size();) {
+        std::uint32_t cp = DecodeUtf8(run.text, i, &malformed);
+        if (cp == '\n') {
+          breaks.push_back(items.size());
+          items.push_back({cp, 0, {}, run.color, run.hasColor});
+          continue;
+        }
+        if (IsInvisibleFormat(cp)) continue;
+        std::uint32_t measured = cp == '\t' ? ' ' : cp;
+        Item item{cp, 0.5f * size, {}, run.color, run.hasColor};
+        if (primary) {
+          Face* face = primary;
+          int units = primary->Advance(measured);
+          for (std::size_t f = 0; units < 0 && f < fallbacks.size(); ++f)
+            if (int a = fallbacks[f]->Advance(measured); a >= 0) {
+              face = fallbacks[f];
+              units = a;
+            }
+          if (units < 0) {
+            face = primary;
+            units = primary->NotdefAdvance();
+          }
+          item.advance = static_cast<float>(units) * size / face->unitsPerEm;
+          item.font = face->name;
+        }
+        items.push_back(item);
+      }
+    }
+  }
+  if (malformed) Console::Warning("text: malformed UTF-8 shown as U+FFFD");
+  if (items.empty()) return out;
+
+  std::vector<Line> lines;
+  std::size_t paragraphStart = 0;
+  breaks.push_back(items.size());
+  for (std::size_t stop : breaks) {
+    WrapParagraph(items, paragraphStart, stop, style, lines);
+    paragraphStart = stop + 1;
+  }
+  if (style.maxLines > 0 && lines.size() > static_cast<std::size_t>(style.maxLines)) {
+    lines.resize(static_cast<std::size_t>(style.maxLines));
+    out.truncated = true;
+  }
+
+  for (const Line& line : lines) out.size.x = std::max(out.size.x, line.width);
+  const float lineCount = static_cast<float>(lines.size());
+  out.size.y = lineCount * out.lineHeight + (lineCount - 1) * style.spacingY;
+  const float boxWidth = style.maxWidth > 0 ? static_cast<float>(style.maxWidth) : out.size.x;
+
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const Line& line = lines[l];
+    std::string plain;
+    float slack = boxWidth - line.width, x = 0, perSpace = 0;
+    switch (style.alignment) {
+      case TextAlignment::Left:
+        break;
+      case TextAlignment::Center:
+        x = slack / 2;
+        break;
+      case TextAlignment::Right:
+        x = slack;
+        break;
+      case TextAlignment::Justified: {
+        // The last line of a paragraph stays flush left, as in print.
+        int spaces = 0;
+        for (std::size_t i = line.begin; i < line.end; ++i) spaces += IsSpace(items[i].cp) ? 1 : 0;
+        if (!line.endsParagraph && spaces > 0 && slack > 0) perSpace = slack / static_cast<float>(spaces);
+        break;
+      }
+    }
+    const float baseline = static_cast<float>(l) * (out.lineHeight + style.spacingY) + out.ascent;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      const Item& item = items[i];
+      AppendUtf8(plain, item.cp);
+      out.glyphs.push_back(
+          {item.cp, {x, baseline}, item.advance, item.color, item.hasColor, static_cast<int>(l), item.font});
+      x += item.advance + style.spacingX + (IsSpace(item.cp) ? perSpace : 0);
+    }
+    out.lines.push_back(std::move(plain));
+  }
+  return out;
+}
+
+}  // namespace platform
