@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/storage/Paths.h"
+#include "platform/storage/Prefs.h"
 
 namespace app {
 namespace {
@@ -37,7 +39,8 @@ std::string Usage() {
          "  --frames N      stop after N frames\n"
          "  --script FILE   run an automation script\n"
          "  --dump-scene    print the object tree at exit\n"
-         "  --data-dir DIR  the data directory (also KOLVISA_DATA_DIR)\n";
+         "  --data-dir DIR  the data directory (also KOLVISA_DATA_DIR)\n"
+         "       kolvisa prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]\n";
 }
 
 OptionsParse ParseOptions(const std::vector<std::string>& args) {
@@ -153,7 +156,104 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
 
   if (options.dumpScene) DumpScene(out);
   engine.Quit();
+  platform::Prefs::SaveIfChanged();
   return exitCode;
+}
+
+namespace {
+
+std::string ShowPref(const std::string& key) {
+  switch (*platform::Prefs::KindOf(key)) {
+    case platform::Prefs::Kind::Int:
+      return std::to_string(platform::Prefs::GetInt(key));
+    case platform::Prefs::Kind::Float: {
+      char buf[32];
+      auto end = std::to_chars(buf, buf + sizeof buf, platform::Prefs::GetFloat(key)).ptr;
+      return std::string(buf, end);
+    }
+    case platform::Prefs::Kind::Text:
+      break;
+  }
+  return platform::Prefs::GetString(key);
+}
+
+const char* KindName(platform::Prefs::Kind kind) {
+  switch (kind) {
+    case platform::Prefs::Kind::Int:
+      return "int";
+    case platform::Prefs::Kind::Float:
+      return "float";
+    case platform::Prefs::Kind::Text:
+      break;
+  }
+  return "text";
+}
+
+}  // namespace
+
+int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--data-dir") {
+      if (i + 1 >= args.size()) {
+        err << "kolvisa: --data-dir needs a value\n";
+        return kExitUsage;
+      }
+      platform::Paths::SetPersistentData(args[++i]);
+    } else {
+      words.push_back(args[i]);
+    }
+  }
+  auto usage = [&](const std::string& why) {
+    err << "kolvisa prefs: " << why << "\n" << Usage();
+    return kExitUsage;
+  };
+  if (words.empty()) return usage("a command is needed");
+  const std::string& command = words[0];
+  if (command == "list" && words.size() == 1) {
+    for (const auto& key : platform::Prefs::Keys())
+      out << key << " " << KindName(*platform::Prefs::KindOf(key)) << " " << ShowPref(key) << "\n";
+    return kExitOk;
+  }
+  if ((command == "get" || command == "delete") && words.size() == 2) {
+    const std::string& key = words[1];
+    if (!platform::Prefs::HasKey(key)) {
+      err << "kolvisa prefs: no key \"" << key << "\"\n";
+      return kExitStartFailed;
+    }
+    if (command == "get") {
+      out << ShowPref(key) << "\n";
+      return kExitOk;
+    }
+    platform::Prefs::DeleteKey(key);
+    return platform::Prefs::Save() ? kExitOk : kExitStartFailed;
+  }
+  if (command == "set" && words.size() == 4) {
+    const std::string& key = words[1];
+    const std::string& kind = words[2];
+    const std::string& text = words[3];
+    if (key.empty()) return usage("the key is empty");
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (kind == "int") {
+      int v = 0;
+      auto [end, ec] = std::from_chars(first, last, v);
+      if (ec != std::errc() || end != last || text.empty())
+        return usage("\"" + text + "\" is not a whole number");
+      platform::Prefs::SetInt(key, v);
+    } else if (kind == "float") {
+      float v = 0;
+      auto [end, ec] = std::from_chars(first, last, v);
+      if (ec != std::errc() || end != last || text.empty()) return usage("\"" + text + "\" is not a number");
+      platform::Prefs::SetFloat(key, v);
+    } else if (kind == "text") {
+      platform::Prefs::SetString(key, text);
+    } else {
+      return usage("the kind is int, float or text, not \"" + kind + "\"");
+    }
+    return platform::Prefs::Save() ? kExitOk : kExitStartFailed;
+  }
+  return usage("unknown prefs command \"" + command + "\" or wrong number of arguments");
 }
 
 }  // namespace app

@@ -33,4 +33,8 @@ constexpr int kExitScriptFailed = 3;
 
 int RunClient(const Options& options, std::ostream& out, std::ostream& err);
 
+// `kolvisa prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]`, the
+// arguments after "prefs". A missing key exits 1, a bad command 2.
+int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace app

@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "prefs")
+    return app::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   app::OptionsParse parsed = app::ParseOptions(args);
   if (!parsed.error.empty()) {
     std::cerr << "kolvisa: " << parsed.error << "\n" << app::Usage();

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/engine/Console.h"
+#include "platform/settings/Settings.h"
 
 namespace platform {
 namespace {
@@ -12,7 +14,7 @@ std::mutex g_mutex;
 std::optional<std::filesystem::path> g_dir;
 
 std::filesystem::path DefaultDir() {
-  if (const char* env = std::getenv("KOLVISA_DATA_DIR"); env && *env) return env;
+  if (auto dir = Settings::Text("DataDir"); !dir.empty()) return dir;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
     return std::filesystem::path(xdg) / "kolvisa";
   if (const char* home = std::getenv("HOME"); home && *home)
@@ -34,6 +36,19 @@ std::filesystem::path Paths::PersistentData() {
                                    std::filesystem::perm_options::replace, ec);
   }
   return *g_dir;
+}
+
+std::optional<std::filesystem::path> Paths::DataFile(std::string_view name) {
+  bool bad = name.empty() || name == "." || name == ".." ||
+             name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+  if (bad) {
+    std::string shown(name.substr(0, 80));
+    for (char& c : shown)
+      if (c == '\0') c = '?';
+    Console::Error("refused the file name \"" + shown + "\": it would leave the data directory");
+    return std::nullopt;
+  }
+  return PersistentData() / std::filesystem::path(std::string(name));
 }
 
 void Paths::SetPersistentData(std::filesystem::path dir) {

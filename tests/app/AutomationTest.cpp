@@ -178,6 +178,36 @@ TEST_F(KolvisaRun, BadOptionExitsTwoWithUsage) {
   }
 }
 
+TEST_F(KolvisaRun, PrefsSetInOneProcessIsReadByTheNext) {
+  auto set = RunKolvisa(With({"prefs", "set", "MemberId", "int", "7"}));
+  ASSERT_EQ(set.exitCode, 0) << set.output;
+  auto get = RunKolvisa(With({"prefs", "get", "MemberId"}));
+  EXPECT_EQ(get.exitCode, 0) << get.output;
+  EXPECT_EQ(get.output, "7\n");
+
+  EXPECT_EQ(RunKolvisa(With({"prefs", "set", "Volume", "float", "0.5"})).exitCode, 0);
+  EXPECT_EQ(RunKolvisa(With({"prefs", "set", "Name", "text", "Sam Lee"})).exitCode, 0);
+  EXPECT_EQ(RunKolvisa(With({"prefs", "delete", "Volume"})).exitCode, 0);
+  auto list = RunKolvisa(With({"prefs", "list"}));
+  EXPECT_EQ(list.output, "MemberId int 7\nName text Sam Lee\n");
+  EXPECT_EQ(RunKolvisa(With({"prefs", "get", "Volume"})).exitCode, 1);
+}
+
+TEST_F(KolvisaRun, BadPrefsCommandExitsTwoAndChangesNothing) {
+  const std::vector<std::vector<std::string>> bad = {{"prefs"},
+                                                     {"prefs", "set", "MemberId", "int", "seven"},
+                                                     {"prefs", "set", "MemberId", "bool", "1"},
+                                                     {"prefs", "set", "Volume", "float", "1.5x"},
+                                                     {"prefs", "get"},
+                                                     {"prefs", "rename", "A", "B"}};
+  for (const auto& args : bad) {
+    auto r = RunKolvisa(With(args));
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("usage: kolvisa"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(RunKolvisa(With({"prefs", "list"})).output, "");
+}
+
 TEST(ScriptReader, ReadsEveryCommand) {
   auto parsed = app::ParseScript(
       "# comment\n\nwait 1.5\ntap A/B\nkey back\nexpect A/*/C\nexpect-text A/B Hello there\n"

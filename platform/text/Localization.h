@@ -1,0 +1,30 @@
+// Terms by key for each language. A language file is resources/localization/<Language>.json,
+// one JSON object mapping each key to its term.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Localization {
+ public:
+  // Loads the language's file (once) and makes it current. False, with a log line, when the file
+  // is missing or malformed; the current language then stays as it was.
+  static bool SetLanguage(std::string_view language);
+  static const std::string& CurrentLanguage();
+  // The term in the current language; a missing key gives the key itself and logs once per key.
+  static std::string Get(std::string_view key);
+  static bool HasKey(std::string_view key);
+  // Forgets loaded tables, the current language and which missing keys were logged.
+  static void Reset();
+
+ private:
+  static inline std::string current_;
+  static inline std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> tables_;
+  static inline std::set<std::string, std::less<>> reported_;
+};
+
+}  // namespace platform
