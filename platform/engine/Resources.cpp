@@ -209,17 +209,17 @@ class Builder {
     }
   }
 
-  void AddComponent(const json& spec, SceneObject& o, LayoutContext& ctx) {
-    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+  void AddComponent(const json& entry, SceneObject& o, LayoutContext& ctx) {
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
       throw LayoutError(o.Path() + ": a component entry needs a \"type\" text");
-    const std::string typeName = spec["type"].get<std::string>();
+    const std::string typeName = entry["type"].get<std::string>();
     const ComponentType* type = ComponentRegistry::Find(typeName);
     if (!type) throw LayoutError(o.Path() + ": unknown component type \"" + typeName + "\"");
     Component& c = o.AddComponent(type->create());
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : entry.items()) {
       if (key == "type") continue;
       if (key == "enabled") {
-        c.SetEnabled(Field(spec, "enabled", detail::ReadBool));
+        c.SetEnabled(Field(entry, "enabled", detail::ReadBool));
         continue;
       }
       const FieldReader* reader = type->FindField(key);

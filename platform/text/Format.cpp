@@ -415,7 +415,7 @@ std::string FormatComposite(std::string_view format, const std::vector<FormatArg
     }
     const auto colon = item.find(':');
     const std::string_view head = item.substr(0, colon);
-    const std::string_view spec =
+    const std::string_view formatText =
         colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1);
     const auto comma = head.find(',');
     const std::string_view indexText = head.substr(0, comma);
@@ -445,7 +445,7 @@ std::string FormatComposite(std::string_view format, const std::vector<FormatArg
           if constexpr (std::is_same_v<V, std::string>) {
             return v;
           } else {
-            return FormatNumber(v, spec);
+            return FormatNumber(v, formatText);
           }
         },
         args[index].value());
