@@ -112,9 +112,7 @@ void Material::SetMainTexture(std::string_view resourcePath) {
   texture_.reset();
   if (resourcePath.empty()) return;
   // Checked here so a missing picture is reported once, not at every card dealt.
-  auto file = Resources::FilePath(resourcePath, ".png");
-  std::error_code ec;
-  if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+  if (!Image::ResourceFile(resourcePath)) {
     if (Data().missingPictures.insert(texturePath_).second)
       Console::Warning("material \"" + name_ + "\": picture \"" + texturePath_ + "\" not found; drawn blank");
     return;

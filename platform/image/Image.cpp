@@ -208,11 +208,19 @@ std::optional<Image> Image::DecodePng(std::string_view bytes, std::string* error
   return out;
 }
 
+std::optional<std::filesystem::path> Image::ResourceFile(std::string_view resourcePath) {
+  for (std::string_view extension : {".png", ".jpg", ".jpeg"}) {
+    auto file = Resources::FilePath(resourcePath, extension);
+    std::error_code ec;
+    if (file && std::filesystem::is_regular_file(*file, ec)) return file;
+  }
+  return std::nullopt;
+}
+
 namespace {
-// Pictures in layouts: resources/<path>.png.
 const bool kPictureLoader = [] {
   Resources::RegisterLoader<Image>([](std::string_view path) -> std::shared_ptr<const Image> {
-    auto file = Resources::FilePath(path, ".png");
+    auto file = Image::ResourceFile(path);
     std::ifstream in(file ? *file : std::filesystem::path(), std::ios::binary);
     if (!file || !in) {
       Console::Error("picture \"" + std::string(path) + "\" not found");
@@ -221,7 +229,7 @@ const bool kPictureLoader = [] {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string why;
-    auto image = Image::DecodePng(bytes.str(), &why);
+    auto image = Image::Decode(bytes.str(), &why);
     if (!image) {
       Console::Error("picture \"" + std::string(path) + "\" could not be read: " + why);
       return nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ class Image {
   static std::optional<Image> DecodeJpeg(std::string_view bytes, std::string* error = nullptr);
   // PNG or JPEG, told apart by the file's signature.
   static std::optional<Image> Decode(std::string_view bytes, std::string* error = nullptr);
+  // The file of a picture resource: "Pictures/Avatar" is resources/Pictures/Avatar.png, .jpg or
+  // .jpeg, the first that exists.
+  static std::optional<std::filesystem::path> ResourceFile(std::string_view resourcePath);
+
   // The bytes of a PNG file; nothing for an empty picture.
   std::optional<std::string> EncodePng(std::string* error = nullptr) const;
 

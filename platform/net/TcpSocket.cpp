@@ -94,6 +94,18 @@ SocketError FromAsio(const boost::system::error_code& ec) {
 
 }  // namespace
 
+std::string_view AddressFamilyName(AddressFamily family) {
+  switch (family) {
+    case AddressFamily::InterNetwork:
+      return "InterNetwork";
+    case AddressFamily::InterNetworkV6:
+      return "InterNetworkV6";
+    case AddressFamily::Any:
+      break;
+  }
+  return "Any";
+}
+
 std::string_view SocketErrorName(SocketError error) {
   for (const NamedError& n : kNames) {
     if (n.error == error) return n.name;
@@ -145,6 +157,18 @@ struct TcpSocket::Impl {
                       });
   }
 
+  template <typename Handler>
+  void Resolve(const std::string& host, const std::string& service, AddressFamily family, Handler done) {
+    const auto flags = tcp::resolver::numeric_service;
+    if (family == AddressFamily::InterNetwork) {
+      resolver.async_resolve(tcp::v4(), host, service, flags, std::move(done));
+    } else if (family == AddressFamily::InterNetworkV6) {
+      resolver.async_resolve(tcp::v6(), host, service, flags, std::move(done));
+    } else {
+      resolver.async_resolve(host, service, flags, std::move(done));
+    }
+  }
+
   void CloseOnIo() {
     boost::system::error_code ignored;
     resolver.cancel();
@@ -180,15 +204,40 @@ void TcpSocket::ConnectAsync(std::string host, std::uint16_t port, AddressFamily
                             if (onDone) onDone(FromAsio(cec));
                           });
     };
-    const std::string service = std::to_string(port);
-    const auto flags = tcp::resolver::numeric_service;
-    if (family == AddressFamily::InterNetwork) {
-      impl->resolver.async_resolve(tcp::v4(), host, service, flags, std::move(resolved));
-    } else if (family == AddressFamily::InterNetworkV6) {
-      impl->resolver.async_resolve(tcp::v6(), host, service, flags, std::move(resolved));
-    } else {
-      impl->resolver.async_resolve(host, service, flags, std::move(resolved));
+    impl->Resolve(host, std::to_string(port), family, std::move(resolved));
+  });
+}
+
+void TcpSocket::ResolveAsync(std::string host, AddressFamily family, ResolveHandler onDone) {
+  asio::post(impl_->io, [impl = impl_.get(), host = std::move(host), family, onDone = std::move(onDone)] {
+    impl->Resolve(host, "0", family,
+                  [onDone](const boost::system::error_code& ec, const tcp::resolver::results_type& results) {
+                    std::vector<IpAddress> addresses;
+                    for (const auto& entry : results) {
+                      const asio::ip::address a = entry.endpoint().address();
+                      IpAddress ip{a.is_v6() ? AddressFamily::InterNetworkV6 : AddressFamily::InterNetwork,
+                                   a.to_string()};
+                      bool seen = false;
+                      for (const IpAddress& known : addresses) seen = seen || known.text == ip.text;
+                      if (!seen) addresses.push_back(std::move(ip));
+                    }
+                    if (onDone) onDone(FromAsio(ec), std::move(addresses));
+                  });
+  });
+}
+
+void TcpSocket::ConnectAsync(IpAddress address, std::uint16_t port, ConnectHandler onDone) {
+  asio::post(impl_->io, [impl = impl_.get(), address = std::move(address), port, onDone = std::move(onDone)] {
+    boost::system::error_code ec;
+    const asio::ip::address ip = asio::ip::make_address(address.text, ec);
+    if (ec) {
+      if (onDone) onDone(SocketError::InvalidArgument);
+      return;
     }
+    impl->socket.async_connect(tcp::endpoint(ip, port), [impl, onDone](const boost::system::error_code& cec) {
+      impl->connected = !cec;
+      if (onDone) onDone(FromAsio(cec));
+    });
   });
 }
 
@@ -231,6 +280,14 @@ SocketError TcpSocket::SetKeepAlive(bool enabled) {
   return impl_->RunOnIo([this, enabled] {
     boost::system::error_code ec;
     impl_->socket.set_option(asio::socket_base::keep_alive(enabled), ec);
+    return FromAsio(ec);
+  });
+}
+
+SocketError TcpSocket::SetReceiveBufferSize(int bytes) {
+  return impl_->RunOnIo([this, bytes] {
+    boost::system::error_code ec;
+    impl_->socket.set_option(asio::socket_base::receive_buffer_size(bytes), ec);
     return FromAsio(ec);
   });
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -56,6 +57,13 @@ enum class SocketError : int {
 std::string_view SocketErrorName(SocketError error);
 
 enum class AddressFamily { Any, InterNetwork, InterNetworkV6 };
+// "InterNetwork", "InterNetworkV6" or "Any".
+std::string_view AddressFamilyName(AddressFamily family);
+
+struct IpAddress {
+  AddressFamily family = AddressFamily::InterNetwork;
+  std::string text;  // "127.0.0.1", "::1"
+};
 enum class SocketShutdown { Receive, Send, Both };
 
 class TcpSocket {
@@ -63,15 +71,21 @@ class TcpSocket {
   using ConnectHandler = std::function<void(SocketError)>;
   using ReceiveHandler = std::function<void(SocketError, std::string data)>;
   using SendHandler = std::function<void(SocketError, std::size_t bytesSent)>;
+  using ResolveHandler = std::function<void(SocketError, std::vector<IpAddress>)>;
 
   TcpSocket();
   ~TcpSocket();
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 
+  // Looks `host` up in `family` on the I/O thread; addresses in the resolver's order, without
+  // repeats.
+  void ResolveAsync(std::string host, AddressFamily family, ResolveHandler onDone);
   // Resolves `host` in `family` off the main thread, then connects to the first address that
   // accepts.
   void ConnectAsync(std::string host, std::uint16_t port, AddressFamily family, ConnectHandler onDone);
+  // Connects to one resolved address.
+  void ConnectAsync(IpAddress address, std::uint16_t port, ConnectHandler onDone);
   // Completes with up to `maxBytes` bytes as soon as some arrive.
   void ReceiveAsync(std::size_t maxBytes, ReceiveHandler onDone);
   // Safe from any thread.
@@ -79,6 +93,7 @@ class TcpSocket {
 
   SocketError SetNoDelay(bool enabled);
   SocketError SetKeepAlive(bool enabled);
+  SocketError SetReceiveBufferSize(int bytes);
   SocketError Shutdown(SocketShutdown how);
   // Pending operations complete with OperationAborted.
   void Close();

@@ -18,7 +18,7 @@ class Texture : public Widget {
   const std::shared_ptr<const Image>& image() const { return image_; }
   // `name` tells pictures apart in draw calls; without one, each picture is its own material.
   void SetImage(std::shared_ptr<const Image> image, std::string name = {});
-  // A picture resource ("Pictures/Avatar" reads resources/Pictures/Avatar.png).
+  // A picture resource ("Pictures/Avatar" reads resources/Pictures/Avatar.png or .jpg).
   void SetPicture(std::string path);
   const std::string& pictureName() const { return name_; }
 

@@ -41,6 +41,14 @@ TEST(ResourceAsset, LayoutFieldsLoadPicturesAndClipsByPath) {
   EXPECT_TRUE(console.Contains(platform::LogLevel::Error, "picture \"Pictures/Nowhere\" not found"));
 }
 
+TEST(ResourceAsset, JpegPicturesLoadByTheirPathToo) {
+  testing_support::TestEngine t;
+  auto picture = Resources::Load<platform::Image>("Pictures/Quadrants");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width(), 16);
+  EXPECT_EQ(picture->height(), 16);
+}
+
 TEST(ResourceAsset, UnreadableFilesAreLoggedAndGiveNothing) {
   testing_support::TestEngine t;
   platform::ConsoleCapture console;

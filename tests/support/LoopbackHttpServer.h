@@ -4,9 +4,6 @@
 #pragma once
 
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <strings.h>
 
 #include <chrono>
@@ -18,6 +15,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/TestCertificate.h"
 
 namespace testing_support {
 
@@ -49,8 +48,8 @@ class LoopbackHttpServer {
 
   explicit LoopbackHttpServer(Kind kind = Kind::Http) {
     if (kind == Kind::Https) {
-      MakeCertificate();
-      server_ = std::make_unique<httplib::SSLServer>(cert_, key_);
+      certificate_ = std::make_unique<TestCertificate>();
+      server_ = std::make_unique<httplib::SSLServer>(certificate_->certificate(), certificate_->key());
     } else {
       server_ = std::make_unique<httplib::Server>();
     }
@@ -70,8 +69,6 @@ class LoopbackHttpServer {
     Release();
     server_->stop();
     if (thread_.joinable()) thread_.join();
-    if (cert_) X509_free(cert_);
-    if (key_) EVP_PKEY_free(key_);
   }
 
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -81,21 +78,12 @@ class LoopbackHttpServer {
   bool listening() const { return port_ > 0; }
   // "http://127.0.0.1:PORT" + path, or https://localhost:PORT for the HTTPS variant.
   std::string Url(const std::string& path) const {
-    return cert_ ? "https://localhost:" + std::to_string(port_) + path
-                 : "http://127.0.0.1:" + std::to_string(port_) + path;
+    return certificate_ ? "https://localhost:" + std::to_string(port_) + path
+                        : "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
   // The HTTPS variant's certificate in PEM, for a client that chooses to trust it.
-  std::string CertificatePem() const {
-    if (!cert_) return {};
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, cert_);
-    char* data = nullptr;
-    long size = BIO_get_mem_data(bio, &data);
-    std::string pem(data, static_cast<std::size_t>(size));
-    BIO_free(bio);
-    return pem;
-  }
+  std::string CertificatePem() const { return certificate_ ? certificate_->CertificatePem() : std::string(); }
 
   // Unscripted requests get 404 with an empty body.
   void Reply(const std::string& method, const std::string& path, ScriptedReply reply) {
@@ -135,22 +123,7 @@ class LoopbackHttpServer {
     res.set_content(reply.body, reply.contentType);
   }
 
-  void MakeCertificate() {
-    key_ = EVP_RSA_gen(2048);
-    cert_ = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert_), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert_), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert_), 24 * 3600);
-    X509_set_pubkey(cert_, key_);
-    X509_NAME* name = X509_get_subject_name(cert_);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
-                               -1, -1, 0);
-    X509_set_issuer_name(cert_, name);
-    X509_sign(cert_, key_, EVP_sha256());
-  }
-
-  X509* cert_ = nullptr;
-  EVP_PKEY* key_ = nullptr;
+  std::unique_ptr<TestCertificate> certificate_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = -1;

@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/net/TcpSocket.h"
 #include "tests/support/LoopbackTcpServer.h"
@@ -159,6 +160,52 @@ TEST_F(TcpSocketTest, SendsFromManyThreadsNeverInterleave) {
     ASSERT_TRUE(Ready(s));
     EXPECT_EQ(s.get().error, SocketError::Success);
   }
+}
+
+TEST_F(TcpSocketTest, ResolvesByAddressFamilyOffTheMainThreadAndConnectsToAnAddress) {
+  struct Resolved {
+    SocketError error;
+    std::vector<platform::IpAddress> addresses;
+    std::thread::id thread;
+  };
+  auto resolve = [&](const std::string& host, AddressFamily family) {
+    auto promise = std::make_shared<std::promise<Resolved>>();
+    socket.ResolveAsync(host, family, [promise](SocketError e, std::vector<platform::IpAddress> a) {
+      promise->set_value({e, std::move(a), std::this_thread::get_id()});
+    });
+    auto f = promise->get_future();
+    EXPECT_TRUE(Ready(f));
+    return f.get();
+  };
+  const Resolved v4 = resolve("127.0.0.1", AddressFamily::InterNetwork);
+  EXPECT_EQ(v4.error, SocketError::Success);
+  EXPECT_NE(v4.thread, std::this_thread::get_id());
+  ASSERT_EQ(v4.addresses.size(), 1u);
+  EXPECT_EQ(v4.addresses[0].text, "127.0.0.1");
+  EXPECT_EQ(platform::AddressFamilyName(v4.addresses[0].family), "InterNetwork");
+
+  const Resolved v6 = resolve("::1", AddressFamily::InterNetworkV6);
+  ASSERT_EQ(v6.addresses.size(), 1u);
+  EXPECT_EQ(v6.addresses[0].text, "::1");
+  EXPECT_EQ(platform::AddressFamilyName(v6.addresses[0].family), "InterNetworkV6");
+  EXPECT_TRUE(resolve("::1", AddressFamily::InterNetwork).addresses.empty());
+
+  auto promise = std::make_shared<std::promise<SocketError>>();
+  socket.ConnectAsync(v4.addresses[0], server.port(), [promise](SocketError e) { promise->set_value(e); });
+  auto connected = promise->get_future();
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(Ready(connected));
+  EXPECT_EQ(connected.get(), SocketError::Success);
+  EXPECT_EQ(socket.SetReceiveBufferSize(8192), SocketError::Success);
+}
+
+TEST_F(TcpSocketTest, AnAddressThatIsNotOneIsAnInvalidArgument) {
+  auto promise = std::make_shared<std::promise<SocketError>>();
+  socket.ConnectAsync(platform::IpAddress{AddressFamily::InterNetwork, "not-an-address"}, server.port(),
+                      [promise](SocketError e) { promise->set_value(e); });
+  auto connected = promise->get_future();
+  ASSERT_TRUE(Ready(connected));
+  EXPECT_EQ(connected.get(), SocketError::InvalidArgument);
 }
 
 TEST(SocketErrorTest, CodesKeepTheirNumbersAndNames) {
