@@ -24,6 +24,7 @@ struct State {
   std::optional<std::filesystem::path> file;
   std::optional<std::map<std::string, std::string, std::less<>>> values;
   std::set<std::string, std::less<>> secrets;
+  std::map<std::string, std::string, std::less<>> overrides;
 };
 
 State& S() {
@@ -35,6 +36,7 @@ State& S() {
   std::lock_guard lock(S().mutex);
   S().file.reset();
   S().values.reset();
+  S().overrides.clear();
 });
 
 std::filesystem::path DefaultFile() {
@@ -94,6 +96,10 @@ std::string Settings::EnvironmentName(std::string_view name) {
 }
 
 std::optional<std::string> Settings::Find(std::string_view name) {
+  {
+    std::lock_guard lock(S().mutex);
+    if (auto it = S().overrides.find(name); it != S().overrides.end()) return it->second;
+  }
   if (const char* env = std::getenv(EnvironmentName(name).c_str())) return std::string(env);
   std::lock_guard lock(S().mutex);
   const auto& values = Values();
@@ -124,6 +130,11 @@ std::vector<std::string> Settings::Names() {
   std::vector<std::string> out;
   for (const auto& [key, value] : Values()) out.push_back(key);
   return out;
+}
+
+void Settings::Override(std::string name, std::string value) {
+  std::lock_guard lock(S().mutex);
+  S().overrides[std::move(name)] = std::move(value);
 }
 
 void Settings::MarkSecret(std::string name) {

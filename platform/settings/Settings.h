@@ -22,6 +22,9 @@ class Settings {
   // Every name the file declares, sorted.
   static std::vector<std::string> Names();
 
+  // Wins over the environment and the file until the statics are reset (tests, the automation).
+  static void Override(std::string name, std::string value);
+
   // Secret values never reach a log: names ending in Key, Password, Secret or Token, and any marked.
   static void MarkSecret(std::string name);
   static bool IsSecret(std::string_view name);

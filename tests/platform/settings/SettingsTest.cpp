@@ -75,6 +75,13 @@ TEST_F(SettingsFile, EnvironmentOverridesTheFile) {
   EXPECT_EQ(Settings::Text("Unknown", "fallback"), "fallback");
 }
 
+TEST_F(SettingsFile, AnOverrideWinsOverTheEnvironmentAndTheFile) {
+  Use(R"({"ServiceUrl": "http://127.0.0.1:1"})");
+  SetEnv("KOLVISA_SERVICE_URL", "http://127.0.0.1:2");
+  Settings::Override("ServiceUrl", "http://127.0.0.1:3");
+  EXPECT_EQ(Settings::Text("ServiceUrl"), "http://127.0.0.1:3");
+}
+
 TEST_F(SettingsFile, BadFileOrValueLogsAndFallsBack) {
   struct Case {
     const char* json;
