@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
+#include "platform/vendor/MessageBox.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/InputField.h"
@@ -182,6 +183,13 @@ ScriptParse ParseScript(const std::string& text) {
     } else if (word == "key") {
       if (rest != "back") return fail("the only key is \"back\"");
       c.kind = ScriptCommand::Kind::KeyBack;
+    } else if (word == "press-box") {
+      c.kind = ScriptCommand::Kind::PressBox;
+      char* end = nullptr;
+      const long index = std::strtol(rest.c_str(), &end, 10);
+      if (rest.empty() || *end != '\0' || index < 0 || index > 16)
+        return fail("press-box needs a button number");
+      c.index = static_cast<int>(index);
     } else if (word == "pause" || word == "resume" || word == "dump" || word == "quit") {
       if (!rest.empty()) return fail(word + " takes nothing after it");
       c.kind = word == "pause"    ? ScriptCommand::Kind::Pause
@@ -243,6 +251,16 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
     case Kind::KeyBack:
       platform::Input::PressKey(platform::KeyCode::Escape);
       return true;
+    case Kind::PressBox: {
+      const auto boxes = platform::MessageBox::OpenBoxes();
+      if (boxes.empty()) return Fail(c, "press-box failed: no message box is open");
+      const auto& box = boxes.front();
+      if (c.index >= static_cast<int>(box.buttons.size()))
+        return Fail(c, "press-box failed: the box \"" + box.message + "\" has " +
+                           std::to_string(box.buttons.size()) + " buttons");
+      platform::MessageBox::Press(box.id, c.index);
+      return true;
+    }
     case Kind::Expect:
       if (!FirstActive(c.path)) return Fail(c, "expect " + c.path + " failed: " + DescribePathMiss(c.path));
       return true;

@@ -8,6 +8,7 @@
 //                       a few frames and lets go
 //   swipe DIRECTION     a fast flick (left, right, up or down) across the screen's centre
 //   key back            the back key
+//   press-box N         presses button N (from 0) of the oldest open native message box
 //   expect PATH         the object exists and is active
 //   expect-text PATH T  a label at or under the object shows T (the rest of the line)
 //   pause / resume      the application's pause and resume notices
@@ -34,13 +35,28 @@ class Engine;
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Type, Drag, Swipe, KeyBack, Expect, ExpectText, Pause, Resume, Dump, Quit };
+  enum class Kind {
+    Wait,
+    Tap,
+    Type,
+    Drag,
+    Swipe,
+    KeyBack,
+    PressBox,
+    Expect,
+    ExpectText,
+    Pause,
+    Resume,
+    Dump,
+    Quit
+  };
   Kind kind;
   int line = 0;
   double seconds = 0;
   std::string path;
   std::string text;  // also the swipe's direction
   float dx = 0, dy = 0;
+  int index = 0;  // press-box
 };
 
 struct ScriptParse {

@@ -16,6 +16,21 @@ void VendorLog(std::string_view service, std::string_view text) {
   Console::Log("[" + std::string(service) + "] " + std::string(text));
 }
 
+std::string VendorOneLine(std::string_view text, std::size_t shown) {
+  std::string out;
+  for (char c : text.substr(0, shown)) {
+    if (c == '\n')
+      out += "\\n";
+    else
+      out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  }
+  return text.size() > shown ? out + "..." : out;
+}
+
+std::string VendorQuoted(std::string_view text, std::size_t shown) {
+  return "\"" + VendorOneLine(text, shown) + "\"";
+}
+
 namespace {
 
 class Worker {

@@ -16,6 +16,8 @@
 #include "app/Runner.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Scene.h"
+#include "platform/vendor/MessageBox.h"
+#include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Collider.h"
@@ -212,13 +214,14 @@ TEST(ScriptReader, ReadsEveryCommand) {
   auto parsed = app::ParseScript(
       "# comment\n\nwait 1.5\ntap A/B\nkey back\nexpect A/*/C\nexpect-text A/B Hello there\n"
       "expect-text A \"quoted text\"\npause\nresume\ndump\nquit\n"
-      "type A/Field 42 apples\ndrag A/Card 120 -40.5\nswipe left\n");
+      "type A/Field 42 apples\ndrag A/Card 120 -40.5\nswipe left\npress-box 1\n");
   ASSERT_EQ(parsed.error, "");
   using K = app::ScriptCommand::Kind;
   std::vector<K> kinds;
   for (const auto& c : parsed.commands) kinds.push_back(c.kind);
-  EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText,
-                                   K::Pause, K::Resume, K::Dump, K::Quit, K::Type, K::Drag, K::Swipe}));
+  EXPECT_EQ(kinds,
+            (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText, K::Pause,
+                            K::Resume, K::Dump, K::Quit, K::Type, K::Drag, K::Swipe, K::PressBox}));
   EXPECT_DOUBLE_EQ(parsed.commands[0].seconds, 1.5);
   EXPECT_EQ(parsed.commands[0].line, 3);
   EXPECT_EQ(parsed.commands[4].text, "Hello there");
@@ -229,6 +232,7 @@ TEST(ScriptReader, ReadsEveryCommand) {
   EXPECT_FLOAT_EQ(parsed.commands[11].dx, 120);
   EXPECT_FLOAT_EQ(parsed.commands[11].dy, -40.5f);
   EXPECT_EQ(parsed.commands[12].text, "left");
+  EXPECT_EQ(parsed.commands[13].index, 1);
 }
 
 TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
@@ -249,6 +253,7 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
       {"drag A/Card 10\n", "line 1: drag needs PATH DX DY"},
       {"drag A/Card ten 5\n", "line 1: drag needs PATH DX DY"},
       {"swipe sideways\n", "line 1: swipe needs left, right, up or down"},
+      {"press-box ok\n", "line 1: press-box needs a button number"},
   };
   for (const auto& c : cases) {
     auto parsed = app::ParseScript(c.script);
@@ -308,6 +313,19 @@ class ScriptOnScene : public ::testing::Test {
   SceneObject& screen = SceneObject::Create("Screen");
   std::ostringstream out, err;
 };
+
+TEST_F(ScriptOnScene, PressBoxAnswersTheOldestOpenMessageBox) {
+  std::vector<std::string> clicked;
+  auto box = platform::Vendor<platform::MessageBox>::Get();
+  box->Show("", "mandatory_update", {"ok", "not_now"}, [&](const std::string& b) { clicked.push_back(b); });
+  box->Show("", "new_update", {"ok"}, [&](const std::string& b) { clicked.push_back(b); });
+  EXPECT_EQ(Run("press-box 1\npress-box 0\n"), app::ScriptRunner::Status::Finished) << err.str();
+  engine.RunFrames(1);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"not_now", "ok"}));
+
+  EXPECT_EQ(Run("press-box 0\n"), app::ScriptRunner::Status::Failed);
+  EXPECT_NE(err.str().find("no message box is open"), std::string::npos) << err.str();
+}
 
 TEST_F(ScriptOnScene, TapReachesTheButtonThroughTouches) {
   int clicks = 0;
