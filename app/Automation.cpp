@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/vendor/MessageBox.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
@@ -180,6 +181,10 @@ ScriptParse ParseScript(const std::string& text) {
       c.path = path;
       c.text = Unquote(t);
       if (c.path.empty()) return fail("expect-text needs PATH and TEXT");
+    } else if (word == "screenshot") {
+      c.kind = ScriptCommand::Kind::Screenshot;
+      c.path = Unquote(rest);
+      if (c.path.empty()) return fail("screenshot needs a FILE");
     } else if (word == "key") {
       if (rest != "back") return fail("the only key is \"back\"");
       c.kind = ScriptCommand::Kind::KeyBack;
@@ -297,6 +302,12 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
     case Kind::Dump:
       DumpScene(out_);
       return true;
+    case Kind::Screenshot: {
+      std::string error;
+      if (!platform::ScreenCapture::WritePng(c.path, &error))
+        return Fail(c, "screenshot " + c.path + " failed: " + error);
+      return true;
+    }
     case Kind::Quit:
       quit_ = true;
       return true;

@@ -13,6 +13,8 @@
 //   expect-text PATH T  a label at or under the object shows T (the rest of the line)
 //   pause / resume      the application's pause and resume notices
 //   dump                print the object tree
+//   screenshot FILE     writes the screen as it stands as a PNG (FILE is the rest of the line;
+//                       a relative one is taken from the current directory)
 //   quit                quit the client
 //
 // PATH is a "/"-separated name path from a scene root; "*" matches any one name. Blank lines and
@@ -48,12 +50,13 @@ struct ScriptCommand {
     Pause,
     Resume,
     Dump,
+    Screenshot,
     Quit
   };
   Kind kind;
   int line = 0;
   double seconds = 0;
-  std::string path;
+  std::string path;  // also the screenshot's file
   std::string text;  // also the swipe's direction
   float dx = 0, dy = 0;
   int index = 0;  // press-box

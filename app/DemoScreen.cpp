@@ -2,10 +2,12 @@
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
+#include "platform/text/ArabicShaper.h"
 
 namespace app {
 
 void DemoScreen::Awake() {
+  if (arabic) arabic->SetText(platform::ArabicShaper::ToVisual(arabic->Text()));
   if (!button || !counter) {
     platform::Console::Warning("DemoScreen on " + object().Path() + " needs its button and counter");
     return;
@@ -22,6 +24,6 @@ void DemoScreen::OnDestroy() {
   if (button) button->onClick.Remove(clickToken_);
 }
 
-REGISTER_COMPONENT(DemoScreen, button, counter, format);
+REGISTER_COMPONENT(DemoScreen, button, counter, arabic, format);
 
 }  // namespace app

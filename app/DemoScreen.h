@@ -1,4 +1,4 @@
-// The first screen until the real screens exist: a title, a counter and a button.
+// The first screen until the real screens exist: a title, a counter, a button and a greeting.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@ class DemoScreen : public platform::Component {
  public:
   platform::Ref<platform::Button> button;
   platform::Ref<platform::Label> counter;
+  // Its text is Arabic in reading order; shown shaped and right to left.
+  platform::Ref<platform::Label> arabic;
   std::string format = "Tapped {0}";  // "{0}" becomes the number of taps
 
   int taps() const { return taps_; }

@@ -13,6 +13,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/storage/Paths.h"
 #include "platform/storage/Prefs.h"
 
@@ -34,12 +35,14 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: kolvisa [--seconds S] [--frames N] [--script FILE] [--dump-scene] [--data-dir DIR]\n"
-         "  --seconds S     stop after S seconds\n"
-         "  --frames N      stop after N frames\n"
-         "  --script FILE   run an automation script\n"
-         "  --dump-scene    print the object tree at exit\n"
-         "  --data-dir DIR  the data directory (also KOLVISA_DATA_DIR)\n"
+  return "usage: kolvisa [--seconds S] [--frames N] [--script FILE] [--dump-scene] [--screenshot FILE]\n"
+         "               [--data-dir DIR]\n"
+         "  --seconds S        stop after S seconds\n"
+         "  --frames N         stop after N frames\n"
+         "  --script FILE      run an automation script\n"
+         "  --dump-scene       print the object tree at exit\n"
+         "  --screenshot FILE  write the last frame as a PNG at exit\n"
+         "  --data-dir DIR     the data directory (also KOLVISA_DATA_DIR)\n"
          "       kolvisa prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]\n";
 }
 
@@ -78,6 +81,13 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--data-dir") {
       if (!value(v)) return r;
       r.options.dataDir = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--screenshot needs a file name";
+        return r;
+      }
+      r.options.screenshot = v;
     } else if (a == "--dump-scene") {
       r.options.dumpScene = true;
     } else if (a == "--help" || a == "-h") {
@@ -155,6 +165,14 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   if (options.dumpScene) DumpScene(out);
+  // Drawn once, here, after the last frame: a run without the option never renders.
+  if (options.screenshot) {
+    std::string error;
+    if (!platform::ScreenCapture::WritePng(*options.screenshot, &error)) {
+      err << "kolvisa: the screenshot " << *options.screenshot << " was not written: " << error << "\n";
+      if (exitCode == kExitOk) exitCode = kExitScreenshotFailed;
+    }
+  }
   engine.Quit();
   platform::Prefs::SaveIfChanged();
   return exitCode;

@@ -13,6 +13,7 @@ struct Options {
   std::optional<long long> frames;
   std::optional<std::string> script;
   std::optional<std::string> dataDir;
+  std::optional<std::string> screenshot;  // a PNG of the last frame, written at exit
   bool dumpScene = false;
   bool help = false;
 };
@@ -30,6 +31,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitStartFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitScriptFailed = 3;
+// The run itself went well but the --screenshot file could not be written.
+constexpr int kExitScreenshotFailed = 4;
 
 int RunClient(const Options& options, std::ostream& out, std::ostream& err);
 

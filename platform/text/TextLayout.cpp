@@ -2,6 +2,8 @@
 
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -275,6 +277,33 @@ std::string Markup::Strip(std::string_view text) {
   std::string out;
   for (const ColorRun& run : Parse(text)) out += run.text;
   return out;
+}
+
+bool TextLayout::RasterizeGlyph(std::string_view font, std::uint32_t codepoint, float pixelSize,
+                                GlyphBitmap& out) {
+  out = {};
+  if (!(pixelSize >= 0.5f && pixelSize <= 4096)) return false;
+  FontCache& cache = FontCache::Instance();
+  std::lock_guard lock(cache.mutex);
+  Face* face = cache.Get(std::string(font));
+  if (!face) return false;
+  const auto size26_6 = static_cast<FT_F26Dot6>(std::lround(pixelSize * 64));
+  if (FT_Set_Char_Size(face->ft, 0, size26_6, 72, 72) != 0) return false;
+  // Light hinting keeps the unhinted advances the layout placed the glyphs with.
+  if (FT_Load_Char(face->ft, codepoint, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
+  const FT_GlyphSlot slot = face->ft->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  out.width = static_cast<int>(bitmap.width);
+  out.height = static_cast<int>(bitmap.rows);
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  out.coverage.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  for (int row = 0; row < out.height; ++row) {
+    const unsigned char* src = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+    std::copy(src, src + out.width, out.coverage.begin() + static_cast<std::ptrdiff_t>(row) * out.width);
+  }
+  return true;
 }
 
 std::string TextLayout::FontFolder() {

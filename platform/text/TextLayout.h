@@ -59,12 +59,25 @@ struct LaidOutText {
   bool truncated = false;  // lines were dropped by maxLines
 };
 
+// One glyph drawn by FreeType: 8-bit coverage, rows top to bottom. `left` and `top` place the
+// bitmap's top-left corner from the pen position (x right, y up), in pixels.
+struct GlyphBitmap {
+  int width = 0, height = 0;
+  int left = 0, top = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
 class TextLayout {
  public:
   // A face that cannot be loaded is logged once and replaced by NotoSans-Regular; without any
   // font file the text is measured with fixed stand-in metrics. Safe from any thread.
   static LaidOutText Layout(std::string_view text, const TextStyle& style);
   static Vector2 Measure(std::string_view text, const TextStyle& style) { return Layout(text, style).size; }
+  // Draws a glyph of a face the layout measures with (GlyphPlacement::font), at `pixelSize` pixels
+  // per em; a codepoint the face lacks draws its missing-glyph box. False when the face cannot
+  // be loaded or the size is out of range. Safe from any thread.
+  static bool RasterizeGlyph(std::string_view font, std::uint32_t codepoint, float pixelSize,
+                             GlyphBitmap& out);
   // The folder of the .ttf faces: KOLVISA_FONTS_DIR, else Debian's Noto folder.
   static std::string FontFolder();
 };

@@ -11,6 +11,7 @@ namespace platform {
 
 void Texture::SetImage(std::shared_ptr<const Image> image, std::string name) {
   if (image && image->empty()) image.reset();
+  requested_ = name;
   if (image == image_ && name == name_) return;
   image_ = std::move(image);
   if (name.empty() && image_) {

@@ -21,6 +21,9 @@ class Texture : public Widget {
   // A picture resource ("Pictures/Avatar" reads resources/Pictures/Avatar.png or .jpg).
   void SetPicture(std::string path);
   const std::string& pictureName() const { return name_; }
+  // The name or path last asked for, kept when the picture did not load (the renderer's
+  // placeholder shows it).
+  const std::string& requestedPicture() const { return requested_; }
 
   // The part of the picture shown, 0..1 from the bottom-left.
   Rect uvRect() const { return uvRect_; }
@@ -34,6 +37,7 @@ class Texture : public Widget {
  private:
   std::shared_ptr<const Image> image_;
   std::string name_;
+  std::string requested_;
   Rect uvRect_{0, 0, 1, 1};
 };
 

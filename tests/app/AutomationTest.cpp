@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/Runner.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Scene.h"
+#include "platform/image/Image.h"
 #include "platform/vendor/MessageBox.h"
 #include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
@@ -36,9 +38,9 @@ struct ProcessResult {
 };
 
 // Runs kolvisa with the arguments. With `stopWhenSeen`, sends SIGTERM once that text appears;
-// with `resources`, the client reads that resources folder.
+// with `resources`, the client reads that resources folder; with `workDir`, it runs there.
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen = "",
-                         const std::string& resources = "") {
+                         const std::string& resources = "", const std::string& workDir = "") {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -48,6 +50,7 @@ ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopW
     close(fds[0]);
     close(fds[1]);
     if (!resources.empty()) setenv("KOLVISA_RESOURCES_DIR", resources.c_str(), 1);
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     std::string exe = KOLVISA_EXE;
     argv.push_back(exe.data());
@@ -72,6 +75,18 @@ ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopW
   waitpid(pid, &status, 0);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+// The picture in the file, or why there is none.
+std::optional<platform::Image> ReadPng(const std::filesystem::path& file, std::string& why) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    why = "no file " + file.string();
+    return std::nullopt;
+  }
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return platform::Image::DecodePng(bytes.str(), &why);
 }
 
 class KolvisaRun : public ::testing::Test {
@@ -172,8 +187,65 @@ TEST_F(KolvisaRun, TerminationSignalQuitsCleanly) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+TEST_F(KolvisaRun, ScreenshotOptionWritesTheLastFrameHoweverTheRunEnds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"seconds", {"--seconds", "1"}},
+      {"frames", {"--frames", "3"}},
+      {"script end", {"--script", Script("tap DemoScreen/TapButton\n")}},
+      {"script quit", {"--script", Script("quit\nwait 60\n")}},
+  };
+  for (auto& c : cases) {
+    const auto shot = dir_ / (std::string(c.name) + ".png");
+    c.args.insert(c.args.end(), {"--screenshot", shot.string()});
+    auto r = RunKolvisa(With(c.args));
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.output;
+    std::string why;
+    auto picture = ReadPng(shot, why);
+    ASSERT_TRUE(picture) << c.name << ": " << why;
+    EXPECT_EQ(picture->width(), 1920) << c.name;
+    EXPECT_EQ(picture->height(), 1080) << c.name;
+  }
+}
+
+TEST_F(KolvisaRun, ScriptScreenshotWritesRelativeToTheCurrentDirectory) {
+  std::filesystem::create_directories(dir_ / "shots");
+  auto r = RunKolvisa(With({"--script", Script("screenshot shots/before.png\n"
+                                               "tap DemoScreen/TapButton\n"
+                                               "screenshot \"shots/after tap.png\"\n")}),
+                      "", "", dir_.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* name : {"before.png", "after tap.png"}) {
+    std::string why;
+    auto picture = ReadPng(dir_ / "shots" / name, why);
+    ASSERT_TRUE(picture) << name << ": " << why;
+    EXPECT_EQ(picture->width(), 1920) << name;
+    EXPECT_EQ(picture->height(), 1080) << name;
+  }
+}
+
+TEST_F(KolvisaRun, UnwritableScreenshotIsAnErrorWithItsOwnExitCode) {
+  const std::string nowhere = (dir_ / "no such folder" / "shot.png").string();
+  auto atExit = RunKolvisa(With({"--frames", "2", "--screenshot", nowhere}));
+  EXPECT_EQ(atExit.exitCode, 4) << atExit.output;
+  EXPECT_NE(atExit.output.find("kolvisa: the screenshot " + nowhere + " was not written"), std::string::npos)
+      << atExit.output;
+
+  auto inScript = RunKolvisa(With({"--script", Script("dump\nscreenshot " + nowhere + "\nquit\n")}));
+  EXPECT_EQ(inScript.exitCode, 3) << inScript.output;
+  EXPECT_NE(inScript.output.find("script line 2: screenshot " + nowhere + " failed"), std::string::npos)
+      << inScript.output;
+
+  auto both = RunKolvisa(With({"--script", Script("expect DemoScreen/Nothing\n"), "--screenshot", nowhere}));
+  EXPECT_EQ(both.exitCode, 3) << "the script's failure comes first: " << both.output;
+  EXPECT_NE(both.output.find("was not written"), std::string::npos) << both.output;
+}
+
 TEST_F(KolvisaRun, BadOptionExitsTwoWithUsage) {
-  for (auto args : std::vector<std::vector<std::string>>{{"--fast"}, {"--seconds", "soon"}, {"--frames"}}) {
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"--fast"}, {"--seconds", "soon"}, {"--frames"}, {"--screenshot"}, {"--screenshot", ""}}) {
     auto r = RunKolvisa(args);
     EXPECT_EQ(r.exitCode, 2) << args[0];
     EXPECT_NE(r.output.find("usage: kolvisa"), std::string::npos) << r.output;
@@ -214,14 +286,15 @@ TEST(ScriptReader, ReadsEveryCommand) {
   auto parsed = app::ParseScript(
       "# comment\n\nwait 1.5\ntap A/B\nkey back\nexpect A/*/C\nexpect-text A/B Hello there\n"
       "expect-text A \"quoted text\"\npause\nresume\ndump\nquit\n"
-      "type A/Field 42 apples\ndrag A/Card 120 -40.5\nswipe left\npress-box 1\n");
+      "type A/Field 42 apples\ndrag A/Card 120 -40.5\nswipe left\npress-box 1\n"
+      "screenshot shots/table view.png\n");
   ASSERT_EQ(parsed.error, "");
   using K = app::ScriptCommand::Kind;
   std::vector<K> kinds;
   for (const auto& c : parsed.commands) kinds.push_back(c.kind);
-  EXPECT_EQ(kinds,
-            (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText, K::Pause,
-                            K::Resume, K::Dump, K::Quit, K::Type, K::Drag, K::Swipe, K::PressBox}));
+  EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText,
+                                   K::Pause, K::Resume, K::Dump, K::Quit, K::Type, K::Drag, K::Swipe,
+                                   K::PressBox, K::Screenshot}));
   EXPECT_DOUBLE_EQ(parsed.commands[0].seconds, 1.5);
   EXPECT_EQ(parsed.commands[0].line, 3);
   EXPECT_EQ(parsed.commands[4].text, "Hello there");
@@ -233,6 +306,7 @@ TEST(ScriptReader, ReadsEveryCommand) {
   EXPECT_FLOAT_EQ(parsed.commands[11].dy, -40.5f);
   EXPECT_EQ(parsed.commands[12].text, "left");
   EXPECT_EQ(parsed.commands[13].index, 1);
+  EXPECT_EQ(parsed.commands[14].path, "shots/table view.png");
 }
 
 TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
@@ -254,6 +328,7 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
       {"drag A/Card ten 5\n", "line 1: drag needs PATH DX DY"},
       {"swipe sideways\n", "line 1: swipe needs left, right, up or down"},
       {"press-box ok\n", "line 1: press-box needs a button number"},
+      {"screenshot\n", "line 1: screenshot needs a FILE"},
   };
   for (const auto& c : cases) {
     auto parsed = app::ParseScript(c.script);
@@ -263,14 +338,15 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
 }
 
 TEST(OptionReader, ReadsTheOptions) {
-  auto r = app::ParseOptions(
-      {"--seconds", "2.5", "--frames", "10", "--script", "s.txt", "--dump-scene", "--data-dir", "/tmp/d"});
+  auto r = app::ParseOptions({"--seconds", "2.5", "--frames", "10", "--script", "s.txt", "--dump-scene",
+                              "--data-dir", "/tmp/d", "--screenshot", "shot.png"});
   ASSERT_EQ(r.error, "");
   EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
   EXPECT_EQ(*r.options.frames, 10);
   EXPECT_EQ(*r.options.script, "s.txt");
   EXPECT_EQ(*r.options.dataDir, "/tmp/d");
   EXPECT_TRUE(r.options.dumpScene);
+  EXPECT_EQ(*r.options.screenshot, "shot.png");
 }
 
 // ---- Touch commands on a scene in this process ---------------------------------------------

@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""Draws the UI atlas: resources/atlases/UI.png and UI.json.
+
+Plain Python (zlib and struct for the PNG), so the art is reproducible on any machine:
+
+    python3 scripts/make-art.py [--out DIR]
+
+The output is deterministic; commit both files after a change so builds never need Python.
+Every sprite with a border is meant to be nine-sliced ("spriteType": "Sliced").
+"""
+
+import argparse
+import json
+import math
+import os
+import random
+import struct
+import zlib
+
+# A card table: green felt, warm gold, cream paper, a dark wood rail.
+FELT = (31, 107, 63)
+FELT_DARK = (18, 70, 40)
+GOLD_LIGHT = (246, 214, 128)
+GOLD = (214, 166, 66)
+GOLD_DARK = (138, 96, 28)
+CREAM = (248, 240, 220)
+CREAM_SHADE = (232, 220, 192)
+WOOD = (92, 56, 30)
+WOOD_DARK = (58, 34, 18)
+INK = (40, 30, 20)
+RED = (178, 34, 40)
+GREY_LIGHT = (178, 178, 172)
+GREY = (140, 140, 134)
+GREY_DARK = (96, 96, 92)
+PANEL = (10, 40, 26)
+TITLE_BAR = (26, 84, 52)
+
+PAD = 2  # empty pixels around each sprite, so filtering never reads a neighbour
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.px = bytearray(width * height * 4)
+
+    def blend(self, x, y, rgb, alpha):
+        """Source-over of one pixel; alpha 0..1."""
+        if alpha <= 0 or not (0 <= x < self.width and 0 <= y < self.height):
+            return
+        alpha = min(alpha, 1.0)
+        i = (y * self.width + x) * 4
+        da = self.px[i + 3] / 255.0
+        out_a = alpha + da * (1 - alpha)
+        for c in range(3):
+            src = rgb[c] / 255.0
+            dst = self.px[i + c] / 255.0
+            v = (src * alpha + dst * da * (1 - alpha)) / out_a if out_a > 0 else 0
+            self.px[i + c] = int(round(v * 255))
+        self.px[i + 3] = int(round(out_a * 255))
+
+    def png(self):
+        raw = bytearray()
+        stride = self.width * 4
+        for y in range(self.height):
+            raw.append(0)  # no filter
+            raw += self.px[y * stride:(y + 1) * stride]
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                chunk(b"IEND", b""))
+
+
+def mix(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
+
+
+def rounded_box_distance(px, py, w, h, r):
+    """Signed distance from a point to a rounded rectangle at (0, 0) of size w x h."""
+    cx, cy = w / 2, h / 2
+    qx = abs(px - cx) - (cx - r)
+    qy = abs(py - cy) - (cy - r)
+    outside = math.hypot(max(qx, 0), max(qy, 0))
+    return outside + min(max(qx, qy), 0) - r
+
+
+def coverage(distance):
+    return max(0.0, min(1.0, 0.5 - distance))
+
+
+def fill_rounded(canvas, ox, oy, w, h, r, colour_at, inset=0, alpha=1.0):
+    """Fills a rounded box (inset from the sprite's edge) with colour_at(x, y) per pixel."""
+    for y in range(h):
+        for x in range(w):
+            d = rounded_box_distance(x + 0.5 - inset, y + 0.5 - inset, w - 2 * inset, h - 2 * inset,
+                                     max(r - inset, 0.5))
+            a = coverage(d) * alpha
+            if a > 0:
+                canvas.blend(ox + x, oy + y, colour_at(x, y), a)
+
+
+def ring_rounded(canvas, ox, oy, w, h, r, thickness, rgb, inset=0, alpha=1.0):
+    """A rounded outline `thickness` pixels wide whose outer edge lies `inset` inside the sprite."""
+    for y in range(h):
+        for x in range(w):
+            d = rounded_box_distance(x + 0.5 - inset, y + 0.5 - inset, w - 2 * inset, h - 2 * inset,
+                                     max(r - inset, 0.5))
+            a = min(coverage(d), coverage(-d - thickness)) * alpha
+            if a > 0:
+                canvas.blend(ox + x, oy + y, rgb, a)
+
+
+def button(canvas, ox, oy, size, top, bottom, edge, highlight, pressed=False):
+    r = 26
+    # A soft drop shadow under the face; a pressed button sits lower, so its shadow is smaller.
+    shadow = 2 if pressed else 5
+    fill_rounded(canvas, ox, oy + shadow, size, size - shadow, r, lambda x, y: (0, 0, 0), alpha=0.35)
+    face_h = size - 6
+    face_y = oy + (3 if pressed else 0)
+
+    def face(x, y):
+        return mix(top, bottom, y / face_h)
+
+    fill_rounded(canvas, ox, face_y, size, face_h, r, face)
+    ring_rounded(canvas, ox, face_y, size, face_h, r, 3, edge)
+    # A glossy band just inside the top edge.
+    for y in range(5, 18):
+        for x in range(size):
+            d = rounded_box_distance(x + 0.5 - 6, y + 0.5 - 6, size - 12, face_h - 12, r - 6)
+            a = coverage(d) * (0.35 if not pressed else 0.12) * (1 - (y - 5) / 13)
+            canvas.blend(ox + x, face_y + y, highlight, a)
+
+
+def panel(canvas, ox, oy, size):
+    r = 22
+    fill_rounded(canvas, ox, oy, size, size, r, lambda x, y: PANEL, alpha=0.78)
+    ring_rounded(canvas, ox, oy, size, size, r, 3, GOLD, inset=1)
+    ring_rounded(canvas, ox, oy, size, size, r, 1, GOLD_DARK, inset=7, alpha=0.8)
+
+
+def dialog(canvas, ox, oy, w, h, bar):
+    r = 24
+    fill_rounded(canvas, ox, oy + 4, w, h - 4, r, lambda x, y: (0, 0, 0), alpha=0.4)  # shadow
+    body_h = h - 6
+
+    def paper(x, y):
+        if y < bar:
+            return mix(TITLE_BAR, FELT_DARK, y / bar)
+        return mix(CREAM, CREAM_SHADE, (y - bar) / (body_h - bar))
+
+    fill_rounded(canvas, ox, oy, w, body_h, r, paper)
+    # The gold rule under the title bar.
+    for y in range(bar - 2, bar + 2):
+        for x in range(4, w - 4):
+            canvas.blend(ox + x, oy + y, GOLD, 1.0 if bar - 1 <= y <= bar else 0.5)
+    ring_rounded(canvas, ox, oy, w, body_h, r, 4, GOLD)
+    ring_rounded(canvas, ox, oy, w, body_h, r, 1, GOLD_DARK, inset=4, alpha=0.7)
+
+
+def rail(canvas, ox, oy, size):
+    """The wooden edge of the table with a gold inlay; the middle stays clear."""
+    r = 40
+    for y in range(size):
+        for x in range(size):
+            d = rounded_box_distance(x + 0.5, y + 0.5, size, size, r)
+            a = min(coverage(d), coverage(-d - 22))
+            if a > 0:
+                depth = min(1.0, -d / 22) if d < 0 else 0
+                canvas.blend(ox + x, oy + y, mix(WOOD, WOOD_DARK, abs(depth - 0.4) * 1.4), a)
+    ring_rounded(canvas, ox, oy, size, size, r, 2, GOLD, inset=22)
+    ring_rounded(canvas, ox, oy, size, size, r, 1, GOLD_LIGHT, inset=3, alpha=0.6)
+
+
+def felt(canvas, ox, oy, size, rng):
+    """Tileable felt: per-pixel noise blurred with wrap-around, so tiles meet without seams."""
+    noise = [[rng.random() for _ in range(size)] for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            n = 0.0
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    n += noise[(y + dy) % size][(x + dx) % size]
+            n = n / 9 - 0.5
+            fibre = 0.5 * (noise[y][(x + 1) % size] - noise[y][x])
+            t = 0.5 + (n + fibre * 0.3) * 1.6
+            canvas.blend(ox + x, oy + y, mix(FELT_DARK, FELT, 0.62 + 0.38 * max(0.0, min(1.0, t))), 1.0)
+
+
+def shape_sprite(canvas, ox, oy, size, inside, rgb, samples=4):
+    """A shape given by an inside(u, v) test on -1..1, anti-aliased by supersampling."""
+    for y in range(size):
+        for x in range(size):
+            hit = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    u = ((x + (sx + 0.5) / samples) / size) * 2 - 1
+                    v = ((y + (sy + 0.5) / samples) / size) * 2 - 1
+                    hit += inside(u, v)
+            if hit:
+                canvas.blend(ox + x, oy + y, rgb, hit / (samples * samples))
+
+
+def heart(u, v):
+    v = -v * 1.05 + 0.05
+    u = abs(u)
+    if math.hypot(u - 0.42, v - 0.38) < 0.44:
+        return 1
+    return 1 if v <= 0.38 and v >= -0.9 and u <= (v + 0.9) * 0.66 else 0
+
+
+def diamond(u, v):
+    return 1 if abs(u) / 0.72 + abs(v) / 0.95 <= 1 else 0
+
+
+def spade(u, v):
+    body = heart(u * 1.25, -(v * 1.25 + 0.35))  # a heart upside down, above the stem
+    stem = 1 if -0.1 <= v <= 0.92 and abs(u) <= 0.07 + max(v - 0.15, 0) * 0.36 else 0
+    return 1 if body or stem else 0
+
+
+def club(u, v):
+    for cx, cy, r in ((0, -0.42, 0.36), (-0.42, 0.1, 0.36), (0.42, 0.1, 0.36), (0, 0, 0.24)):
+        if math.hypot(u - cx, v - cy) < r:
+            return 1
+    return 1 if 0.0 <= v <= 0.92 and abs(u) <= 0.08 + v * 0.32 else 0
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.join(here, "..", "resources", "atlases"))
+    args = parser.parse_args()
+
+    canvas = Canvas(512, 320)
+    sprites = {}
+
+    def place(name, x, y, w, h, border=None):
+        entry = {"rect": [x + PAD, y + PAD, w, h]}
+        if border:
+            entry["border"] = border  # left, bottom, right, top
+        sprites[name] = entry
+        return x + PAD, y + PAD
+
+    # Row 1: the button looks, 96 x 96 each; the corners and the shadow stay in the borders.
+    x, y = place("ButtonNormal", 0, 0, 96, 96, [32, 34, 32, 30])
+    button(canvas, x, y, 96, GOLD_LIGHT, GOLD, GOLD_DARK, (255, 255, 240))
+    x, y = place("ButtonPressed", 100, 0, 96, 96, [32, 34, 32, 30])
+    button(canvas, x, y, 96, GOLD, GOLD_DARK, WOOD_DARK, (255, 240, 200), pressed=True)
+    x, y = place("ButtonDisabled", 200, 0, 96, 96, [32, 34, 32, 30])
+    button(canvas, x, y, 96, GREY_LIGHT, GREY, GREY_DARK, (255, 255, 255))
+    x, y = place("Panel", 300, 0, 80, 80, [28, 28, 28, 28])
+    panel(canvas, x, y, 80)
+    # The dialog frame: the title bar lives in the top border.
+    x, y = place("Dialog", 384, 0, 120, 160, [32, 36, 32, 72])
+    dialog(canvas, x, y, 120, 160, 64)
+
+    # Row 2: the table's rail, its felt (tiled) and the four suits.
+    x, y = place("Rail", 0, 164, 128, 128, [48, 48, 48, 48])
+    rail(canvas, x, y, 128)
+    x, y = place("Felt", 132, 164, 128, 128)
+    felt(canvas, x, y, 128, random.Random(7))
+    suits = [("Spade", spade, INK), ("Heart", heart, RED), ("Diamond", diamond, RED), ("Club", club, INK)]
+    for i, (name, inside, rgb) in enumerate(suits):
+        x, y = place(name, 264 + (i % 2) * 68, 164 + (i // 2) * 68, 64, 64)
+        shape_sprite(canvas, x, y, 64, inside, rgb)
+    # A small white square for plain tinted fills (dividers, shades).
+    x, y = place("White", 404, 164, 8, 8)
+    for yy in range(8):
+        for xx in range(8):
+            canvas.blend(x + xx, y + yy, (255, 255, 255), 1.0)
+
+    os.makedirs(args.out, exist_ok=True)
+    with open(os.path.join(args.out, "UI.png"), "wb") as f:
+        f.write(canvas.png())
+    with open(os.path.join(args.out, "UI.json"), "w", encoding="utf-8") as f:
+        f.write("{\"sprites\": {\n")
+        f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
+        f.write("\n}}\n")
+
+
+if __name__ == "__main__":
+    main()
