@@ -58,12 +58,14 @@ std::shared_ptr<const GlyphBitmap> Glyph(std::string_view font, std::uint32_t co
   return result;
 }
 
+// Per-pixel conversions: a whole-screen capture runs them tens of millions of times, so no libm
+// rounding and no division.
 float Channel(std::uint8_t v) {
-  return static_cast<float>(v) / 255.0f;
+  return static_cast<float>(v) * (1.0f / 255.0f);
 }
 
 std::uint8_t Byte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 struct Premultiplied {
@@ -84,7 +86,8 @@ Premultiplied Texel(const Image& picture, int x, int y) {
 Premultiplied Sample(const Image& picture, float x, float y, int xMin, int yMin, int xMax, int yMax) {
   const float fx = std::clamp(x - 0.5f, static_cast<float>(xMin), static_cast<float>(xMax - 1));
   const float fy = std::clamp(y - 0.5f, static_cast<float>(yMin), static_cast<float>(yMax - 1));
-  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  // Both are clamped to non-negative texels, where truncation is the floor.
+  const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
   const int x1 = std::min(x0 + 1, xMax - 1), y1 = std::min(y0 + 1, yMax - 1);
   const float wx = fx - static_cast<float>(x0), wy = fy - static_cast<float>(y0);
   const Premultiplied p00 = Texel(picture, x0, y0), p10 = Texel(picture, x1, y0);
@@ -130,13 +133,15 @@ void ForEachPixel(const Affine& map, const Area& area, const PixelBox& clip, con
     yMax = std::max(yMax, p.y);
   }
   const PixelBox box = PixelBox::Covering(xMin, yMin, xMax, yMax).Intersect(clip).Intersect(canvas.bounds());
-  for (int y = box.y0; y < box.y1; ++y)
+  for (int y = box.y0; y < box.y1; ++y) {
+    // Each point mapped afresh (not stepped), so cells that share an edge agree on every pixel.
     for (int x = box.x0; x < box.x1; ++x) {
       const Vector2 p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
       // Half-open, so shapes that share an edge (nine-slice cells) never both draw a pixel.
       if (p.x < ax0 || p.x >= ax1 || p.y < ay0 || p.y >= ay1) continue;
       shade(x, y, p);
     }
+  }
 }
 
 }  // namespace
@@ -179,7 +184,13 @@ void Canvas::Blend(int x, int y, float r, float g, float b, float a) {
       image_.pixels().data() +
       (static_cast<std::size_t>(y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x)) * 4;
   const float keep = 1 - a;
-  // The canvas is opaque in practice; its alpha is composed the same way regardless.
+  if (p[3] == 255) {
+    // The usual case: an opaque canvas stays opaque and needs no division.
+    p[0] = Byte(r + Channel(p[0]) * keep);
+    p[1] = Byte(g + Channel(p[1]) * keep);
+    p[2] = Byte(b + Channel(p[2]) * keep);
+    return;
+  }
   const float da = Channel(p[3]);
   const float outA = a + da * keep;
   auto mix = [&](std::uint8_t& channel, float premultiplied) {
