@@ -101,6 +101,19 @@ LoopbackWebSocketOptions Tls() {
   return o;
 }
 
+// A client connected to a default echo server.
+class OpenWebSocket : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    socket.ConnectAsync();
+    ASSERT_EQ(events.Wait(1), Strings{"open"});
+  }
+
+  LoopbackWebSocketServer server;
+  WebSocket socket{server.Url()};
+  Events events{socket};
+};
+
 TEST(WebSocketTest, EchoesTextOnTheIoThreadWithTheAddressAndSubprotocolAsAsked) {
   LoopbackWebSocketServer server;
   WebSocketOptions options;
@@ -171,12 +184,7 @@ TEST(WebSocketTest, APingIsAnsweredAndServerPingsAreReportedWhenAsked) {
   EXPECT_EQ(events.Wait(2), (Strings{"open", "ping are you there"}));
 }
 
-TEST(WebSocketTest, ServerPingsStayQuietUnlessAsked) {
-  LoopbackWebSocketServer server;
-  WebSocket socket(server.Url());
-  Events events(socket);
-  socket.ConnectAsync();
-  ASSERT_EQ(events.Wait(1), Strings{"open"});
+TEST_F(OpenWebSocket, ServerPingsStayQuietUnlessAsked) {
   server.SendPing("quiet");
   server.Send("after");
   EXPECT_EQ(events.Wait(2), (Strings{"open", "text after"}));
@@ -206,12 +214,7 @@ TEST(WebSocketTest, AnUnansweredPingMakesTheConnectionNotAliveAfterThePongTimeOu
   EXPECT_EQ(socket.state(), WebSocketState::Open);
 }
 
-TEST(WebSocketTest, ClosingSendsTheCodeAndReasonAndReportsThem) {
-  LoopbackWebSocketServer server;
-  WebSocket socket(server.Url());
-  Events events(socket);
-  socket.ConnectAsync();
-  ASSERT_EQ(events.Wait(1), Strings{"open"});
+TEST_F(OpenWebSocket, ClosingSendsTheCodeAndReasonAndReportsThem) {
   socket.SendAsync("last words");
   EXPECT_TRUE(socket.Close(1000, "bye", kLimit));
   EXPECT_EQ(socket.state(), WebSocketState::Closed);
@@ -228,24 +231,14 @@ TEST(WebSocketTest, ClosingSendsTheCodeAndReasonAndReportsThem) {
   EXPECT_TRUE(console.Contains(platform::LogLevel::Warning, "message dropped"));
 }
 
-TEST(WebSocketTest, ClosingWithNoStatusSendsACloseFrameWithoutACode) {
-  LoopbackWebSocketServer server;
-  WebSocket socket(server.Url());
-  Events events(socket);
-  socket.ConnectAsync();
-  ASSERT_EQ(events.Wait(1), Strings{"open"});
+TEST_F(OpenWebSocket, ClosingWithNoStatusSendsACloseFrameWithoutACode) {
   socket.CloseAsync(1005);
   ASSERT_TRUE(server.WaitForCloses(1));
   EXPECT_EQ(server.Closes()[0].code, 0);
   EXPECT_EQ(events.Wait(2).back(), "close 1005 ");
 }
 
-TEST(WebSocketTest, TheServersCloseIsReportedWithItsCodeAndReasonAndTheClientCanConnectAgain) {
-  LoopbackWebSocketServer server;
-  WebSocket socket(server.Url());
-  Events events(socket);
-  socket.ConnectAsync();
-  ASSERT_EQ(events.Wait(1), Strings{"open"});
+TEST_F(OpenWebSocket, TheServersCloseIsReportedWithItsCodeAndReasonAndTheClientCanConnectAgain) {
   server.Close(4001, "kicked");
   EXPECT_EQ(events.Wait(2), (Strings{"open", "close 4001 kicked"}));
   EXPECT_EQ(socket.state(), WebSocketState::Closed);
@@ -255,12 +248,7 @@ TEST(WebSocketTest, TheServersCloseIsReportedWithItsCodeAndReasonAndTheClientCan
   EXPECT_TRUE(server.WaitForHandshakes(2));
 }
 
-TEST(WebSocketTest, ADroppedConnectionReportsAnErrorThenAnAbnormalClose) {
-  LoopbackWebSocketServer server;
-  WebSocket socket(server.Url());
-  Events events(socket);
-  socket.ConnectAsync();
-  ASSERT_EQ(events.Wait(1), Strings{"open"});
+TEST_F(OpenWebSocket, ADroppedConnectionReportsAnErrorThenAnAbnormalClose) {
   server.Drop();
   EXPECT_EQ(events.Wait(3), (Strings{"open", "error", "close 1006 "}));
 }
