@@ -17,6 +17,8 @@ namespace platform {
 
 // A view of one element; it reads as empty (false) when no such element exists, and is only
 // valid while its document lives.
+struct XmlNode;
+
 class XmlElement {
  public:
   XmlElement() = default;
@@ -30,11 +32,22 @@ class XmlElement {
   XmlElement Child(std::string_view name) const;
   // The element's own text and CDATA nodes joined, entities decoded; not its descendants'.
   std::string Text() const;
+  // Every child node in document order: elements, texts, CDATA sections, comments and
+  // processing instructions.
+  std::vector<XmlNode> Nodes() const;
 
  private:
   friend class XmlDocument;
   explicit XmlElement(pugi::xml_node_struct* node) : node_(node) {}
   pugi::xml_node_struct* node_ = nullptr;
+};
+
+enum class XmlNodeKind { Element, Text, CData, Comment, ProcessingInstruction };
+
+struct XmlNode {
+  XmlNodeKind kind = XmlNodeKind::Text;
+  std::string value;   // the text, CDATA, comment or instruction; empty for an element
+  XmlElement element;  // for an element
 };
 
 class XmlDocument {
@@ -45,8 +58,10 @@ class XmlDocument {
   XmlDocument& operator=(XmlDocument&&) noexcept;
 
   // False, with a log line naming the fault and its byte offset, unless the text is well-formed
-  // with exactly one root element; the document is then empty.
-  bool Parse(std::string_view text);
+  // with exactly one root element, no text beside it and no repeated attribute name; the
+  // document is then empty. `quiet` leaves the log line to the caller (text that may or may not
+  // be XML).
+  bool Parse(std::string_view text, bool quiet = false);
   XmlElement Root() const;
   const std::string& Error() const { return error_; }
 

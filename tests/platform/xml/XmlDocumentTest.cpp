@@ -48,7 +48,7 @@ TEST(XmlDocument, ReadsElementsAttributesAndText) {
 
 TEST(XmlDocument, RefusesTextThatIsNotWellFormed) {
   for (const char* bad : {"<a>", "<a></b>", "", "<a/><b/>", "<a b=1/>", "just text", "<?xml version='1.0'?>",
-                          "<a><b></a></b>", "<a x='1\"/>"}) {
+                          "<a><b></a></b>", "<a x='1\"/>", "<a x='1' x='2'/>", "<a/>trailing", "lead<a/>"}) {
     platform::ConsoleCapture capture;
     XmlDocument doc;
     EXPECT_FALSE(doc.Parse(bad)) << bad;
@@ -56,6 +56,24 @@ TEST(XmlDocument, RefusesTextThatIsNotWellFormed) {
     EXPECT_FALSE(doc.Root()) << bad;
     EXPECT_TRUE(capture.Contains(platform::LogLevel::Error, "XmlDocument")) << bad;
   }
+}
+
+TEST(XmlDocument, ListsEveryChildNodeInDocumentOrder) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.Parse("<p>one<b>x</b><!--note--><![CDATA[raw<]]><?pi data?>two</p>"));
+  using K = platform::XmlNodeKind;
+  std::vector<std::pair<K, std::string>> seen;
+  for (const auto& n : doc.Root().Nodes())
+    seen.emplace_back(n.kind, n.kind == K::Element ? n.element.Name() : n.value);
+  EXPECT_EQ(seen, (std::vector<std::pair<K, std::string>>{{K::Text, "one"},
+                                                          {K::Element, "b"},
+                                                          {K::Comment, "note"},
+                                                          {K::CData, "raw<"},
+                                                          {K::ProcessingInstruction, "data"},
+                                                          {K::Text, "two"}}));
+  platform::ConsoleCapture capture;
+  EXPECT_FALSE(doc.Parse("{\"json\": 1}", true));
+  EXPECT_TRUE(capture.Lines().empty());
 }
 
 TEST(XmlDocument, ReparsingReplacesTheDocument) {

@@ -1,0 +1,127 @@
+// Small stateless helpers shared by many screens: amount labels, Unix times, weekday arithmetic,
+// null-safe callbacks, random picks, enum names and the table colours.
+#pragma once
+
+#include <chrono>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/crypto/Random.h"
+#include "platform/engine/Math.h"
+#include "platform/text/Format.h"
+
+class StringExt {
+ public:
+  // Compact amount labels: "9,999", "56.78k", "1.5M", "2.5B" (long only).
+  static std::string FormatDenominations(int num);
+  static std::string FormatDenominations(long num);
+};
+
+using DayOfWeek = std::chrono::weekday;
+
+// Date-times are UTC instants with whole milliseconds.
+class DateTimeExt {
+ public:
+  static platform::DateTime UnixSecondsToDateTime(long unixTime);
+  static platform::DateTime UnixMilliSecondsToDateTime(long unixTime);
+  static long ToUnixTimeMilliseconds(platform::DateTime date);
+  // Whole seconds, a half going to the even neighbour.
+  static long ToUnixTime(platform::DateTime date);
+};
+
+class DateTimeExtensions {
+ public:
+  // The first instant on or after `start` that falls on `day`, at the same time of day.
+  static platform::DateTime GetNextWeekday(platform::DateTime start, DayOfWeek day);
+  // Week 1 holds January 1st; weeks start on Monday.
+  static int GetWeekOfYear(platform::DateTime time);
+  static int GetWeekOfMonth(platform::DateTime time);
+};
+
+class IntExt {
+ public:
+  // Empty for 0; std::out_of_range for negative values and 4000 or more.
+  static std::string ToRoman(int number);
+};
+
+// Any payload of a standard event handler.
+struct EventArgs {
+  virtual ~EventArgs() = default;
+};
+using EventHandler = std::function<void(void* sender, const EventArgs& e)>;
+template <typename TEventArgs>
+using TypedEventHandler = std::function<void(void* sender, const TEventArgs& e)>;
+
+// Calls a callback when one is set; an empty callback is not an error.
+class CallbackHelper {
+ public:
+  static void Invoke(const std::function<void()>& callback) {
+    if (callback) callback();
+  }
+  template <typename T>
+  static void Invoke(const std::function<void(T)>& callback, std::type_identity_t<T> arg) {
+    if (callback) callback(std::forward<T>(arg));
+  }
+  template <typename T1, typename T2>
+  static void Invoke(const std::function<void(T1, T2)>& callback, std::type_identity_t<T1> arg1,
+                     std::type_identity_t<T2> arg2) {
+    if (callback) callback(std::forward<T1>(arg1), std::forward<T2>(arg2));
+  }
+  static void Invoke(const EventHandler& handler, void* sender, const EventArgs& e) {
+    if (handler) handler(sender, e);
+  }
+  template <typename TEventArgs>
+  static void Invoke(const TypedEventHandler<TEventArgs>& handler, void* sender, const TEventArgs& e) {
+    if (handler) handler(sender, e);
+  }
+};
+
+class ListExt {
+ public:
+  // Uniform over the list; std::out_of_range for an empty list.
+  template <typename T>
+  static T GetRandomElement(const std::vector<T>& list) {
+    if (list.empty()) throw std::out_of_range("GetRandomElement of an empty list");
+    const auto last = static_cast<std::int64_t>(list.size()) - 1;
+    return list[static_cast<std::size_t>(platform::RandomInt(0, last))];
+  }
+};
+
+// An enum opts in to TryParse with a function found by argument-dependent look-up:
+//   constexpr auto EnumNames(Suit) { return std::array{std::pair{Suit::Hearts, "Hearts"}, ...}; }
+// returning pairs of member and exact name.
+template <typename T>
+concept NamedEnum = std::is_enum_v<T> && requires(T value) {
+  {*std::begin(EnumNames(value))};
+};
+
+class EnumExtensions {
+ public:
+  // Exact, case-sensitive member names only; numbers are refused. On failure returnValue is
+  // the zero value.
+  template <NamedEnum T>
+  static bool TryParse(T /*theEnum*/, std::string_view valueToParse, T& returnValue) {
+    for (const auto& [member, name] : EnumNames(T{})) {
+      if (std::string_view(name) == valueToParse) {
+        returnValue = member;
+        return true;
+      }
+    }
+    returnValue = T{};
+    return false;
+  }
+};
+
+class GameColours {
+ public:
+  static inline constexpr platform::Color Team1{0.18f, 0.541f, 0.729f, 1.0f};
+  static inline constexpr platform::Color Team2{0.784f, 0.2196f, 0.1529f, 1.0f};
+  static inline constexpr platform::Color RedSuit{0.784f, 0.2196f, 0.1529f, 1.0f};
+  static inline constexpr platform::Color BlackSuit{0.05f, 0.05f, 0.05f, 1.0f};
+};
