@@ -32,23 +32,33 @@ constexpr auto kLimit = std::chrono::seconds(5);
 // Records the client's events, which arrive on its I/O thread.
 class Events {
  public:
-  explicit Events(WebSocket& socket) {
-    socket.onOpen.Add([this] { Add("open"); });
-    socket.onClose.Add([this](std::uint16_t code, const std::string& reason) {
+  explicit Events(WebSocket& socket) : socket_(socket) {
+    tokens_[0] = socket.onOpen.Add([this] { Add("open"); });
+    tokens_[1] = socket.onClose.Add([this](std::uint16_t code, const std::string& reason) {
       Add("close " + std::to_string(code) + " " + reason);
     });
-    socket.onError.Add([this](const std::string& message) {
+    tokens_[2] = socket.onError.Add([this](const std::string& message) {
       std::lock_guard lock(mutex_);
       errors_.push_back(message);
       AddLocked("error");
     });
-    socket.onMessage.Add([this](const WebSocketMessage& m) {
+    tokens_[3] = socket.onMessage.Add([this](const WebSocketMessage& m) {
       const char* kind = m.kind == WebSocketMessageKind::Text     ? "text "
                          : m.kind == WebSocketMessageKind::Binary ? "binary "
                                                                   : "ping ";
       Add(kind + m.data);
     });
   }
+
+  // A socket that outlives the recorder must not call into it.
+  ~Events() {
+    socket_.onOpen.Remove(tokens_[0]);
+    socket_.onClose.Remove(tokens_[1]);
+    socket_.onError.Remove(tokens_[2]);
+    socket_.onMessage.Remove(tokens_[3]);
+  }
+  Events(const Events&) = delete;
+  Events& operator=(const Events&) = delete;
 
   // Waits until `count` events have arrived and returns them all.
   std::vector<std::string> Wait(std::size_t count) {
@@ -76,6 +86,8 @@ class Events {
     changed_.notify_all();
   }
 
+  WebSocket& socket_;
+  platform::EventToken tokens_[4] = {};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;
