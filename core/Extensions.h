@@ -25,6 +25,10 @@ class StringExt {
 
 using DayOfWeek = std::chrono::weekday;
 
+// 0001-01-01 00:00 UTC, the earliest date-time: what the server's records hold for "no date yet".
+inline constexpr platform::DateTime MinimumDateTime{
+    std::chrono::sys_days{std::chrono::year{1} / std::chrono::January / 1}};
+
 // Date-times are UTC instants with whole milliseconds.
 class DateTimeExt {
  public:
@@ -115,6 +119,14 @@ class EnumExtensions {
     }
     returnValue = T{};
     return false;
+  }
+  // The first listed name of the value; a value without a name gives its number in decimal.
+  template <NamedEnum T>
+  static std::string GetName(T value) {
+    for (const auto& [member, name] : EnumNames(T{})) {
+      if (member == value) return std::string(name);
+    }
+    return std::to_string(static_cast<std::underlying_type_t<T>>(value));
   }
 };
 

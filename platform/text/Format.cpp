@@ -620,6 +620,158 @@ std::optional<DateTime> ParseJsonDate(std::string_view text) {
   return DateTime{milliseconds{ms}};
 }
 
+std::optional<DateTime> ParseIsoDate(std::string_view text) {
+  std::size_t pos = 0;
+  auto digits = [&](std::size_t count) -> std::optional<int> {
+    if (pos + count > text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char c = text[pos + i];
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    pos += count;
+    return value;
+  };
+  auto literal = [&](char c) {
+    if (pos < text.size() && text[pos] == c) {
+      ++pos;
+      return true;
+    }
+    return false;
+  };
+  const auto y = digits(4);
+  if (!y || !literal('-')) return std::nullopt;
+  const auto mo = digits(2);
+  if (!mo || !literal('-')) return std::nullopt;
+  const auto d = digits(2);
+  if (!d) return std::nullopt;
+  const year_month_day date{year{*y}, month{static_cast<unsigned>(*mo)}, day{static_cast<unsigned>(*d)}};
+  if (!date.ok()) return std::nullopt;
+  milliseconds timeOfDay{0};
+  if (literal('T') || literal(' ')) {
+    const auto h = digits(2);
+    if (!h || !literal(':')) return std::nullopt;
+    const auto mi = digits(2);
+    if (!mi) return std::nullopt;
+    int s = 0;
+    if (literal(':')) {
+      const auto sec = digits(2);
+      if (!sec) return std::nullopt;
+      s = *sec;
+    }
+    if (*h > 23 || *mi > 59 || s > 59) return std::nullopt;
+    int ms = 0;
+    if (literal('.')) {
+      int scale = 100, count = 0;
+      while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        ms += (text[pos] - '0') * scale;
+        scale /= 10;
+        ++pos;
+        ++count;
+      }
+      if (count == 0) return std::nullopt;
+    }
+    timeOfDay = hours{*h} + minutes{*mi} + seconds{s} + milliseconds{ms};
+  }
+  milliseconds offset{0};
+  if (literal('Z')) {
+  } else if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    const bool negative = text[pos++] == '-';
+    const auto oh = digits(2);
+    if (!oh) return std::nullopt;
+    literal(':');
+    const auto om = digits(2);
+    if (!om || *oh > 23 || *om > 59) return std::nullopt;
+    offset = hours{*oh} + minutes{*om};
+    if (negative) offset = -offset;
+  }
+  if (pos != text.size()) return std::nullopt;
+  return DateTime{sys_days{date}.time_since_epoch() + timeOfDay - offset};
+}
+
+std::optional<milliseconds> ParseTimeSpan(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  auto number = [&](std::size_t minDigits, std::size_t maxDigits) -> std::optional<std::int64_t> {
+    std::size_t n = 0;
+    std::int64_t value = 0;
+    while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9') {
+      value = value * 10 + (text[n] - '0');
+      ++n;
+    }
+    if (n < minDigits) return std::nullopt;
+    text.remove_prefix(n);
+    return value;
+  };
+  auto literal = [&](char c) {
+    if (!text.empty() && text.front() == c) {
+      text.remove_prefix(1);
+      return true;
+    }
+    return false;
+  };
+  auto first = number(1, 8);
+  if (!first) return std::nullopt;
+  std::int64_t days = 0, h = 0;
+  if (literal('.')) {
+    days = *first;
+    auto hour = number(1, 2);
+    if (!hour) return std::nullopt;
+    h = *hour;
+  } else {
+    h = *first;
+  }
+  if (!literal(':')) return std::nullopt;
+  auto m = number(2, 2);
+  if (!m || !literal(':')) return std::nullopt;
+  auto s = number(2, 2);
+  if (!s) return std::nullopt;
+  std::int64_t ms = 0;
+  if (literal('.')) {
+    std::int64_t scale = 100;
+    std::size_t n = 0;
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9' && n < 7) {
+      ms += (text.front() - '0') * scale;
+      scale /= 10;
+      text.remove_prefix(1);
+      ++n;
+    }
+    if (n == 0) return std::nullopt;
+  }
+  if (!text.empty() || h > 23 || *m > 59 || *s > 59) return std::nullopt;
+  milliseconds span = days * 24h + hours{h} + minutes{*m} + seconds{*s} + milliseconds{ms};
+  return negative ? -span : span;
+}
+
+std::string FormatTimeSpan(milliseconds span) {
+  const bool negative = span < 0ms;
+  if (negative) span = -span;
+  const auto days = duration_cast<std::chrono::days>(span);
+  span -= days;
+  const auto h = duration_cast<hours>(span);
+  span -= h;
+  const auto m = duration_cast<minutes>(span);
+  span -= m;
+  const auto s = duration_cast<seconds>(span);
+  span -= s;
+  char buffer[64];
+  int n = std::snprintf(buffer, sizeof buffer, "%s", negative ? "-" : "");
+  if (days.count() > 0)
+    n += std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), "%lld.",
+                       static_cast<long long>(days.count()));
+  n += std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), "%02lld:%02lld:%02lld",
+                     static_cast<long long>(h.count()), static_cast<long long>(m.count()),
+                     static_cast<long long>(s.count()));
+  if (span.count() > 0)
+    std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), ".%03lld0000",
+                  static_cast<long long>(span.count()));
+  return buffer;
+}
+
 int FirstDayWeekOfYear(year_month_day date, weekday firstDay) {
   const sys_days jan1{date.year() / January / 1};
   const int dayOfYear = static_cast<int>((sys_days{date} - jan1).count());

@@ -57,6 +57,13 @@ std::optional<DateTime> ParseDate(std::string_view text, std::string_view patter
 // "/Date(1700000000000)/", optionally with a "+hhmm" or "-hhmm" offset that does not move the
 // instant.
 std::optional<DateTime> ParseJsonDate(std::string_view text);
+// ISO 8601 "2024-03-01T08:30:00", optionally with a fraction of a second and "Z" or a "+hh:mm"
+// offset (which moves the instant to UTC); without a zone the time is taken as UTC.
+std::optional<DateTime> ParseIsoDate(std::string_view text);
+
+// Durations in the standard "[-][d.]hh:mm:ss[.fffffff]" form; hours may take one digit.
+std::optional<std::chrono::milliseconds> ParseTimeSpan(std::string_view text);
+std::string FormatTimeSpan(std::chrono::milliseconds span);
 
 // Week of the year whose week 1 holds January 1st and weeks start on `firstDay`.
 int FirstDayWeekOfYear(std::chrono::year_month_day date, std::chrono::weekday firstDay);

@@ -1,0 +1,166 @@
+#include "core/GameManager.h"
+
+#include <charconv>
+#include <chrono>
+#include <stdexcept>
+
+#include "core/UserPrefs.h"
+#include "platform/engine/Clock.h"
+#include "platform/text/ArabicShaper.h"
+#include "platform/text/Idn.h"
+#include "platform/text/Regex.h"
+#include "platform/text/Utf8.h"
+
+namespace {
+
+platform::DateTime ToDateTime(platform::Clock::TimePoint point) {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(point);
+}
+
+void RemoveAll(std::string& text, std::string_view what) {
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at))
+    text.erase(at, what.size());
+}
+
+// The address rules work on ASCII; a letter of another script counts as a word character, as
+// the rules intend, so it stands in as "_" (a word character that is neither letter nor digit).
+std::string AsciiShape(std::string_view text) {
+  std::string shaped;
+  shaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::uint32_t codepoint = platform::DecodeUtf8(text, i);
+    shaped.push_back(codepoint < 0x80 ? static_cast<char>(codepoint) : '_');
+  }
+  return shaped;
+}
+
+const platform::Regex& AddressPattern() {
+  // Local part: a quoted string whose closing quote follows no backslash, or a run that starts
+  // and ends with a letter or digit, with single dots only. Domain: an IPv4 literal in brackets,
+  // or labels ending in dots and a top-level label of 2 to 24 characters.
+  static const platform::Regex pattern(
+      R"(^(?:".*[^\\]"|[0-9a-z](?:(?:\.(?!\.)|[-!#$%&'*+/=?^`{}|~\w])*[0-9a-z])?)@)"
+      R"((?:\[(?:\d{1,3}\.){3}\d{1,3}\]|(?:[0-9a-z][-\w]*\.)+[0-9a-z](?:[-0-9a-z]{0,22}[0-9a-z]))$)",
+      true);
+  return pattern;
+}
+
+}  // namespace
+
+std::string GameManager::ArabicFix(std::string_view text) {
+  if (UserPrefs::LangType != UserPrefs::LangTypeEnum::AR) return std::string(text);
+  return platform::ArabicShaper::ToVisual(text);
+}
+
+int GameManager::GetLanguageId() {
+  switch (UserPrefs::LangType) {
+    case UserPrefs::LangTypeEnum::AR:
+      return 2;
+    case UserPrefs::LangTypeEnum::EN:
+      return 1;
+    default:
+      return -1;
+  }
+}
+
+std::string GameManager::LanguageFont(FontType type) {
+  if (UserPrefs::LangType == UserPrefs::LangTypeEnum::AR) return "Fonts/BElham";
+  switch (type) {
+    case FontType::BOLD:
+      return "Fonts/Josefin_Sans/JosefinSans-Bold";
+    case FontType::SEMI_BOLD:
+      return "Fonts/Josefin_Sans/JosefinSans-SemiBold";
+    default:
+      return "Fonts/Josefin_Sans/JosefinSans-Regular";
+  }
+}
+
+int GameManager::seatSetting(int SeatNoTemp) {
+  // Before the home screen has made a table there is no seat to be relative to.
+  if (!UserPrefs::CurrentGame) return SeatNoTemp;
+  return seatSetting(SeatNoTemp, UserPrefs::CurrentGame->PlayerSit, UserPrefs::CurrentGame->PlayerSeat);
+}
+
+int GameManager::seatSetting(int SeatNoTemp, bool sitting, int ownSeat) {
+  if (!sitting) return SeatNoTemp;
+  if (ownSeat < 0 || ownSeat > 3 || SeatNoTemp < 0 || SeatNoTemp > 3) return 0;
+  return (SeatNoTemp - ownSeat + 4) % 4;
+}
+
+platform::DateTime GameManager::ConvertStringToDate(std::optional<std::string_view> Date) {
+  if (!Date) return ToDateTime(platform::Clock::LocalNow());
+  std::string rest(*Date);
+  RemoveAll(rest, "/Date(");
+  RemoveAll(rest, ")/");
+  if (rest.empty()) return ToDateTime(platform::Clock::LocalNow());
+  // A leading minus is the sign of a date before 1970, not a zone suffix.
+  std::size_t sign = rest.find('+');
+  if (sign == std::string::npos) sign = rest.find('-', 1);
+  const std::string count = rest.substr(0, sign);
+  std::int64_t milliseconds = 0;
+  const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), milliseconds);
+  if (ec == std::errc::result_out_of_range) throw std::overflow_error("server date out of range: " + count);
+  if (ec != std::errc() || end != count.data() + count.size()) {
+    throw std::invalid_argument("not a server date: " + std::string(*Date));
+  }
+  // The suffix names the server's zone; the count is already UTC.
+  return platform::DateTime{std::chrono::milliseconds{milliseconds}};
+}
+
+platform::DateTime GameManager::CurrentBadgeReference() {
+  const auto now = ToDateTime(platform::Clock::UtcNow());
+  const std::chrono::weekday day{std::chrono::floor<std::chrono::days>(now)};
+  return now - std::chrono::days{day.c_encoding() + 6};
+}
+
+bool GameManager::IsValidEmail(std::string_view strIn) {
+  isEmail = false;
+  if (strIn.empty()) return false;
+  try {
+    const std::size_t at = strIn.find('@');
+    if (at == std::string_view::npos || at + 1 == strIn.size()) return false;
+    std::string domain(strIn.substr(at + 1));
+    if (const auto ascii = platform::IdnToAscii(domain)) {
+      domain = *ascii;
+    } else {
+      isEmail = true;
+    }
+    if (isEmail) return false;
+    return AddressPattern().Matches(AsciiShape(strIn.substr(0, at)) + "@" + domain);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool GameManager::isValidUserName(std::string_view stri) {
+  static const platform::Regex pattern("^[a-zA-Z0-9_]*$", true);
+  try {
+    return pattern.Matches(stri);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool GameManager::ContainsID(int Id) {
+  const std::string& list = UserPrefs::NotificationIDs;
+  if (list.empty()) return false;
+  const std::string wanted = std::to_string(Id);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    if (comma > start && std::string_view(list).substr(start, comma - start) == wanted) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+bool GameManager::addNotificationID(int Id) {
+  const bool known = ContainsID(Id);
+  if (UserPrefs::NotificationIDs.empty()) {
+    UserPrefs::NotificationIDs = std::to_string(Id);
+  } else if (!known) {
+    UserPrefs::NotificationIDs += "," + std::to_string(Id);
+  }
+  UserPrefs::SaveNotificationIDs();
+  return known;
+}
