@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/SceneDump.h"
+#include "core/UserPrefs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Scene.h"
@@ -181,6 +182,10 @@ ScriptParse ParseScript(const std::string& text) {
       c.path = path;
       c.text = Unquote(t);
       if (c.path.empty()) return fail("expect-text needs PATH and TEXT");
+    } else if (word == "expect-log") {
+      c.kind = ScriptCommand::Kind::ExpectLog;
+      c.text = Unquote(rest);
+      if (c.text.empty()) return fail("expect-log needs TEXT");
     } else if (word == "screenshot") {
       c.kind = ScriptCommand::Kind::Screenshot;
       c.path = Unquote(rest);
@@ -285,6 +290,9 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
       return Fail(c, "expect-text " + c.path + " failed: no label shows \"" + c.text +
                          "\"; labels show: " + (shown.empty() ? "no labels" : shown));
     }
+    case Kind::ExpectLog:
+      if (UserPrefs::DataToEmail.Text().find(c.text) != std::string::npos) return true;
+      return Fail(c, "expect-log failed: the in-app log does not hold \"" + c.text + "\"");
     case Kind::Pause:
       if (!paused_) {
         paused_ = true;

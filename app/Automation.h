@@ -11,6 +11,7 @@
 //   press-box N         presses button N (from 0) of the oldest open native message box
 //   expect PATH         the object exists and is active
 //   expect-text PATH T  a label at or under the object shows T (the rest of the line)
+//   expect-log TEXT     the in-app log holds TEXT (the rest of the line)
 //   pause / resume      the application's pause and resume notices
 //   dump                print the object tree
 //   screenshot FILE     writes the screen as it stands as a PNG (FILE is the rest of the line;
@@ -47,6 +48,7 @@ struct ScriptCommand {
     PressBox,
     Expect,
     ExpectText,
+    ExpectLog,
     Pause,
     Resume,
     Dump,

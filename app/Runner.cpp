@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include "app/CoreLinksSetup.h"
+
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -36,13 +38,14 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string Usage() {
   return "usage: kolvisa [--seconds S] [--frames N] [--script FILE] [--dump-scene] [--screenshot FILE]\n"
-         "               [--data-dir DIR]\n"
+         "               [--data-dir DIR] [--scene NAME]\n"
          "  --seconds S        stop after S seconds\n"
          "  --frames N         stop after N frames\n"
          "  --script FILE      run an automation script\n"
          "  --dump-scene       print the object tree at exit\n"
          "  --screenshot FILE  write the last frame as a PNG at exit\n"
          "  --data-dir DIR     the data directory (also KOLVISA_DATA_DIR)\n"
+         "  --scene NAME       build resources/NAME.json instead of the client's Launch scene\n"
          "       kolvisa prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]\n";
 }
 
@@ -81,6 +84,9 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--data-dir") {
       if (!value(v)) return r;
       r.options.dataDir = v;
+    } else if (a == "--scene") {
+      if (!value(v)) return r;
+      r.options.scene = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return r;
       if (v.empty()) {
@@ -124,8 +130,9 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
   std::signal(SIGTERM, OnStopSignal);
 
   platform::Engine engine;
-  if (!platform::Resources::LoadScene("Launch")) {
-    err << "kolvisa: the launch scene could not be built (see the lines above)\n";
+  InstallCoreLinks();
+  if (!platform::Resources::LoadScene(options.scene)) {
+    err << "kolvisa: the scene \"" << options.scene << "\" could not be built (see the lines above)\n";
     return kExitStartFailed;
   }
 

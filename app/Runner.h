@@ -9,6 +9,8 @@
 namespace app {
 
 struct Options {
+  // The scene built at start: "Launch" (the client) unless told otherwise.
+  std::string scene = "Launch";
   std::optional<double> seconds;
   std::optional<long long> frames;
   std::optional<std::string> script;

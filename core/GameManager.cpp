@@ -6,6 +6,7 @@
 
 #include "core/UserPrefs.h"
 #include "platform/engine/Clock.h"
+#include "platform/engine/Console.h"
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Idn.h"
 #include "platform/text/Regex.h"
@@ -163,4 +164,16 @@ bool GameManager::addNotificationID(int Id) {
   }
   UserPrefs::SaveNotificationIDs();
   return known;
+}
+
+void GameManager::addDataToString(std::optional<std::string_view> data, bool showInConsole) {
+  if (!data) return;
+  const bool added =
+      UserPrefs::DataToEmail.Append(*data, [] { return "App loaded. Version: " + BuildVersion; });
+  if (!added) platform::Console::Log("GameManager:addDataToString - string is too big!");
+  if (showInConsole) platform::Console::Log(*data);
+}
+
+void GameManager::AddTaggedEntry(std::string_view tag, std::string_view message) {
+  addDataToString(platform::Format(EMAIL_LOG_FORMAT, tag, message), false);
 }

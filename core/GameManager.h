@@ -1,17 +1,114 @@
-// The game manager's shared operations that need no screen: the right-to-left fix, the server's
-// language and source ids, seat conversion, server dates, the weekly badge date, e-mail and
-// user-name checks and the seen-notification list.
+// The central manager: it starts the client, makes the one start decision between the login and
+// the home screen, holds the screen state and the sound-event channel, and offers the shared
+// operations that need no screen (the right-to-left fix, the server's language and source ids,
+// seat conversion, server dates, the weekly badge date, e-mail and user-name checks, the
+// seen-notification list and the in-app log).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
+#include "core/Extensions.h"
+#include "core/SingletonBase.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/TypeName.h"
 #include "platform/text/Format.h"
 
-class GameManager {
+class GameManager : public SingletonBase<GameManager> {
  public:
   enum class FontType { BOLD = 0, SEMI_BOLD = 1, REGULAR = 2 };
+  enum class GameState {
+    NONE = 0,
+    SPLASHSCREEN = 1,
+    LOGINSCREEN = 2,
+    GAMESELECTIONSCREEN = 3,
+    GAMESELECTIONSCREENROTATING = 4,
+    BACKGROUNDSELECTIONSCREEN = 5,
+    NEWGAMESETTING = 6,
+    GAMEPLAYSCCREEN = 7,
+    GAMESEATSCREEN = 8,
+    LOADING = 9,
+    GAME_SELECTION_LEAGUE = 10,
+    ROOMSELECTIONSCREEN = 11,
+  };
+  enum class TutorialState {
+    None = 0,
+    GameSelection_Play = 1,
+    RoomSelection_FirstRoom = 2,
+    GameRoom_Bet = 3,
+    GameRoom_Swipe = 4
+  };
+  enum class SoundState {
+    BUTTONCLICKSOUND = 0,
+    MUTESOUND = 1,
+    UNMUTESOUND = 2,
+    MUTEMUSIC = 3,
+    UNMUTEMUSIC = 4,
+    SEAT_0 = 5,
+    SEAT_1 = 6,
+    SEAT_2 = 7,
+    SEAT_3 = 8,
+    BET_7 = 9,
+    BET_8 = 10,
+    BET_9 = 11,
+    BET_10 = 12,
+    BET_11 = 13,
+    BET_12 = 14,
+    PASS = 15,
+    SELECT_SUIT = 16,
+    USER_TURN = 17,
+    WIN_ROUND = 18,
+    WIN_GAME = 19,
+    LOSE_ROUND = 20,
+    LOSE_GAME = 21,
+    WIN_HAND = 22,
+    NONE = 23,
+  };
+
+  // Set in the launch scene; copied into isDevMode on the first frame.
+  bool startInDevMode = false;
+  static inline platform::Event<> OnEnterDebugMode;
+  static bool isDevMode() { return _isDevMode; }
+  // Switching it on raises OnEnterDebugMode; switching it off raises nothing.
+  static void SetIsDevMode(bool value);
+
+  TutorialState _tutorialState = TutorialState::None;
+  platform::Event<> OnGameStateChange;
+  platform::Event<> OnSoundStateChange;
+  // When the last session event was sent, on the local clock; the minimum while none was.
+  platform::DateTime loggedInEventTimestamp = MinimumDateTime;
+
+  void ChangeState(GameState gameState);
+  void ChangeState(SoundState soundState);
+  void ChangeState(GameState gameState, SoundState soundState);
+  void ChangeState(TutorialState tutorialState) { _tutorialState = tutorialState; }
+  void SetCurrentGameState(GameState gameState);
+  void SetSoundState(SoundState soundState) { ChangeState(soundState); }
+  void SetPreviousGameState(GameState gameState) { previousGameState = gameState; }
+  GameState GetCurrentGameState() const { return currentGameState; }
+  GameState GetPreviousGameState() const { return previousGameState; }
+  SoundState GetCurrentSoundState() const { return currentSoundState; }
+  TutorialState GetTutorialState() const { return _tutorialState; }
+  // Bid voices: 7 to 12 and -1 (pass); any other amount plays nothing.
+  void UserBetted(int BetAmount);
+  // Plays a video on the game manager's object without controls, skippable by a tap.
+  void PlayIntroVideo(std::function<void()> onStart, std::function<void()> onComplete,
+                      std::string_view videoClip);
+
+  // Loads the version and build texts and sets BuildVersion.
+  static void SetupVersion();
+  // The account-type name the start decision reports ("kolvisa_account", "facebook", "guest",
+  // "Unknown").
+  static std::string AccountTypeName(int accountType);
+  // Waits for remote configuration and a chosen language, then offers the consent popup.
+  platform::Routine StartGDPRPopup();
+  platform::Routine SendSessionEvent();
+  // The exit dialog while it is open.
+  platform::SceneObject* quitDialog() const { return quitDiag.get(); }
 
   // Shaped for right-to-left display in Arabic; unchanged in any other language.
   static std::string ArabicFix(std::string_view text);
@@ -40,7 +137,49 @@ class GameManager {
   // Remembers the id and stores the list; true when it was already there.
   static bool addNotificationID(int Id);
 
+  // "V" + app version + " B" + build number; put in front of the log when it is trimmed.
+  static inline std::string BuildVersion;
+  static constexpr std::string_view EMAIL_LOG_FORMAT = "[{0}]: {1}";
+
+  // Appends one time-stamped entry to the in-app log (UserPrefs::DataToEmail); safe from any
+  // thread. A missing text is refused; an entry of 50000 UTF-16 bytes or more is dropped with a
+  // console line. With showInConsole the text also goes to the console.
+  static void addDataToString(std::optional<std::string_view> data, bool showInConsole);
+  // "[" + the sender's class name + "]: " + message; an empty tag without a sender. Never printed.
+  template <typename Sender>
+  static void AddDataToEmailLog(const Sender* sender, std::string_view message) {
+    AddTaggedEntry(sender ? platform::ShortTypeName(typeid(*sender)) : std::string(), message);
+  }
+  static void AddDataToEmailLog(std::nullptr_t, std::string_view message) { AddTaggedEntry({}, message); }
+  template <typename Sender, typename... Args>
+  static void AddDataToEmailLogFormat(const Sender* sender, std::string_view messageFormat,
+                                      const Args&... messages) {
+    AddDataToEmailLog(sender, platform::Format(messageFormat, messages...));
+  }
+  // Tagged with the class T, for code without an object at hand.
+  template <typename T, typename... Args>
+  static void AddDataToEmailLogFormat(std::string_view messageFormat, const Args&... messages) {
+    AddTaggedEntry(platform::ShortTypeName(typeid(T)), platform::Format(messageFormat, messages...));
+  }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+
  private:
+  static void AddTaggedEntry(std::string_view tag, std::string_view message);
+
+  static inline bool _isDevMode = false;
+  GameState currentGameState = GameState::NONE;
+  GameState previousGameState = GameState::NONE;
+  SoundState currentSoundState = SoundState::NONE;
+  platform::Ref<platform::SceneObject> quitDiag;
+
   // Set while the e-mail being checked has a domain that does not convert.
   static inline bool isEmail = false;
 };
+
+// "LOGINSCREEN" and the like.
+std::string GameStateName(GameManager::GameState state);

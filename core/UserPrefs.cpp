@@ -1,24 +1,478 @@
 #include "core/UserPrefs.h"
 
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ratio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/CoreLinks.h"
+#include "core/GameManager.h"
+#include "core/records/RecordJson.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/image/Image.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Paths.h"
 #include "platform/storage/Prefs.h"
+#include "platform/text/Localization.h"
 
 namespace {
 
-const bool kResetsForEachTest = platform::StaticReset::Register("UserPrefs", [] {
-  UserPrefs::LangType = UserPrefs::LangTypeEnum::None;
+using platform::Prefs;
+
+// Reply kinds of the parser for the answers replayed at launch; the parser's own enum uses the
+// same numbers.
+enum ReplayKind : int {
+  LANG_TYPE = 0,
+  MEMBER_INFO = 5,
+  FRIEND_LIST = 10,
+  GAMEDATA_URL = 12,
+  GENERAL_NOTIFICATIONS = 17,
+  CATEGORIES = 18,
+  CLOSET = 24,
+  LIST_ITEM = 30,
+  RATE_APP_INFO = 59,
+};
+
+constexpr std::string_view kLogFile = "logs.txt";
+constexpr std::string_view kLoginPromoSuffix = "LoginPromoNextTime";
+
+// Problems the store reported before Load put the saved log in place; written again after it so
+// the replaced buffer does not lose them.
+std::vector<std::string> g_reportedBeforeLogLoad;
+bool g_collectingReports = true;
+
+void ResetEverything() {
+  UserPrefs::SetMemberId(0);
+  UserPrefs::MemberIdLoaded.Clear();
   UserPrefs::MemberInfo = {};
-  UserPrefs::FriendCollection = {};
+  UserPrefs::LogInApproved = 0;
+  UserPrefs::LoggedIn = false;
+  UserPrefs::isGuest = false;
+  UserPrefs::GuestUserId = 0;
+  UserPrefs::GuestUserExist = false;
+  UserPrefs::AssociateId = 0;
+  UserPrefs::AssociateFB = false;
+  UserPrefs::AssocFB.reset();
+  UserPrefs::facebook.reset();
+  UserPrefs::SignUp.reset();
+  UserPrefs::EmailExist = {};
+  UserPrefs::Error.reset();
+  UserPrefs::isSuccess = false;
+  UserPrefs::ReLogged = false;
+  UserPrefs::UpdateProfile = false;
+  UserPrefs::Sendname.clear();
+
+  UserPrefs::LangType = UserPrefs::LangTypeEnum::None;
+  UserPrefs::Sound = 1;
+  UserPrefs::Music = 1;
+  UserPrefs::Vibrate = 1;
+  UserPrefs::Notification = 1;
+  UserPrefs::isDev = 0;
+  UserPrefs::isFriendsOpen = 0;
+  UserPrefs::HelpDeskCount = 0;
+  UserPrefs::NotificationIDs.clear();
+  UserPrefs::LanguageIdSent = false;
+
   UserPrefs::GameSettings = {};
   UserPrefs::CurrentGame.reset();
+  UserPrefs::ReconnectRequest = {};
+  UserPrefs::isInGame = false;
+  UserPrefs::ActivateTimer = false;
+  UserPrefs::TimesUp = false;
+  UserPrefs::lastHeartbeat.reset();
+  UserPrefs::FriendlyGameId = 0;
+  UserPrefs::lastSelectedRoomIndex = 0;
+  UserPrefs::forceOpenVIP = false;
+  UserPrefs::forceOpenRoomSel = false;
+  UserPrefs::forceOpenRoomId = 0;
+  UserPrefs::ShouldShowAdsAfterGame = false;
+  UserPrefs::ChestTypeToShow.reset();
+  UserPrefs::LastRetryResponse.reset();
+  UserPrefs::LastRetryResponsed = false;
+
   UserPrefs::GameData = {};
   UserPrefs::LevelsInfo.reset();
-  UserPrefs::NotificationIDs.clear();
-});
+  UserPrefs::AppVersion = {};
+  UserPrefs::PlayersOnline = {};
+  UserPrefs::RotatingLives = {};
+  UserPrefs::RateAppInfo = {};
+
+  UserPrefs::FriendCollection = {};
+  UserPrefs::InviteGame.clear();
+  UserPrefs::generalNotifications = {};
+  UserPrefs::TopHoverNotification.clear();
+  UserPrefs::NotificationDialogue.clear();
+
+  UserPrefs::categories.reset();
+  UserPrefs::categoriesItem.reset();
+  UserPrefs::ShishaItems.reset();
+  UserPrefs::TauntItems.reset();
+  UserPrefs::GLItems.reset();
+  UserPrefs::VIPItems.reset();
+  UserPrefs::CrystalItems.reset();
+  UserPrefs::Closet = {};
+  UserPrefs::storePurchase = {};
+  UserPrefs::IAPData = {};
+  UserPrefs::DailyBonus.reset();
+  UserPrefs::VideoBonus.reset();
+  UserPrefs::RandomReward.reset();
+  UserPrefs::DailyDeals.reset();
+  UserPrefs::DailyRewards.reset();
+  UserPrefs::DailyRewardShownForUser = false;
+  UserPrefs::lastChestReward.reset();
+  UserPrefs::chestPlacements.reset();
+  UserPrefs::SubscriptionValidity = {};
+  UserPrefs::SubscriptionInfo = {};
+  UserPrefs::SkipRewards = false;
+  UserPrefs::CurrentKeyValue.reset();
+
+  UserPrefs::LeaderBoardUser.reset();
+  UserPrefs::MasterLeague.reset();
+  UserPrefs::CountryLeague.reset();
+  UserPrefs::CurrentLeague.reset();
+  UserPrefs::LeaderBoardFriends.reset();
+  UserPrefs::LeagueLeaderboard.reset();
+  UserPrefs::LeagueLeaderboardCurrentMember.reset();
+  UserPrefs::WallOfFame.reset();
+
+  UserPrefs::DataToEmail.Replace({});
+  g_reportedBeforeLogLoad.clear();
+  g_collectingReports = true;
+  GameManager::BuildVersion.clear();
+}
+
+const bool kResetsForEachTest = platform::StaticReset::Register("UserPrefs", [] { ResetEverything(); });
+
+// A console line and an in-app log entry.
+void Report(platform::LogLevel level, const std::string& text) {
+  platform::Console::Write(level, "UserPrefs: " + text);
+  const std::string entry = "[UserPrefs]: " + text;
+  GameManager::addDataToString(entry, false);
+  if (g_collectingReports) g_reportedBeforeLogLoad.push_back(entry);
+}
+
+const char* KindName(Prefs::Kind kind) {
+  switch (kind) {
+    case Prefs::Kind::Int:
+      return "an int";
+    case Prefs::Kind::Float:
+      return "a float";
+    case Prefs::Kind::Text:
+      return "text";
+  }
+  return "an unknown kind";
+}
+
+// False, with a log line, when the key holds another kind than expected; the store then gives the
+// default as for an absent key.
+bool HoldsKind(std::string_view key, Prefs::Kind expected, std::string_view defaultShown) {
+  const std::optional<Prefs::Kind> kind = Prefs::KindOf(key);
+  if (!kind || *kind == expected) return true;
+  Report(platform::LogLevel::Warning, "stored \"" + std::string(key) + "\" is " + KindName(*kind) + ", not " +
+                                          KindName(expected) + "; read as the default " +
+                                          std::string(defaultShown));
+  return false;
+}
+
+int StoredInt(std::string_view key, int fallback) {
+  if (!HoldsKind(key, Prefs::Kind::Int, std::to_string(fallback))) return fallback;
+  return Prefs::GetInt(key, fallback);
+}
+
+std::string StoredText(std::string_view key) {
+  if (!HoldsKind(key, Prefs::Kind::Text, "(empty)")) return {};
+  return Prefs::GetString(key);
+}
+
+void Flush() {
+  if (!Prefs::Save()) Report(platform::LogLevel::Error, "the preference store could not be saved");
+}
+
+void Replay(std::string_view key, const std::string& text, ReplayKind kind) {
+  try {
+    CoreLinks::SendParseResponse(text, kind);
+  } catch (const std::exception& failure) {
+    Report(platform::LogLevel::Error,
+           "replaying the stored \"" + std::string(key) + "\" failed: " + failure.what());
+  } catch (...) {
+    Report(platform::LogLevel::Error, "replaying the stored \"" + std::string(key) + "\" failed");
+  }
+}
+
+std::optional<std::filesystem::path> PictureFile() {
+  return platform::Paths::DataFile(std::to_string(UserPrefs::MemberId()));
+}
+
+std::filesystem::path LogFile() {
+  return platform::Paths::PersistentData() / kLogFile;
+}
+
+void LoadProfilePicture() {
+  const std::optional<std::filesystem::path> file = PictureFile();
+  if (!file || !platform::Files::Exists(*file)) {
+    UserPrefs::MemberInfo.profileTexture.reset();
+    return;
+  }
+  const auto bytes = platform::Files::ReadBytes(*file);
+  std::string error = "not readable";
+  std::optional<platform::Image> image;
+  if (bytes) {
+    image = platform::Image::Decode(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+  }
+  if (!image) {
+    Report(platform::LogLevel::Warning,
+           "the profile picture \"" + file->filename().string() + "\" was not loaded: " + error);
+    UserPrefs::MemberInfo.profileTexture.reset();
+    return;
+  }
+  UserPrefs::MemberInfo.profileTexture = std::make_shared<platform::Image>(std::move(*image));
+}
+
+void LoadSavedLog() {
+  const std::filesystem::path file = LogFile();
+  if (!platform::Files::Exists(file)) return;
+  std::optional<std::string> text = platform::Files::ReadText(file);
+  if (!text) {
+    Report(platform::LogLevel::Warning, "\"logs.txt\" is not readable UTF-8 text; the log keeps its content");
+    return;
+  }
+  UserPrefs::DataToEmail.Replace(std::move(*text));
+  for (const std::string& entry : g_reportedBeforeLogLoad) GameManager::addDataToString(entry, false);
+}
+
+// 100-nanosecond units since 0001-01-01 00:00.
+long TicksOf(platform::Clock::TimePoint when) {
+  constexpr long kUnixEpochTicks = 621355968000000000L;
+  using Ticks = std::chrono::duration<long, std::ratio<1, 10'000'000>>;
+  return kUnixEpochTicks + std::chrono::duration_cast<Ticks>(when.time_since_epoch()).count();
+}
+
+std::string LoginPromoKey() {
+  return std::to_string(UserPrefs::MemberInfo.Id) + std::string(kLoginPromoSuffix);
+}
 
 }  // namespace
 
+void UserPrefs::SetMemberId(int value) {
+  memberId_ = value;
+  if (value > 0 && MemberIdLoaded.HasSubscribers()) MemberIdLoaded.Raise();
+}
+
+void UserPrefs::ChangeLanguage(LangTypeEnum language) {
+  LangType = language;
+  platform::Localization::SetLanguage(language == LangTypeEnum::AR ? "Arabic" : "English");
+}
+
+void UserPrefs::InitDefaultValues() {
+  HelpDeskCount = StoredInt("HelpShiftCount", 0);
+  UpdateProfile = false;
+  AppVersion = {};
+  ReLogged = false;
+
+  isDev = StoredInt("isDev", 0);
+  isFriendsOpen = StoredInt("isFriendsOpen", 0);
+  GuestUserExist = false;
+  isInGame = false;
+  isSuccess = false;
+  Sendname.clear();
+
+  ChangeLanguage(LangTypeEnum::None);
+
+  memberId_ = 0;
+  AssociateFB = false;
+  ActivateTimer = false;
+  LoggedIn = false;
+
+  MemberInfo = {};
+  GameSettings = {};
+  FriendCollection = {};
+  GameData = {};
+  generalNotifications = {};
+  InviteGame.clear();
+  Closet = {};
+  storePurchase = {};
+  IAPData = {};
+  EmailExist = {};
+  RotatingLives = {};
+  ReconnectRequest = {};
+  RateAppInfo = {};
+  PlayersOnline = {};
+  SubscriptionValidity = {};
+  SubscriptionInfo = {};
+
+  SetMemberId(StoredInt("MemberId", 0));
+  platform::Console::Log("Loaded member id as: " + std::to_string(MemberId()));
+
+  LogInApproved = StoredInt("LogInApproved", 0);
+  Sound = StoredInt("Sound", 1);
+  Music = StoredInt("Music", 1);
+  Vibrate = StoredInt("Vibrate", 1);
+  Notification = StoredInt("Notification", 1);
+  GuestUserId = StoredInt("GuestUserId", 0);
+  AssociateId = StoredInt("AssociateId", 0);
+  isGuest = StoredInt("isGuest", 0) == 1;
+  NotificationIDs = StoredText("NotificationIDs");
+}
+
+void UserPrefs::Load() {
+  g_collectingReports = true;
+  if (LogInApproved == 1) Replay("MemberInfo", StoredText("MemberInfo"), MEMBER_INFO);
+  Replay("GameData", StoredText("GameData"), GAMEDATA_URL);
+  Replay("CategoriesInfo", StoredText("CategoriesInfo"), CATEGORIES);
+  Replay("CoinsMemInfo", StoredText("CoinsMemInfo"), LIST_ITEM);
+  Replay("FriendsInfo", StoredText("FriendsInfo"), FRIEND_LIST);
+  Replay("NotificationsInfo", StoredText("NotificationsInfo"), GENERAL_NOTIFICATIONS);
+  Replay("ClosetInfo", StoredText("ClosetInfo"), CLOSET);
+  Replay("RateAppInfo", StoredText("RateAppInfo"), RATE_APP_INFO);
+  Replay("LangType", std::to_string(StoredInt("LangType", -1)), LANG_TYPE);
+
+  // A Facebook account shows its Facebook picture, never the stored file.
+  if (MemberInfo.Id != 0 && MemberInfo.FBId <= 0) LoadProfilePicture();
+
+  LoadSavedLog();
+  g_collectingReports = false;
+  g_reportedBeforeLogLoad.clear();
+}
+
+void UserPrefs::Save() {
+  Prefs::SetInt("isGuest", isGuest ? 1 : 0);
+  Prefs::SetInt("MemberId", MemberId());
+  Prefs::SetInt("LogInApproved", LogInApproved);
+  Prefs::SetInt("LangType", static_cast<int>(LangType));
+  Prefs::SetInt("Sound", Sound);
+  Prefs::SetInt("Music", Music);
+  Prefs::SetInt("Vibrate", Vibrate);
+  Prefs::SetInt("Notification", Notification);
+  Flush();
+
+  const std::string log = DataToEmail.Text();
+  if (!platform::Files::Write(LogFile(), log))
+    Report(platform::LogLevel::Error, "\"logs.txt\" could not be written");
+}
+
+void UserPrefs::Delete() {
+  if (const std::optional<std::filesystem::path> file = PictureFile()) platform::Files::Delete(*file);
+  SetMemberId(0);
+  for (std::string_view key : {"MemberId", "MemberInfo", "FriendsInfo", "isGuest", "ClosetInfo",
+                               "NotificationIDs", "NotificationsInfo"}) {
+    Prefs::DeleteKey(key);
+  }
+  DelAssociateId();
+  Prefs::SetInt("LangType", static_cast<int>(LangTypeEnum::None));
+  Prefs::SetInt("LogInApproved", LogInApproved);
+  Flush();
+}
+
+void UserPrefs::ResetValues() {
+  ActivateTimer = false;
+  TimesUp = false;
+  GameSettings = {};
+  CurrentGame.emplace();
+}
+
+void UserPrefs::ResetPlayAgainValues() {
+  ActivateTimer = false;
+  TimesUp = false;
+  CurrentGame.emplace();
+  GameSettings.GameId = 0;
+}
+
+void UserPrefs::ResetPlayerState() {
+  MemberInfo = {};
+  FriendCollection = {};
+  generalNotifications = {};
+  Closet = {};
+  DailyRewardShownForUser = false;
+}
+
+void UserPrefs::SaveMemberInfo(const std::string& text) {
+  Prefs::SetString("MemberInfo", text);
+  Flush();
+}
+
+void UserPrefs::SaveGameDataInfo(const std::string& text) {
+  Prefs::SetString("GameData", text);
+  Flush();
+}
+
+void UserPrefs::SaveCategoriesInfo(const std::string& text) {
+  Prefs::SetString("CategoriesInfo", text);
+  Flush();
+}
+
+void UserPrefs::SaveCoinMemInfo(const std::string& text) {
+  Prefs::SetString("CoinsMemInfo", text);
+  Flush();
+}
+
+void UserPrefs::SaveFriendsInfo(const std::string& text) {
+  Prefs::SetString("FriendsInfo", text);
+  Flush();
+}
+
+void UserPrefs::SaveClosetInfo(const std::string& text) {
+  Prefs::SetString("ClosetInfo", text);
+  Flush();
+}
+
+void UserPrefs::SaveNotificationsInfo(const std::string& text) {
+  Prefs::SetString("NotificationsInfo", text);
+  Flush();
+}
+
 void UserPrefs::SaveNotificationIDs() {
-  platform::Prefs::SetString("NotificationIDs", NotificationIDs);
-  platform::Prefs::Save();
+  Prefs::SetString("NotificationIDs", NotificationIDs);
+  Flush();
+}
+
+void UserPrefs::SaveId() {
+  Prefs::SetInt("GuestUserId", GuestUserId);
+  Prefs::SetInt("MemberId", MemberId());
+  Flush();
+}
+
+void UserPrefs::SaveAssociateId() {
+  Prefs::SetInt("AssociateId", AssociateId);
+  Flush();
+}
+
+void UserPrefs::DelAssociateId() {
+  Prefs::DeleteKey("AssociateId");
+  Flush();
+}
+
+void UserPrefs::SaveState() {
+  Prefs::SetInt("isDev", isDev);
+  Save();
+}
+
+void UserPrefs::SaveFriendModeState() {
+  Prefs::SetInt("isFriendsOpen", isFriendsOpen);
+  Save();
+}
+
+void UserPrefs::SaveAppRateInfo() {
+  Prefs::SetString("RateAppInfo", RecordJson::ToEngineJson(RateAppInfo));
+}
+
+void UserPrefs::SaveLoginPromoNextTime() {
+  const long next = TicksOf(platform::Clock::UtcNow() + std::chrono::hours(24));
+  Prefs::SetFloat(LoginPromoKey(), static_cast<float>(next));
+}
+
+long UserPrefs::GetLoginPromoNextTime() {
+  const std::string key = LoginPromoKey();
+  if (!Prefs::HasKey(key) || !HoldsKind(key, Prefs::Kind::Float, "(absent)")) {
+    return TicksOf(platform::Clock::UtcNow()) - 1;
+  }
+  return static_cast<long>(static_cast<double>(Prefs::GetFloat(key)));
 }

@@ -273,6 +273,9 @@ def main():
         for xx in range(8):
             canvas.blend(x + xx, y + yy, (255, 255, 255), 1.0)
 
+    # The dialogue box's buttons use the normal button look under their own name.
+    sprites["GenericBtn2"] = dict(sprites["ButtonNormal"])
+
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "UI.png"), "wb") as f:
         f.write(canvas.png())

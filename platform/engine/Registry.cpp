@@ -1,4 +1,5 @@
 #include "platform/engine/Registry.h"
+#include "platform/engine/TypeName.h"
 
 #include <cxxabi.h>
 
@@ -21,14 +22,22 @@ RegistryData& Data() {
   return data;
 }
 
-std::string Demangle(const char* name) {
+}  // namespace
+
+std::string FullTypeName(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  std::string full = status == 0 && out ? out.get() : name;
-  std::size_t colon = full.rfind("::");
+  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                             std::free);
+  return status == 0 && out ? std::string(out.get()) : std::string(type.name());
+}
+
+std::string ShortTypeName(const std::type_info& type) {
+  std::string full = FullTypeName(type);
+  // Template arguments may hold colons of their own; cut only before the outermost name.
+  const std::size_t open = full.find('<');
+  const std::size_t colon = full.rfind("::", open == std::string::npos ? std::string::npos : open);
   return colon == std::string::npos ? full : full.substr(colon + 2);
 }
-}  // namespace
 
 const FieldReader* ComponentType::FindField(std::string_view fieldName) const {
   for (const auto& [n, reader] : fields)
@@ -68,7 +77,7 @@ std::vector<std::string> ComponentRegistry::Names() {
 
 std::string Component::TypeName() const {
   if (const ComponentType* t = ComponentRegistry::Find(std::type_index(typeid(*this)))) return t->name;
-  return Demangle(typeid(*this).name());
+  return ShortTypeName(typeid(*this));
 }
 
 // ---- LayoutContext --------------------------------------------------------------------------

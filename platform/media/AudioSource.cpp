@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Time.h"
 
 namespace platform {
@@ -56,5 +57,7 @@ bool AudioSource::isPlaying() const {
   return std::any_of(played_.begin(), played_.end(),
                      [now](const PlayRecord& r) { return now < r.start + r.duration; });
 }
+
+REGISTER_COMPONENT(AudioSource, loop, mute);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The first screen as built from resources/Launch.json with the UI atlas.
+// The demonstration screen as built from resources/Demo.json with the UI atlas.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +24,7 @@ class DemoScreenLayout : public ::testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(KOLVISA_RESOURCES);
     platform::ConsoleCapture console;
-    ASSERT_TRUE(platform::Resources::LoadScene("Launch"));
+    ASSERT_TRUE(platform::Resources::LoadScene("Demo"));
     engine.RunFrames(2);
     for (const auto& line : console.Lines()) ADD_FAILURE() << "the first screen complained: " << line.text;
     screen = platform::Scene::FindByPattern("DemoScreen").front();

@@ -1,5 +1,5 @@
 // The gameplay analytics event: its name for friendly and other games, sent through the hooks the
-// application installs.
+// application installs in CoreLinks.
 #include "core/EventUtils.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
 #include "tests/support/TestEngine.h"
@@ -19,14 +20,12 @@ using GAME_MODE = GameSettingsBO::GAME_MODE;
 class GameplayEvent : public ::testing::Test {
  protected:
   void Install(bool voice) {
-    EventUtils::Install({
-        [this](std::string_view name) { sent_.emplace_back(name); },
-        [this](std::string_view roomType) {
-          converted_.emplace_back(roomType);
-          return roomType == "room_beginner" ? std::string("Beginner Room") : std::string(roomType);
-        },
-        [voice] { return voice; },
-    });
+    CoreLinks::DesignEvent = [this](std::string_view name) { sent_.emplace_back(name); };
+    CoreLinks::ConvertRoomTypeToRoomName = [this](std::string_view roomType) {
+      converted_.emplace_back(roomType);
+      return roomType == "room_beginner" ? std::string("Beginner Room") : std::string(roomType);
+    };
+    CoreLinks::VoiceChatEnabled = [voice] { return voice; };
   }
 
   TestEngine engine_;
@@ -82,7 +81,7 @@ TEST_F(GameplayEvent, DropsTheEventWithAConsoleLineUntilASinkIsInstalled) {
   EventUtils::RegisterGameplayEvent("start", "");
   EXPECT_TRUE(console.Contains(
       platform::LogLevel::Warning,
-      "no analytics sink installed; dropped GAMEPLAY_NEW:start:FriendsRoom_single_Voice:False"));
+      "no DesignEvent installed; dropped GAMEPLAY_NEW:start:FriendsRoom_single_Voice:False"));
 
   UserPrefs::GameSettings.gameMode = GAME_MODE::ROTATING;
   UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::ROTATING_GAME;

@@ -1,0 +1,62 @@
+#include "app/CoreLinksSetup.h"
+
+#include <string>
+
+#include "account/LoginScreen.h"
+#include "core/CoreLinks.h"
+#include "modes/FriendlyScreen.h"
+#include "net/parse/ParseManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/text/Localization.h"
+#include "services/AppEventsManager.h"
+#include "services/GAManager.h"
+#include "services/RemoteConfigurationManager.h"
+#include "table_room/TutorialManager.h"
+#include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/dialogs/VideoPlayer.h"
+
+namespace app {
+
+void InstallCoreLinks() {
+  CoreLinks::DesignEvent = [](std::string_view name) { GAManager::DesignEvent(name); };
+  CoreLinks::ConvertRoomTypeToRoomName = [](std::string_view roomType) {
+    return AppEventsManager::ConvertRoomTypeToRoomName(roomType);
+  };
+  CoreLinks::VoiceChatEnabled = [] { return FriendlyScreen::VOICE_CHAT_ENABLED; };
+  CoreLinks::ParseResponse = [](const std::string& reply, int kind) {
+    ParseManager::ParseResponse(reply, static_cast<ParseManager::ParserType>(kind));
+  };
+  CoreLinks::SendLogin = [](std::string_view accountType, std::string_view memberId) {
+    if (AppEventsManager* events = AppEventsManager::Instance()) events->SendLogin(accountType, memberId);
+  };
+  CoreLinks::SendAppOpen = [] {
+    if (AppEventsManager* events = AppEventsManager::Instance()) events->SendAppOpen();
+  };
+  CoreLinks::TutorialStart = [] { return TutorialManager::XStart(); };
+  CoreLinks::RemoteConfigInitialized = [] { return RemoteConfigurationManager::isInitialized; };
+  CoreLinks::CheckConsentPopup = [] {
+    if (RemoteConfigurationManager::GDPR_POPUP_CONFIG)
+      RemoteConfigurationManager::GDPR_POPUP_CONFIG->CheckIfCanShowDialog();
+  };
+  CoreLinks::ShowExitDialog = [](std::function<void()> onOk) -> platform::SceneObject* {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return nullptr;
+    if (platform::SceneObject* parent = box->object().parent()) parent->SetName("DialogueBox");
+    box->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get("EXIT_GAME"),
+                      {GenericDialogueBox::ButtonType::OK, GenericDialogueBox::ButtonType::CANCEL});
+    box->OKClickEvent.Add([onOk = std::move(onOk)](GenericDialogueBox&) {
+      if (onOk) onOk();
+    });
+    return &box->object();
+  };
+  CoreLinks::PlayIntroVideo = [](platform::SceneObject& host, std::string_view clip,
+                                 std::function<void()> onStart, std::function<void()> onComplete) {
+    host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
+                                               "");
+  };
+  CoreLinks::LoginScreenStartAnimation = [] {
+    if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();
+  };
+}
+
+}  // namespace app

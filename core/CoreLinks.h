@@ -1,0 +1,77 @@
+// What the application core asks of the folders built on top of it: analytics, the reply parser,
+// dialogs, the video player, screens and the REST client. The application installs each link at
+// start-up (app/CoreLinksSetup.cpp); a call whose link is missing is logged and does nothing, so
+// core code and its tests run without the layers above.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/engine/Routine.h"
+
+namespace platform {
+class SceneObject;
+}
+
+class CoreLinks {
+ public:
+  // An analytics design event (GAManager::DesignEvent).
+  static inline std::function<void(std::string_view name)> DesignEvent;
+  // The analytics room name of a room kind (AppEventsManager::ConvertRoomTypeToRoomName).
+  static inline std::function<std::string(std::string_view roomType)> ConvertRoomTypeToRoomName;
+  // Whether voice chat is on in the friendly room (FriendlyScreen::VOICE_CHAT_ENABLED).
+  static inline std::function<bool()> VoiceChatEnabled;
+  // Hands one reply to the reply parser (ParseManager::ParseResponse) with its parser kind. A
+  // reply the parser cannot use may throw; callers that replay stored replies catch it.
+  static inline std::function<void(const std::string& reply, int kind)> ParseResponse;
+
+  // The analytics login event with the account-type name and the member id
+  // (AppEventsManager::SendLogin), and the app-open event (AppEventsManager::SendAppOpen).
+  static inline std::function<void(std::string_view accountType, std::string_view memberId)> SendLogin;
+  static inline std::function<void()> SendAppOpen;
+  // The first-game tutorial's start routine (TutorialManager::XStart), run on the game manager.
+  static inline std::function<platform::Routine()> TutorialStart;
+  // Remote configuration has been fetched and applied (RemoteConfigurationManager::isInitialized).
+  static inline std::function<bool()> RemoteConfigInitialized;
+  // Offers the privacy-consent popup when the remote setting asks for it
+  // (GDPRConfig::CheckIfCanShowDialog on RemoteConfigurationManager::GDPR_POPUP_CONFIG).
+  static inline std::function<void()> CheckConsentPopup;
+  // Shows the exit dialog ("INFO" / "EXIT_GAME", OK and CANCEL, closing on any button) and gives
+  // its scene object; `onOk` runs on OK.
+  static inline std::function<platform::SceneObject*(std::function<void()> onOk)> ShowExitDialog;
+  // Plays a video clip on `host` (ui VideoPlayer): controls hidden, skip by a tap, camera depth 5,
+  // no analytics prefix; `onStart` when it shows, `onComplete` when it ends.
+  static inline std::function<void(platform::SceneObject& host, std::string_view clip,
+                                   std::function<void()> onStart, std::function<void()> onComplete)>
+      PlayIntroVideo;
+  // Starts the login screen's intro animation on the login screen in the scene.
+  static inline std::function<void()> LoginScreenStartAnimation;
+  // One GET of the REST client (NetworkManager::GETRequest) with its reply kind; the routine ends
+  // when the request has ended and its reply was parsed.
+  static inline std::function<platform::Routine(std::string url, int kind)> GetRequest;
+  // The REST service's base address (Constants::SERVICE_URL).
+  static inline std::function<std::string()> ServiceUrl;
+
+  // Each call: the call's own link when installed, else a console line naming the missing link.
+  static void SendDesignEvent(std::string_view name);
+  static void SendParseResponse(const std::string& reply, int kind);
+
+  // The console line of a call whose link is missing.
+  static void Log(std::string_view link, std::string_view what);
+  // Calls the link when it is installed; otherwise logs `what` as dropped. True when called.
+  template <typename Signature, typename... Args>
+  static bool Call(const std::function<Signature>& link, std::string_view name, std::string_view what,
+                   Args&&... args) {
+    if (!link) {
+      Log(name, what);
+      return false;
+    }
+    link(std::forward<Args>(args)...);
+    return true;
+  }
+
+  // Forgets every link (tests).
+  static void Reset();
+};

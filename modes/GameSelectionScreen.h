@@ -1,0 +1,20 @@
+// The home screen. This holds what the rest of the client relies on: the live-table record and
+// language it sets up when it starts and whether it is shown; it has no room buttons yet.
+#pragma once
+
+#include "platform/engine/Component.h"
+
+class GameSelectionScreen : public platform::Component {
+ public:
+  // The live home screen; nullptr when none is loaded.
+  static inline GameSelectionScreen* INSTANCE = nullptr;
+  // True once the home screen has finished its first frame, false after it is destroyed.
+  static inline bool isInitialized = false;
+  // The screen connects the game socket once when it opens while this is set.
+  static inline bool shouldHandleConnection = true;
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+};

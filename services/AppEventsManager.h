@@ -1,0 +1,43 @@
+// The second analytics facade: named app events for the app-analytics service. The service
+// starts asynchronously; until it reports itself ready every event is dropped, and its
+// readiness is the gate other users of the same service wait on. This holds the start-up, the
+// login and app-open events and the room names; it does not send the other events yet.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/SingletonBase.h"
+
+class AppEventsManager : public SingletonBase<AppEventsManager> {
+ public:
+  // True once the service reported itself ready; never reset. A reader that sees true may use
+  // the service at once.
+  bool initialized() const { return state_->initialized.load(std::memory_order_acquire); }
+  // The service's answer to its readiness check (0 ready), -1 before it answered.
+  int dependencyStatus() const { return state_->dependencyStatus.load(std::memory_order_acquire); }
+
+  // Sets the service's user id and sends "login" with the account-type name as its
+  // "sign_up_method"; nothing before the service is ready.
+  void SendLogin(std::string_view accountTypeName, std::string_view memberId);
+  // "app_open"; nothing before the service is ready.
+  void SendAppOpen();
+
+  // The report name of a room type: "FRIEND_GAME" is "FriendsRoom", "ROTATING_GAME" stays,
+  // "PLAY_GAME" is "Leauge_game", any other type its English localisation term. The current
+  // language is the same afterwards.
+  static std::string ConvertRoomTypeToRoomName(std::string_view roomType);
+
+ protected:
+  void Start() override;
+
+ private:
+  // Outlives the manager: the readiness answer arrives on the service's own thread.
+  struct State {
+    std::atomic<bool> initialized = false;
+    std::atomic<int> dependencyStatus = -1;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};

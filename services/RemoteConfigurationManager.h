@@ -1,0 +1,48 @@
+// Remote settings, held in static fields that many screens read. This holds the readiness flag
+// and the consent popup's record only: it does not fetch or apply a configuration yet, so
+// isInitialized stays false and the records stay absent.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/SingletonBase.h"
+
+// What every remote-configured popup carries: whether it may be offered, its picture and its
+// two buttons per language.
+struct BaseConfig {
+  bool enabled = false;
+  std::string url_en;
+  std::string url_ar;
+  std::string btn1_text_en;
+  std::string btn1_text_ar;
+  std::string btn2_text_en;
+  std::string btn2_text_ar;
+  float btn1_size = 0;
+  float btn2_size = 0;
+  int btn1_pos_x = 0;
+  int btn1_pos_y = 0;
+  int btn2_pos_x = 0;
+  int btn2_pos_y = 0;
+};
+
+// The privacy-consent popup of the remote key "gdpr_popup".
+struct GDPRConfig : BaseConfig {
+  // A new version asks every player again.
+  int version = 0;
+  std::string helpshift_section;
+
+  // Whether the consent popup is due: enabled (or developer mode) and version not yet accepted.
+  bool CanShowDialog() const;
+  // Offers the consent popup when it is due. It does not open the popup yet: it says so on the
+  // console.
+  void CheckIfCanShowDialog() const;
+};
+
+class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManager> {
+ public:
+  // True once a remote configuration has been fetched and applied.
+  static inline bool isInitialized = false;
+  // Absent until a configuration provides the record.
+  static inline std::optional<GDPRConfig> GDPR_POPUP_CONFIG;
+};

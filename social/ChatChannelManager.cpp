@@ -1,0 +1,5 @@
+#include "social/ChatChannelManager.h"
+
+#include "platform/engine/Registry.h"
+
+REGISTER_COMPONENT(ChatChannelManager);

@@ -1,0 +1,20 @@
+#include "table_room/TutorialManager.h"
+
+#include "core/CoreLinks.h"
+#include "core/GameManager.h"
+#include "core/UserPrefs.h"
+#include "modes/GameSelectionScreen.h"
+#include "platform/engine/Registry.h"
+
+platform::Routine TutorialManager::XStart() {
+  auto ready = [] {
+    return GameSelectionScreen::isInitialized && UserPrefs::MemberInfo.Id == UserPrefs::MemberId();
+  };
+  co_await platform::Until{ready};
+  if (UserPrefs::MemberInfo.GamesStarted > 0) co_return;
+  CoreLinks::SendDesignEvent("Tutorial:GameSelection");
+  if (GameManager* manager = GameManager::Instance())
+    manager->ChangeState(GameManager::TutorialState::GameSelection_Play);
+}
+
+REGISTER_COMPONENT(TutorialManager);

@@ -1,0 +1,123 @@
+// The app-events facade: nothing goes out before the service reports itself ready, the login
+// and app-open events after, and the report names of room types.
+#include "services/AppEventsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/UserPrefs.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Resources.h"
+#include "platform/text/Localization.h"
+#include "platform/vendor/Vendor.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/vendor/RecordingAppEvents.h"
+
+namespace {
+
+using platform::DependencyStatus;
+using platform::Localization;
+using testing_support::RecordedCall;
+using testing_support::RecordingAppEvents;
+using testing_support::TestEngine;
+
+bool Logged(const std::string& entry) {
+  return UserPrefs::DataToEmail.Text().find(",\t" + entry) != std::string::npos;
+}
+
+TEST(AppEventsManager, LoginAndAppOpenAreDroppedUntilTheServiceIsReady) {
+  TestEngine engine;
+  platform::ConsoleCapture console;
+  auto service = std::make_shared<RecordingAppEvents>();
+  platform::ScopedVendor<platform::AppEvents> scoped(service);
+  AppEventsManager* manager = AppEventsManager::Instance();
+  ASSERT_NE(manager, nullptr);
+
+  // Its start-up runs on the first frame.
+  manager->SendLogin("kolvisa_account", "1234");
+  manager->SendAppOpen();
+  EXPECT_FALSE(manager->initialized());
+  EXPECT_TRUE(service->Calls().empty());
+
+  ASSERT_TRUE(engine.RunUntil([&] { return manager->initialized(); }, 2.0));
+  EXPECT_EQ(manager->dependencyStatus(), 0);
+  EXPECT_TRUE(Logged("[AppEventsManager] initializing"));
+  EXPECT_TRUE(Logged("[AppEventsManager] initialized: Available"));
+  EXPECT_TRUE(Logged("[AppEventsManager] initialized success"));
+
+  manager->SendLogin("kolvisa_account", "1234");
+  manager->SendAppOpen();
+  EXPECT_EQ(service->Calls(),
+            (std::vector<RecordedCall>{{"CheckAndFixDependencies", {}},
+                                       {"SetLogLevel", {"1"}},
+                                       {"SetUserId", {"1234"}},
+                                       {"LogEvent", {"login", "sign_up_method=kolvisa_account"}},
+                                       {"LogEvent", {"app_open"}}}));
+}
+
+TEST(AppEventsManager, AFailedReadinessCheckDropsEveryEventForTheRun) {
+  TestEngine engine;
+  platform::ConsoleCapture console;
+  auto service = std::make_shared<RecordingAppEvents>();
+  service->status = DependencyStatus::UnavailableUpdateRequired;
+  platform::ScopedVendor<platform::AppEvents> scoped(service);
+  AppEventsManager* manager = AppEventsManager::Instance();
+
+  ASSERT_TRUE(engine.RunUntil([&] { return manager->dependencyStatus() != -1; }, 2.0));
+  engine.RunFrames(3);
+  EXPECT_FALSE(manager->initialized());
+  EXPECT_EQ(manager->dependencyStatus(), static_cast<int>(DependencyStatus::UnavailableUpdateRequired));
+  EXPECT_TRUE(Logged("[AppEventsManager] initialized: UnavailableUpdateRequired"));
+  EXPECT_TRUE(Logged("[AppEventsManager] Could not resolve all dependencies: UnavailableUpdateRequired"));
+
+  manager->SendLogin("guest", "77");
+  manager->SendAppOpen();
+  EXPECT_EQ(service->Calls(), (std::vector<RecordedCall>{{"CheckAndFixDependencies", {}}}));
+}
+
+class RoomNames : public testing::Test {
+ protected:
+  void SetUp() override {
+    Localization::Reset();
+    // Terms of their own, so the table shows a real translation.
+    const auto root = engine.dataDir() / "resources";
+    std::filesystem::create_directories(root / "localization");
+    std::ofstream(root / "localization" / "English.json") << R"({"CASUAL_GAME": "Amman Apartment"})";
+    std::ofstream(root / "localization" / "Arabic.json")
+        << "{\"CASUAL_GAME\": \"\xD8\xB4\xD9\x82\xD8\xA9 \xD8\xB9\xD9\x85\xD8\xA7\xD9\x86\"}";
+    platform::Resources::SetRoot(root);
+  }
+  void TearDown() override { Localization::Reset(); }
+  TestEngine engine;
+};
+
+TEST_F(RoomNames, AreFixedForThreeTypesAndTheEnglishTermOtherwiseInEveryLanguage) {
+  struct Case {
+    const char* type;
+    const char* name;
+  };
+  const Case cases[] = {{"FRIEND_GAME", "FriendsRoom"},
+                        {"ROTATING_GAME", "ROTATING_GAME"},
+                        {"PLAY_GAME", "Leauge_game"},
+                        {"CASUAL_GAME", "Amman Apartment"},
+                        {"NO_SUCH_ROOM", "NO_SUCH_ROOM"}};
+  for (const char* language : {"Arabic", "English"}) {
+    ASSERT_TRUE(Localization::SetLanguage(language));
+    for (const Case& c : cases) {
+      EXPECT_EQ(AppEventsManager::ConvertRoomTypeToRoomName(c.type), c.name) << c.type << " in " << language;
+      EXPECT_EQ(Localization::CurrentLanguage(), language) << c.type;
+    }
+  }
+}
+
+TEST_F(RoomNames, LeaveNoLanguageChosenWhenNoneWasBefore) {
+  EXPECT_EQ(AppEventsManager::ConvertRoomTypeToRoomName("CASUAL_GAME"), "Amman Apartment");
+  EXPECT_EQ(Localization::CurrentLanguage(), "");
+}
+
+}  // namespace

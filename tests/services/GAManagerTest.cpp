@@ -1,0 +1,67 @@
+// The analytics facade: each report reaches the analytics service and leaves its line in the
+// in-app log.
+#include "services/GAManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/UserPrefs.h"
+#include "platform/engine/Console.h"
+#include "platform/vendor/Vendor.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/vendor/RecordingAnalytics.h"
+
+namespace {
+
+using platform::ConsoleCapture;
+using testing_support::RecordedCall;
+using testing_support::RecordingAnalytics;
+using testing_support::TestEngine;
+
+std::vector<std::string> LogEntries() {
+  std::vector<std::string> entries;
+  const std::string text = UserPrefs::DataToEmail.Text();
+  for (std::size_t at = text.find(",\t"); at != std::string::npos; at = text.find(",\t", at)) {
+    at += 2;
+    const std::size_t end = text.find('\n', at);
+    entries.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return entries;
+}
+
+TEST(GAManager, ADesignEventReachesTheServiceAndTheLogWithAConsoleCopy) {
+  TestEngine engine;
+  platform::ScopedVendor<platform::Analytics> analytics(std::make_shared<RecordingAnalytics>());
+  auto& recording = static_cast<RecordingAnalytics&>(*analytics);
+  ConsoleCapture console;
+
+  GAManager::DesignEvent("GUI:LoginScreen:FacebookBtn");
+
+  EXPECT_EQ(recording.Calls(),
+            (std::vector<RecordedCall>{{"AddDesignEvent", {"GUI:LoginScreen:FacebookBtn"}}}));
+  EXPECT_EQ(LogEntries(),
+            std::vector<std::string>{"Analytics log (Design Event): GUI:LoginScreen:FacebookBtn"});
+  EXPECT_TRUE(console.Contains("Analytics log (Design Event): GUI:LoginScreen:FacebookBtn"));
+}
+
+TEST(GAManager, AnErrorEventIsADesignEventThenAnErrorEventEachWithItsLine) {
+  TestEngine engine;
+  platform::ScopedVendor<platform::Analytics> analytics(std::make_shared<RecordingAnalytics>());
+  auto& recording = static_cast<RecordingAnalytics&>(*analytics);
+  ConsoleCapture console;
+
+  GAManager::ErrorEvent(platform::ErrorSeverity::Warning, "COMM 13 from EXE");
+
+  EXPECT_EQ(recording.Calls(),
+            (std::vector<RecordedCall>{{"AddDesignEvent", {"COMM 13 from EXE"}},
+                                       {"AddErrorEvent", {"Warning", "COMM 13 from EXE"}}}));
+  EXPECT_EQ(LogEntries(),
+            (std::vector<std::string>{"Analytics log (Design Event): COMM 13 from EXE",
+                                      "Analytics log (Error EVENT): COMM 13 from EXE Severity: Warning"}));
+  EXPECT_FALSE(console.Contains("Error EVENT")) << "the error line stays in the in-app log";
+}
+
+}  // namespace
