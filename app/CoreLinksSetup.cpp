@@ -6,11 +6,14 @@
 #include "core/CoreLinks.h"
 #include "modes/FriendlyScreen.h"
 #include "net/parse/ParseManager.h"
+#include "net/rest/Constants.h"
+#include "net/rest/NetworkManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
 #include "services/AppEventsManager.h"
 #include "services/GAManager.h"
 #include "services/RemoteConfigurationManager.h"
+#include "shop/IAPStoreFactory.h"
 #include "table_room/TutorialManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/VideoPlayer.h"
@@ -53,6 +56,17 @@ void InstallCoreLinks() {
                                  std::function<void()> onStart, std::function<void()> onComplete) {
     host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
                                                "");
+  };
+  CoreLinks::GetRequest = [](std::string url, int kind) {
+    return NetworkManager::GETRequest(std::move(url), static_cast<ParseManager::ParserType>(kind), 0);
+  };
+  CoreLinks::ServiceUrl = [] { return Constants::SERVICE_URL(); };
+  IAPStoreFactory::Create();
+  NetworkManager::StoreName = [] {
+    return IAPStoreFactory::currentStore ? IAPStoreFactory::currentStore->StoreName() : std::string();
+  };
+  NetworkManager::ReportError = [](std::string_view message) {
+    GAManager::ErrorEvent(platform::ErrorSeverity::Error, message);
   };
   CoreLinks::LoginScreenStartAnimation = [] {
     if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();

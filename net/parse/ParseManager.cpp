@@ -6,6 +6,8 @@
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/records/RecordJson.h"
+#include "net/rest/NetworkUtils.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/text/Localization.h"
@@ -44,9 +46,13 @@ std::int64_t ParseInteger(std::string_view text, std::int64_t min, std::int64_t 
 }  // namespace
 
 void ParseManager::ParseResponse(const std::string& response, ParserType parseType) {
+  OnResponse.Raise(response, parseType);
   switch (parseType) {
     case ParserType::LANG_TYPE:
       ParseLanguage(response);
+      break;
+    case ParserType::TIME_SYNC:
+      OnTimeSync(response);
       break;
     default:
       break;
@@ -85,6 +91,17 @@ void ParseManager::ParseLanguage(const std::string& response) {
   } else if (UserPrefs::LangType == UserPrefs::LangTypeEnum::AR) {
     platform::Localization::SetLanguage("Arabic");
   }
+}
+
+void ParseManager::OnTimeSync(const std::string& response) {
+  const nlohmann::json document = record_json::ParseDocument(response);
+  // A sample missing a field would read as time 0 and be taken as a clock decades off.
+  if (!document.is_object() || !record_json::FindKey(document, "t1") ||
+      !record_json::FindKey(document, "t2")) {
+    throw RecordReadError("TIME_SYNC reply is not a clock sample: \"" + response.substr(0, 80) + "\"");
+  }
+  const auto sample = RecordJson::FromNode<TimeSyncBO>(document);
+  NetworkUtils::ProcessPing(sample.t1, sample.t2);
 }
 
 REGISTER_COMPONENT(ParseManager);

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "core/SingletonBase.h"
+#include "core/records/JsonFields.h"
+#include "platform/engine/Event.h"
 
 class ParseManager : public SingletonBase<ParseManager> {
  public:
@@ -106,6 +108,15 @@ class ParseManager : public SingletonBase<ParseManager> {
   };
   enum class LeaderBoardType { COUNTRY = 0, ALL_TIME = 1, FRIENDS = 2 };
 
+  // The server's clock answer, in Unix milliseconds.
+  struct TimeSyncBO {
+    // The client's send time, echoed.
+    std::int64_t t1 = 0;
+    // The server's time when it answered.
+    std::int64_t t2 = 0;
+    JSON_FIELDS(TimeSyncBO, t1, t2)
+  };
+
   // A failure of the engine layer while a reply is applied, such as a scene object or component
   // the handler needs that is not there.
   class EngineFailure : public std::runtime_error {
@@ -117,6 +128,8 @@ class ParseManager : public SingletonBase<ParseManager> {
   // outside the table, reads, stores and logs nothing. A reply a handler cannot read may throw
   // (see RunGuarded); what the handler wrote before stays written.
   static void ParseResponse(const std::string& response, ParserType parseType);
+  // Raised with every reply and its kind as it arrives, before the handler runs.
+  static inline platform::Event<const std::string&, ParserType> OnResponse;
 
   // Runs a handler's reading under the filter every guarded handler shares: an engine failure
   // goes to the console, an arithmetic overflow to the in-app log, each as "Exception : " and
@@ -133,4 +146,6 @@ class ParseManager : public SingletonBase<ParseManager> {
   // The stored language replayed at launch: sets UserPrefs::LangType; 0 switches the texts to
   // English, 1 to Arabic, any other number leaves them as they are.
   static void ParseLanguage(const std::string& response);
+  // Unguarded: a reply without both clock fields throws and the drift stays as it was.
+  static void OnTimeSync(const std::string& response);
 };

@@ -5,12 +5,15 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/KolvisaProcess.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -63,6 +66,42 @@ TEST_F(ClientRun, FirstStartShowsTheLoginScreenAndASecondStartWithAStoredLoginTh
   EXPECT_EQ(second.exitCode, 0) << second.output;
   EXPECT_NE(second.output.find("Current Game State GAMESELECTIONSCREEN"), std::string::npos) << second.output;
   EXPECT_EQ(second.output.find("Current Game State LOGINSCREEN"), std::string::npos) << second.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientRun, AsksTheServiceForItsVersionAndTheServerTimeAtStartWithEveryHeader) {
+  testing_support::LoopbackHttpServer server;
+  testing_support::ScriptedReply clock;
+  clock.body = R"({"t1":0,"t2":0})";
+  clock.contentType = "application/json";
+  server.Reply("GET", "/sync/time", clock);
+  const std::string base = server.Url("/");
+  setenv("KOLVISA_SERVICE_URL", base.c_str(), 1);
+  auto run = Run("wait 1.5\nquit\n");
+  unsetenv("KOLVISA_SERVICE_URL");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  std::vector<std::string> seen;
+  bool version = false, time = false;
+  for (const auto& request : server.Requests()) {
+    seen.push_back(request.method + " " + request.target);
+    if (request.path == "/versions/devicesVersion") version = true;
+    if (request.path == "/sync/time") {
+      time = true;
+      EXPECT_EQ(request.target.rfind("/sync/time?t1=", 0), 0u) << request.target;
+    }
+    for (const char* header :
+         {"Content-Type", "appName", "appVersion", "deviceName", "deviceIdentifier", "deviceSystemName",
+          "deviceModel", "systemVersion", "store", "X-signature", "Cache-Control", "Pragma"}) {
+      EXPECT_TRUE(request.headers.count(header) > 0 || !request.Header(header).empty())
+          << request.target << " lacks " << header;
+    }
+  }
+  EXPECT_TRUE(version) << testing::PrintToString(seen);
+  EXPECT_TRUE(time) << testing::PrintToString(seen);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct RecordedRequest {
   std::string path;
   std::multimap<std::string, std::string> headers;  // names as the client wrote them
   std::string body;
+  std::string target;  // the path with its query, as sent
 
   std::string Header(const std::string& name) const {
     for (const auto& [key, value] : headers)
@@ -108,7 +109,7 @@ class LoopbackHttpServer {
  private:
   void Handle(const httplib::Request& req, httplib::Response& res) {
     std::unique_lock lock(mutex_);
-    RecordedRequest record{req.method, req.path, {}, req.body};
+    RecordedRequest record{req.method, req.path, {}, req.body, req.target};
     for (const auto& [name, value] : req.headers) record.headers.emplace(name, value);
     requests_.push_back(std::move(record));
     auto it = replies_.find({req.method, req.path});

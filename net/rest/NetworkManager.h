@@ -1,0 +1,69 @@
+// The client of the game's main REST service. Each starter only builds the request routine; the
+// caller starts it on its own component and waits for it, then reads UserPrefs. The routine adds
+// the fixed headers and the signature, keeps the time-outs, tries a failed request up to four
+// times in all and hands the outcome to ParseManager::ParseResponse once per request.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/SingletonBase.h"
+#include "net/parse/ParseManager.h"
+#include "platform/engine/Routine.h"
+#include "platform/net/Http.h"
+
+class NetworkManager : public SingletonBase<NetworkManager> {
+ public:
+  // The highest retry number that may still start a further attempt.
+  static constexpr int MAX_RETRY = 3;
+
+  // Links to the layers above this one, installed by the application. A missing link is named
+  // once on the console; the "store" header then goes out empty.
+  // IStore::StoreName of IAPStoreFactory::currentStore.
+  static inline std::function<std::string()> StoreName;
+  // An analytics error event of severity Error (GAManager::ErrorEvent).
+  static inline std::function<void(std::string_view message)> ReportError;
+  // One line to the log-collection service (LogglyLogging::Log).
+  static inline std::function<void(std::string_view message, std::string_view extra)> RemoteLog;
+
+  // No body; 10 s; "X-signature" over the path and query.
+  static platform::Routine GETRequest(std::string url, ParseManager::ParserType ParseType, int retry);
+  // `data` is sent when not empty; `timeoutTimer` seconds (30 for SIGN_UP, UPLOAD_PHOTO and
+  // UPGRADE_USER, 20 on a retry); "AuthorizationKey" when `securityHeader`.
+  static platform::Routine PostRequest(std::string data, std::string url, ParseManager::ParserType ParseType,
+                                       bool securityHeader, int retry, float timeoutTimer);
+  // `Data` is sent unless empty or the literal "PUT"; no time-out.
+  static platform::Routine PutRequest(std::string Data, std::string url, ParseManager::ParserType ParseType,
+                                      int retry);
+  // No body, no signature, no time-out; the parser always receives the empty text.
+  static platform::Routine DELETERequest(std::string url, ParseManager::ParserType ParseType, int retry);
+
+  // Sets one header with its value form-URL-encoded; a header the client refuses is logged and
+  // left out.
+  static void AddHeader(platform::HttpHeaders& headers, const std::string& name, std::string_view value);
+  // Letters, digits and - _ . ! * ( ) as they are, a space as "+", every other UTF-8 byte as
+  // "%" and two upper-case hex digits.
+  static std::string FormUrlEncode(std::string_view value);
+  static bool IsSuccessStatusCode(long status) { return status >= 200 && status <= 299; }
+
+  // A fresh request hash for the `hash` query value of the reward and ticket requests.
+  static std::string GetSecurityHash();
+  // SHA-256 of the text's UTF-8 bytes, 64 lower-case hex characters.
+  static std::string GetSha256FromString(std::string_view text);
+
+  // The address a request goes to: in developer mode (UserPrefs::isDev 1) every "kolvisa"
+  // becomes "brevindor", except for a GET or DELETE of the room catalogue or the arena lives.
+  static std::string EffectiveAddress(std::string_view url, platform::HttpMethod method,
+                                      ParseManager::ParserType ParseType);
+  // The address and body as logs may show them: requests that carry passwords or reset codes
+  // lose their query and body; elsewhere values named like a password, token or secret read "***".
+  static std::string LoggableAddress(std::string_view url, ParseManager::ParserType ParseType);
+  static std::string LoggableBody(std::string_view body, ParseManager::ParserType ParseType);
+
+ protected:
+  void Awake() override;
+};
+
+// The kind's member name ("MEMBER_INFO"); the number for a value outside the table.
+std::string ParserTypeName(ParseManager::ParserType kind);

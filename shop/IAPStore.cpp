@@ -1,0 +1,5 @@
+#include "shop/IAPStore.h"
+
+std::string IAPStore::StoreName() const {
+  return "PlayStore";
+}

@@ -1,0 +1,11 @@
+// The platform store of the phone. Only names itself so far: it does not sell anything yet.
+#pragma once
+
+#include <string>
+
+#include "shop/IStore.h"
+
+class IAPStore : public IStore {
+ public:
+  std::string StoreName() const override;
+};

@@ -1,0 +1,17 @@
+// Makes the store of this device; the store made last is the current one.
+#pragma once
+
+#include <memory>
+
+#include "shop/IStore.h"
+
+class IAPStoreFactory {
+ public:
+  IAPStoreFactory() = delete;
+
+  // Empty until Create runs.
+  static inline std::unique_ptr<IStore> currentStore;
+
+  // Makes the platform store and makes it current.
+  static IStore& Create();
+};
