@@ -105,3 +105,20 @@ TEST_F(ClientRun, AsksTheServiceForItsVersionAndTheServerTimeAtStartWithEveryHea
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientRun, TheBackKeyOnTheHomeScreenAsksBeforeLeaving) {
+  ASSERT_EQ(Prefs({"set", "LogInApproved", "int", "1"}).exitCode, 0);
+  ASSERT_EQ(Prefs({"set", "MemberId", "int", "42"}).exitCode, 0);
+  const std::string dialog = "DialogueBox/DialogueBox(Clone)";
+  auto cancel = Run("wait 3.5\nkey back\nwait 1\ntap " + dialog + "/dialogueParent/CANCEL\nwait 1\n" +
+                    "expect GameSelectionScreen(Clone)\nkey back\nwait 1\nexpect " + dialog + "\nquit\n");
+  EXPECT_EQ(cancel.exitCode, 0) << cancel.output;
+  // OK ends the client at once: the check after it never runs.
+  auto ok =
+      Run("wait 3.5\nkey back\nwait 1\ntap " + dialog + "/dialogueParent/OK\nwait 2\nexpect NoSuchObject\n");
+  EXPECT_EQ(ok.exitCode, 0) << ok.output;
+}
+
+}  // namespace
