@@ -5,18 +5,14 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/engine/Clock.h"
 #include "platform/text/Format.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
 // The byte offset after `units` UTF-16 code units; never splits a character.
 std::size_t OffsetAfterUnits(const std::string& text, std::size_t units) {
   std::size_t i = 0, counted = 0;
-  while (i < text.size() && counted < units) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    counted += size == 4 ? 2 : 1;
-    i = std::min(text.size(), i + size);
-  }
+  while (i < text.size() && counted < units) counted += platform::DecodeUtf8(text, i) > 0xFFFF ? 2 : 1;
   return i;
 }
 

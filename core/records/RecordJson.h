@@ -63,6 +63,8 @@ std::string ReadText(const nlohmann::json& node, const Path& path);
 platform::DateTime ReadDate(const nlohmann::json& node, const Path& path);
 // A span as "[-][d.]hh:mm:ss[.fffffff]" text.
 std::chrono::milliseconds ReadSpan(const nlohmann::json& node, const Path& path);
+// ASCII letters compared without regard to case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The key an object holds for `name`: the exact one, else the first that differs only in case.
 const nlohmann::json* FindKey(const nlohmann::json& object, std::string_view name);
 
@@ -112,10 +114,7 @@ E ReadEnum(const nlohmann::json& node, const Path& path) {
     if (node.is_string()) {
       const std::string& text = node.get_ref<const std::string&>();
       for (const auto& [member, name] : EnumNames(E{})) {
-        std::string_view candidate(name);
-        if (candidate.size() == text.size() &&
-            std::equal(candidate.begin(), candidate.end(), text.begin(),
-                       [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
+        if (EqualsIgnoringCase(name, text)) {
           return member;
         }
       }

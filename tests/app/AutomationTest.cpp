@@ -45,21 +45,8 @@ std::optional<platform::Image> ReadPng(const std::filesystem::path& file, std::s
   return platform::Image::DecodePng(bytes.str(), &why);
 }
 
-class KolvisaRun : public ::testing::Test {
+class KolvisaRun : public KolvisaDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kolvisa-app-test-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Script(const std::string& text) {
-    auto path = dir_ / "script.txt";
-    std::ofstream(path) << text;
-    return path.string();
-  }
   // The demonstration scene (a button and a label to drive) and the test's data directory.
   std::vector<std::string> With(std::vector<std::string> args) {
     if (args.empty() || args.front() != "prefs") {
@@ -67,11 +54,9 @@ class KolvisaRun : public ::testing::Test {
       args.push_back("Demo");
     }
     args.push_back("--data-dir");
-    args.push_back((dir_ / "data").string());
+    args.push_back(Data());
     return args;
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(KolvisaRun, RunsForTheGivenSecondsAndExitsCleanly) {

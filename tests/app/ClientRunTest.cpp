@@ -17,23 +17,8 @@
 
 namespace {
 
-class ClientRun : public ::testing::Test {
+class ClientRun : public KolvisaDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kolvisa-client-run-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Data() const { return (dir_ / "data").string(); }
-  std::string Script(const std::string& text) {
-    auto path = dir_ / "script.txt";
-    std::ofstream(path) << text;
-    return path.string();
-  }
   ProcessResult Run(const std::string& script) {
     return RunKolvisa({"--script", Script(script), "--data-dir", Data()});
   }
@@ -43,8 +28,6 @@ class ClientRun : public ::testing::Test {
     words.push_back(Data());
     return RunKolvisa(words);
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(ClientRun, FirstStartShowsTheLoginScreenAndASecondStartWithAStoredLoginTheHomeScreen) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen,
                          const std::string& resources, const std::string& workDir) {
@@ -42,4 +43,18 @@ ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopW
   waitpid(pid, &status, 0);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+void KolvisaDirectoryTest::SetUp() {
+  dir_ = std::filesystem::temp_directory_path() /
+         ("kolvisa-app-test-" + std::to_string(getpid()) + "-" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+}
+
+std::string KolvisaDirectoryTest::Script(const std::string& text) {
+  auto path = dir_ / "script.txt";
+  std::ofstream(path) << text;
+  return path.string();
 }

@@ -1,6 +1,9 @@
 // Runs the kolvisa executable as a user would, for the tests that drive the whole client.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,3 +16,16 @@ struct ProcessResult {
 // with `resources`, the client reads that resources folder; with `workDir`, it runs there.
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen = "",
                          const std::string& resources = "", const std::string& workDir = "");
+
+// A test with a directory of its own (removed afterwards) for the client's data and scripts.
+class KolvisaDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Data() const { return (dir_ / "data").string(); }
+  // Writes the script and gives its path.
+  std::string Script(const std::string& text);
+
+  std::filesystem::path dir_;
+};
