@@ -4,7 +4,9 @@
 
 #include "account/LoginScreen.h"
 #include "core/CoreLinks.h"
+#include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
+#include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
@@ -12,8 +14,10 @@
 #include "platform/text/Localization.h"
 #include "services/AppEventsManager.h"
 #include "services/GAManager.h"
+#include "services/RateAppManager.h"
 #include "services/RemoteConfigurationManager.h"
 #include "shop/IAPStoreFactory.h"
+#include "social/NotificationEventManager.h"
 #include "table_room/TutorialManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/VideoPlayer.h"
@@ -70,6 +74,29 @@ void InstallCoreLinks() {
   };
   CoreLinks::LoginScreenStartAnimation = [] {
     if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();
+  };
+  InstallParseLinks();
+}
+
+void InstallParseLinks() {
+  ParseLinks::MemberInfoUpdated = [](const MemberBO& member) {
+    if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoUpdated(member);
+  };
+  ParseLinks::MemberInfoByIdReceived = [](const std::optional<MemberBO>& member) {
+    if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoByIdReceived(member);
+  };
+  ParseLinks::NotificationListUpdated = [](const GeneralNotificationsBO& notifications) {
+    if (auto* hub = NotificationEventManager::Instance()) hub->NotificationListUpdated(notifications);
+  };
+  ParseLinks::FriendsListUpdated = [](const FriendCollectionBO& friends) {
+    if (auto* hub = NotificationEventManager::Instance()) hub->FriendsListUpdated(friends);
+  };
+  ParseLinks::SetVIP = [](bool vip) { GAManager::SetVIP(vip); };
+  ParseLinks::InitRateString = [] {
+    if (auto* rate = RateAppManager::Instance()) rate->InitRateString();
+  };
+  ParseLinks::UpdateArenaScreen = [] {
+    if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());
   };
 }
 

@@ -11,8 +11,41 @@ function(kolvisa_warnings target)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-stringop-overflow -Wno-restrict -Wno-array-bounds>)
 endfunction()
 
+# The fuzz build: libFuzzer's runtime comes only with clang (Debian: libclang-rt-<version>-dev).
+if(KOLVISA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KOLVISA_FUZZ needs clang, not ${CMAKE_CXX_COMPILER_ID}: configure a fresh "
+                        "build directory with CC=clang CXX=clang++")
+  endif()
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+  check_cxx_source_compiles([[
+    #include <cstddef>
+    #include <cstdint>
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
+  ]] KOLVISA_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT KOLVISA_HAVE_LIBFUZZER)
+    string(REGEX MATCH "^[0-9]+" clang_major "${CMAKE_CXX_COMPILER_VERSION}")
+    message(FATAL_ERROR "KOLVISA_FUZZ: ${CMAKE_CXX_COMPILER} cannot link -fsanitize=fuzzer; install "
+                        "the libFuzzer runtime (Debian: libclang-rt-${clang_major}-dev)")
+  endif()
+endif()
+
 function(kolvisa_sanitize target)
-  if(KOLVISA_SANITIZE)
+  if(KOLVISA_FUZZ)
+    # Coverage for libFuzzer in everything, the fuzzer's own main only in the fuzz targets.
+    # -O1 keeps the build short and the reports readable; assertions stay on, so a misuse of the
+    # JSON library aborts instead of reading past a container.
+    # Clang 14's function-type check cannot place its data beside a split coroutine ("Cannot
+    # represent a difference across sections"); it only guards calls through cast pointers.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                             -fno-sanitize=function -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined -O1 -gline-tables-only -UNDEBUG)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(KOLVISA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
@@ -50,4 +83,12 @@ function(kolvisa_executable name)
   target_precompile_headers(${name} PRIVATE ${KOLVISA_PCH})
   kolvisa_warnings(${name})
   kolvisa_sanitize(${name})
+endfunction()
+
+# A libFuzzer target: LLVMFuzzerTestOneInput in SOURCES, our LIBS linked whole.
+function(kolvisa_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPS" ${ARGN})
+  kolvisa_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} DEPS ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

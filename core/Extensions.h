@@ -2,10 +2,12 @@
 // null-safe callbacks, random picks, enum names and the table colours.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -119,6 +121,20 @@ class EnumExtensions {
     }
     returnValue = T{};
     return false;
+  }
+  // The member whose name matches ignoring the case of ASCII letters; absent when none does.
+  template <NamedEnum T>
+  static std::optional<T> FromNameIgnoringCase(std::string_view text) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const auto& [member, name] : EnumNames(T{})) {
+      const std::string_view candidate(name);
+      if (candidate.size() == text.size() &&
+          std::equal(candidate.begin(), candidate.end(), text.begin(),
+                     [&](char a, char b) { return lower(a) == lower(b); })) {
+        return member;
+      }
+    }
+    return std::nullopt;
   }
   // The first listed name of the value; a value without a name gives its number in decimal.
   template <NamedEnum T>

@@ -129,6 +129,9 @@ class GameManager : public SingletonBase<GameManager> {
   // The Monday that opens the current weekly badge period, at the current time of day.
   static platform::DateTime CurrentBadgeReference();
 
+  // Signs the member in to the help desk: member id, screen name and e-mail of UserPrefs.
+  static void HelpDeskLogin();
+
   static bool IsValidEmail(std::string_view strIn);
   static bool isValidUserName(std::string_view stri);
 

@@ -109,6 +109,13 @@ void GameManager::Awake() {
   UserPrefs::InitDefaultValues();
 }
 
+void GameManager::HelpDeskLogin() {
+  auto desk = platform::Vendor<platform::HelpDesk>::Get();
+  if (!desk) return;
+  desk->Login(
+      {std::to_string(UserPrefs::MemberId()), UserPrefs::MemberInfo.ScreenName, UserPrefs::MemberInfo.Email});
+}
+
 void GameManager::Start() {
   if (IsDuplicate()) return;
   platform::Input::SetMultiTouchEnabled(false);

@@ -47,6 +47,5 @@ class MenuManager : public SingletonBase<MenuManager> {
 
  private:
   platform::EventToken stateChange_ = 0;
-  GameManager::GameState leaving_ = GameManager::GameState::NONE;
   platform::Ref<platform::SceneObject> leavingScreen_;
 };

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config clang-format
+  clang libclang-rt-14-dev
   nlohmann-json3-dev
   libcurl4-openssl-dev
   libboost-dev

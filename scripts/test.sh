@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
+# runs the reply fuzzer for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -8,3 +9,8 @@ cmake -S . -B build/test -G Ninja -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON >/dev
 cmake --build build/test -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/test --output-on-failure -j "$jobs"
+# The reply fuzzer needs clang's libFuzzer: a build directory of its own, only the fuzz target, and
+# a bounded run over the seed corpus.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKOLVISA_TESTS=OFF -DKOLVISA_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j "$jobs" --target reply_fuzzer
+ctest --test-dir build/fuzz --output-on-failure -R '^ReplyFuzzerRunsWithoutFindings$'

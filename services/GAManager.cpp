@@ -19,4 +19,8 @@ void GAManager::ErrorEvent(platform::ErrorSeverity severity, std::string_view me
   platform::Vendor<platform::Analytics>::Get()->AddErrorEvent(severity, std::string(message));
 }
 
+void GAManager::SetVIP(bool isVIP) {
+  platform::Vendor<platform::Analytics>::Get()->SetCustomDimension02(isVIP ? "True" : "False");
+}
+
 REGISTER_COMPONENT(GAManager);

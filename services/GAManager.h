@@ -14,4 +14,6 @@ class GAManager : public SingletonBase<GAManager> {
   static void DesignEvent(std::string_view name);
   // The message as a design event (with its own log line), then an error event of that severity.
   static void ErrorEvent(platform::ErrorSeverity severity, std::string_view message);
+  // Custom dimension 02: the member's VIP state, "True" or "False".
+  static void SetVIP(bool isVIP);
 };

@@ -4,12 +4,15 @@
 #include <limits>
 #include <system_error>
 
+#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/records/RecordJson.h"
-#include "net/rest/NetworkUtils.h"
+#include "net/parse/ParseLinks.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 
 namespace {
@@ -43,25 +46,292 @@ std::int64_t ParseInteger(std::string_view text, std::int64_t min, std::int64_t 
   return static_cast<std::int64_t>(negative ? std::uint64_t{0} - magnitude : magnitude);
 }
 
+const bool kResetsForEachTest = platform::StaticReset::Register("ParseManager", [] {
+  ParseLinks::Reset();
+  ParseManager::_canClick = true;
+  ParseManager::lastFriendsState.clear();
+  ParseManager::OnMemberUpdated.Clear();
+  ParseManager::OnResponse.Clear();
+});
+
 }  // namespace
 
 void ParseManager::ParseResponse(const std::string& response, ParserType parseType) {
   OnResponse.Raise(response, parseType);
+  const bool hasReply = !response.empty();
+  using K = ParserType;
   switch (parseType) {
-    case ParserType::LANG_TYPE:
+    case K::LANG_TYPE:
       ParseLanguage(response);
       break;
-    case ParserType::TIME_SYNC:
+    case K::LOGIN_DATA:
+      LoginDataResponse(response);
+      break;
+    case K::SIGN_UP:
+      SignUpDataResponse(response);
+      break;
+    case K::FORGOT_PASSWORD:
+      ForgotPasswordResponse(response);
+      break;
+    case K::CHANGE_PASSWORD:
+      ChangePasswordResponse(response);
+      break;
+    case K::MEMBER_INFO:
+      if (!hasReply) break;
+      MemberInfoResponse(response, MembersType::MEMBER_INFO);
+      CoreLinks::Call(ParseLinks::MemberInfoUpdated, "MemberInfoUpdated", "the member update event",
+                      UserPrefs::MemberInfo);
+      break;
+    case K::SEAT_0_INF0:
+      MemberInfoResponse(response, MembersType::MEMBER_INFO_0);
+      break;
+    case K::SEAT_1_INFO:
+      MemberInfoResponse(response, MembersType::MEMBER_INFO_1);
+      break;
+    case K::SEAT_2_INFO:
+      MemberInfoResponse(response, MembersType::MEMBER_INFO_2);
+      break;
+    case K::SEAT_3_INFO:
+      MemberInfoResponse(response, MembersType::MEMBER_INFO_3);
+      break;
+    case K::FRIEND_LIST:
+      if (!hasReply) break;
+      FriendResponse(response);
+      StartOnParser(FriendResponsePostUpdate(), "the friends merge");
+      break;
+    case K::MEMBER_FULL_INFO: {
+      if (!hasReply) break;
+      std::optional<MemberBO> member = ParseMemberJsonData(response);
+      if (!member) break;
+      member->fullListLoaded = true;
+      OnMemberUpdated.Raise(*member);
+      CoreLinks::Call(ParseLinks::MemberInfoUpdated, "MemberInfoUpdated", "the member update event", *member);
+      break;
+    }
+    case K::GAMEDATA_URL:
+      if (hasReply) GameDataURL(response);
+      break;
+    case K::TRANSFER_GL:
+      TransferGL(response);
+      break;
+    case K::UPLOAD_PHOTO:
+      PhotoUploadResponse(response);
+      break;
+    case K::ADD_FRIEND_BY_NAME:
+      AddFriendByName(response);
+      break;
+    case K::INVITE_USER_BY_API:
+      InviteUserByAPI(response);
+      break;
+    case K::GENERAL_NOTIFICATIONS:
+      if (!hasReply) break;
+      GeneralNotifications(response);
+      CoreLinks::Call(ParseLinks::NotificationListUpdated, "NotificationListUpdated",
+                      "the notification list event", UserPrefs::generalNotifications);
+      break;
+    case K::CATEGORIES:
+      if (hasReply) UserPrefs::SaveCategoriesInfo(response);
+      Categories(response);
+      break;
+    case K::CATEGORIES_ITEMS_SHISHA:
+      CategoriesItems(response, "SHISHA");
+      break;
+    case K::CATEGORIES_ITEMS_CRYSTAL:
+      CategoriesItems(response, "CRYSTAL");
+      break;
+    case K::CATEGORIES_ITEMS_TAUNT:
+      CategoriesItems(response, "TAUNT");
+      break;
+    case K::CATEGORIES_ITEMS_GRAPELEAVE:
+      CategoriesItems(response, "GRAPELEAVE");
+      break;
+    case K::CATEGORIES_ITEMS_VIP:
+      CategoriesItems(response, "VIP");
+      break;
+    case K::CLOSET:
+      if (!hasReply) break;
+      UserPrefs::SaveClosetInfo(response);
+      Closet(response);
+      break;
+    case K::GENERAL_NOTIFICATION_RESPONSE:
+      GeneralNotificationResponse(response);
+      break;
+    case K::FRIEND_NOTIFICATION_RESPONSE:
+      FriendNotificationResponse(response);
+      break;
+    case K::BUY_LOCAL:
+      buyLocal(response);
+      break;
+    case K::WEAR_ITEM:
+      WearItem(response);
+      break;
+    case K::LIST_ITEM:
+      if (hasReply) UserPrefs::SaveCoinMemInfo(response);
+      ListItem(response);
+      break;
+    case K::FACEBOOK_VERIFY:
+      FacebookVerify(response);
+      break;
+    case K::SUCCESS:
+      Success(response);
+      break;
+    case K::EMAIL_EXIST:
+      EmailExist(response);
+      break;
+    case K::FB_FRIEND_LIST:
+      FacebookFriendList(response);
+      break;
+    case K::DAILY_BONUS:
+    case K::VIDEO_BONUS:
+      DailyBonus(response, parseType);
+      break;
+    case K::RANDOM_REWARD:
+      RandomReward(response);
+      break;
+    case K::WALL_OF_FAME:
+      WallOfFame(response);
+      break;
+    case K::ASSOCIATE_FBID_WITH_MEMBER:
+      AssociateFBid(response);
+      break;
+    case K::ROTATING_LIVES:
+      RotatingLives(response);
+      break;
+    case K::UPGRADE_USER:
+      UpgradeUser(response);
+      break;
+    case K::QUORINLEVELSINFO:
+      LevelsInfo(response);
+      break;
+    case K::DEVICE_VERSION:
+      VersionsInfo(response);
+      break;
+    case K::LEADERBOARD_USER:
+      LeaderBoardDataParserUser(response);
+      break;
+    case K::LEADERBOARD:
+      LeaderBoard(response, LeaderBoardType::ALL_TIME);
+      break;
+    case K::LEADERBOARD_COUNTRY:
+      LeaderBoard(response, LeaderBoardType::COUNTRY);
+      break;
+    case K::LEADERBOARD_FRIENDS:
+      LeaderBoard(response, LeaderBoardType::FRIENDS);
+      break;
+    case K::LIST_ITEM_CRYSTALS:
+      ListItemCrystals(response);
+      break;
+    case K::DAILY_DEALS:
+      DailyDeals(response);
+      break;
+    case K::REWARDS:
+      Rewards(response);
+      break;
+    case K::REWARD_APPLY:
+      RewardApplyResponse(response);
+      break;
+    case K::PLAYERS_ONLINE:
+      PlayersOnline(response);
+      break;
+    case K::CONSUME_CHEST:
+      ConsumeChest(response);
+      break;
+    case K::CHEST_PLACEMENTS:
+      ChestPlacements(response);
+      break;
+    case K::RATE_APP_INFO:
+      ParseRateAppInfo(response);
+      break;
+    case K::MEMBER_INFO_BY_ID:
+    case K::MEMBER_INFO_BY_ID_WITH_HISTORY: {
+      std::optional<MemberBO> member;
+      ParseGetMemberInfoById(response, member, parseType == K::MEMBER_INFO_BY_ID_WITH_HISTORY);
+      CoreLinks::Call(ParseLinks::MemberInfoByIdReceived, "MemberInfoByIdReceived",
+                      "the profile record event", member);
+      break;
+    }
+    case K::ONLINE_PLAYERS_COUNT:
+      OnlinePlayerCountParse(response);
+      break;
+    case K::REWARD_INVITE:
+      GameManager::addDataToString("[REWARD_INVITE] response: " + response, false);
+      break;
+    case K::UPDATE_ROTATING_LIVES:
+      StartOnParser(UpdateUser(response), "the member refresh after a life");
+      break;
+    case K::UPDATE_LIFE_REWARD:
+      UpdateLifeReward(response);
+      break;
+    case K::SEND_REFERRAL_INFO:
+      GameManager::addDataToString("[FACEBOOK] SEND_REFERRAL_INFO response " + response, false);
+      platform::Prefs::DeleteKey("fb_deferredapplink");
+      break;
+    case K::LEAGUE_BUY_TICKET:
+      GameManager::addDataToString("[LEAGUE_BUY_TICKET] response: " + response, false);
+      break;
+    case K::DAILY_VIDEO_REWARD:
+      if (hasReply) DailyVideoReward(response);
+      break;
+    case K::QUORIN_TRANSACTION_VERIFY:
+      QuorinTransactionVerify(response);
+      break;
+    case K::SUBSCRIPTION_VALIDITY:
+      UpdateSubscriptionValidity(response);
+      break;
+    case K::SUBSCRIPTION_INFO:
+      UpdateSubscriptionInfo(response);
+      break;
+    case K::SUBSCRIBER_GAMEOVER_RETRY:
+      SubscriberGameOverRetry(response);
+      break;
+    case K::PROMO_DEAL:
+      OnPromoDeal(response);
+      break;
+    case K::KEY_VALUE_GET:
+      OnKeyValueGet(response);
+      break;
+    case K::TIME_SYNC:
       OnTimeSync(response);
       break;
-    default:
+    case K::RECEIPT_VERIFY:
+    case K::SCORE:
+    case K::SPECTATORINFO:
+    case K::CONSUME_ITEM:
+    case K::REWARD_REQUEST:
+    case K::REPORT_USER:
+    case K::GOOD_GAME:
+    case K::KEY_VALUE_SET:
+    case K::None:
       break;
   }
 }
 
-void ParseManager::RunGuarded(const std::function<void()>& read) {
+void ParseManager::SubscriberGameOverRetry(const std::string& response) {
+  constexpr std::string_view kPrefix = "[SUBSCRIBER_GAMEOVER_RETRY] response: ";
+  UserPrefs::LastRetryResponsed = true;
+  if (response.empty() || response == "Failed") {
+    UserPrefs::LastRetryResponse.reset();
+    GameManager::addDataToString(std::string(kPrefix) + "FAIL", true);
+    return;
+  }
+  // Unguarded: a reply the reader refuses ends the request and keeps the previous answer.
+  UserPrefs::LastRetryResponse = RecordJson::Read<DefaultResponseBO<RetryResponseBO>>(response).Data;
+  GameManager::addDataToString(std::string(kPrefix) + response, true);
+}
+
+platform::RoutineHandle ParseManager::StartOnParser(platform::Routine routine, std::string_view what) {
+  ParseManager* parser = Instance();
+  if (!parser) {
+    platform::Console::Warning("[ParseManager] no parser to run " + std::string(what) + " on");
+    return {};
+  }
+  return parser->StartRoutine(std::move(routine));
+}
+
+bool ParseManager::RunGuarded(const std::function<void()>& read) {
   try {
     read();
+    return true;
   } catch (const EngineFailure& e) {
     platform::Console::Error(std::string("Exception : ") + e.what());
   } catch (const platform::LayoutError& e) {
@@ -69,6 +339,7 @@ void ParseManager::RunGuarded(const std::function<void()>& read) {
   } catch (const std::overflow_error& e) {
     GameManager::addDataToString(std::string("Exception : ") + e.what(), false);
   }
+  return false;
 }
 
 std::int32_t ParseManager::ParseInt(std::string_view text) {
@@ -93,15 +364,14 @@ void ParseManager::ParseLanguage(const std::string& response) {
   }
 }
 
-void ParseManager::OnTimeSync(const std::string& response) {
-  const nlohmann::json document = record_json::ParseDocument(response);
-  // A sample missing a field would read as time 0 and be taken as a clock decades off.
-  if (!document.is_object() || !record_json::FindKey(document, "t1") ||
-      !record_json::FindKey(document, "t2")) {
-    throw RecordReadError("TIME_SYNC reply is not a clock sample: \"" + response.substr(0, 80) + "\"");
-  }
-  const auto sample = RecordJson::FromNode<TimeSyncBO>(document);
-  NetworkUtils::ProcessPing(sample.t1, sample.t2);
+void ParseLinks::Reset() {
+  MemberInfoUpdated = nullptr;
+  MemberInfoByIdReceived = nullptr;
+  NotificationListUpdated = nullptr;
+  FriendsListUpdated = nullptr;
+  SetVIP = nullptr;
+  InitRateString = nullptr;
+  UpdateArenaScreen = nullptr;
 }
 
 REGISTER_COMPONENT(ParseManager);

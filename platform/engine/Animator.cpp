@@ -30,8 +30,8 @@ using KeyReader = std::pair<const char*, std::function<void(const json&)>>;
 void ReadObject(const json& v, const char* what, std::initializer_list<KeyReader> readers) {
   if (!v.is_object()) detail::ThrowFieldType(v, what);
   for (const auto& [key, value] : v.items()) {
-    auto it =
-        std::find_if(readers.begin(), readers.end(), [&](const KeyReader& r) { return key == r.first; });
+    auto it = std::find_if(readers.begin(), readers.end(),
+                           [&name = key](const KeyReader& r) { return name == r.first; });
     if (it == readers.end()) throw LayoutError(std::string(what) + " has no key \"" + key + "\"");
     try {
       it->second(value);

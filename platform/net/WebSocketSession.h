@@ -191,7 +191,8 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
     const Address& a = *impl_.address;
     if constexpr (kSecure) {
       auto& tls = ws_.next_layer();
-      if (!IsIpLiteral(a.host)) SSL_set_tlsext_host_name(tls.native_handle(), a.host.c_str());
+      if (!IsIpLiteral(a.host))
+        SSL_set_tlsext_host_name(tls.native_handle(), const_cast<char*>(a.host.c_str()));
       tls.set_verify_callback(ssl::host_name_verification(a.host));
       auto self = this->shared_from_this();
       tls.async_handshake(ssl::stream_base::client, [self](const error_code& hec) {

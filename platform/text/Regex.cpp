@@ -1,7 +1,9 @@
 #include "platform/text/Regex.h"
 
 // GCC 12 reports a false maybe-uninitialized inside libstdc++'s regex compiler.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 #include "platform/engine/Console.h"

@@ -1,0 +1,16 @@
+#include "services/RateAppManager.h"
+
+#include "core/UserPrefs.h"
+#include "platform/engine/Registry.h"
+
+void RateAppManager::Start() {
+  if (IsDuplicate()) return;
+  InitRateString();
+}
+
+void RateAppManager::InitRateString() {
+  // The client ships to the Android store only.
+  _rateUrl = UserPrefs::AppVersion.androidAppLink;
+}
+
+REGISTER_COMPONENT(RateAppManager);

@@ -1,0 +1,30 @@
+// The rate-app flow's manager. This holds the store rating link it sends the player to; the
+// question itself, its conditions and the store review are not here.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/SingletonBase.h"
+#include "core/records/RoomRecords.h"
+
+class RateAppManager : public SingletonBase<RateAppManager> {
+ public:
+  enum class RateAppCondition {
+    None = 0,
+    DeveloperMode = 1,
+    WinThreeGamesSinceInstalled = 2,
+    WinThreeGamesSinceRegistered = 3
+  };
+
+  // The store page link: the Android link of UserPrefs::AppVersion, absent when the versions
+  // reply gave none.
+  void InitRateString();
+  const std::optional<std::string>& rateUrl() const { return _rateUrl; }
+
+ protected:
+  void Start() override;
+
+ private:
+  std::optional<std::string> _rateUrl;
+};

@@ -1,0 +1,181 @@
+// Feeds arbitrary reply texts to the REST reply parser. The first byte picks the kind (its low
+// seven bits) and whether a live table with four seated members is there (its top bit); the rest
+// is the reply. A handler may throw for a reply it cannot read, which ends the request routine by
+// design, so exceptions are caught here; only crashes and sanitizer reports are findings.
+//
+// Every input starts from clean statics, a fresh engine on a manual clock and an empty data
+// directory, so inputs do not depend on each other and memory does not grow. The device is
+// offline and the service address is a closed loopback port: requests that handlers start never
+// leave the machine.
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/CoreLinksSetup.h"
+#include "core/UserPrefs.h"
+#include "net/parse/ParseManager.h"
+#include "net/rest/Constants.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/settings/Settings.h"
+#include "platform/storage/Paths.h"
+
+namespace {
+
+using Kind = ParseManager::ParserType;
+
+// The kinds whose handlers read their reply. The seed corpus names a kind by its place in this
+// list: add new kinds at the end.
+constexpr std::array kKinds{
+    Kind::LANG_TYPE,
+    Kind::MEMBER_INFO,
+    Kind::SEAT_0_INF0,
+    Kind::SEAT_1_INFO,
+    Kind::SEAT_2_INFO,
+    Kind::SEAT_3_INFO,
+    Kind::MEMBER_FULL_INFO,
+    Kind::GAMEDATA_URL,
+    Kind::CATEGORIES,
+    Kind::CLOSET,
+    Kind::LIST_ITEM,
+    Kind::QUORINLEVELSINFO,
+    Kind::DEVICE_VERSION,
+    Kind::PLAYERS_ONLINE,
+    Kind::RATE_APP_INFO,
+    Kind::MEMBER_INFO_BY_ID,
+    Kind::MEMBER_INFO_BY_ID_WITH_HISTORY,
+    Kind::ONLINE_PLAYERS_COUNT,
+    Kind::REWARD_INVITE,
+    Kind::UPDATE_ROTATING_LIVES,
+    Kind::SEND_REFERRAL_INFO,
+    Kind::LEAGUE_BUY_TICKET,
+    Kind::SUBSCRIBER_GAMEOVER_RETRY,
+    Kind::KEY_VALUE_GET,
+    Kind::TIME_SYNC,
+};
+
+constexpr int kOwnMemberId = 5001;
+constexpr double kFrame = 1.0 / 30.0;
+// Enough for routines a handler starts to see their offline requests end.
+constexpr int kFramesAfterReply = 20;
+
+const std::filesystem::path& DataDir() {
+  static const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kolvisa-fuzz-" + std::to_string(::getpid()));
+  return dir;
+}
+
+void RemoveDataDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(DataDir(), ec);
+}
+
+void SeatTable() {
+  CurrentGameBO game;
+  game.GameId = 777;
+  game.PlayerSeat = 0;
+  game.PlayerSit = true;
+  // The own member, two other players and the computer player.
+  constexpr std::array<int, 4> kSeatIds{kOwnMemberId, 5002, 404, 5004};
+  const std::array<MemberBO*, 4> seats = game.CurrentMembersDetail.GetMembersSeatsInfo();
+  for (std::size_t seat = 0; seat < seats.size(); ++seat) {
+    seats[seat]->Id = kSeatIds[seat];
+    seats[seat]->FirstName = "Seat" + std::to_string(seat);
+  }
+  game.OriginalMembersDetail = game.CurrentMembersDetail;
+  UserPrefs::CurrentGame = std::move(game);
+}
+
+// One input's world: what the application sets up before the first reply arrives, torn down to
+// clean statics again afterwards.
+class Session {
+ public:
+  explicit Session(bool liveTable) {
+    platform::StaticReset::RunAll();
+    platform::MainThread::Clear();
+    platform::Input::Reset();
+    platform::Clock::Pin(
+        std::chrono::sys_days{std::chrono::year{2026} / std::chrono::January / 1} + std::chrono::hours{12},
+        std::chrono::hours(3));
+    platform::Paths::SetPersistentData(DataDir());
+    platform::Settings::Override("Network", "offline");
+    // Port 9 (discard) is closed on loopback; nothing listens, nothing is sent off the machine.
+    Constants::SetSERVICE_URL("http://127.0.0.1:9/v0.1/");
+
+    auto clock = std::make_unique<platform::ManualClock>();
+    clock_ = clock.get();
+    engine_ = std::make_unique<platform::Engine>(std::move(clock));
+    app::InstallCoreLinks();
+
+    UserPrefs::SetMemberId(kOwnMemberId);
+    UserPrefs::LogInApproved = 1;
+    UserPrefs::MemberInfo.Id = kOwnMemberId;
+    if (liveTable) SeatTable();
+  }
+
+  ~Session() {
+    engine_.reset();
+    platform::StaticReset::RunAll();
+    platform::MainThread::Clear();
+    platform::Resources::ClearCache();
+    platform::Clock::Unpin();
+    RemoveDataDir();
+  }
+
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      clock_->Advance(kFrame);
+      engine_->RunFrame();
+    }
+  }
+
+ private:
+  platform::ManualClock* clock_ = nullptr;
+  std::unique_ptr<platform::Engine> engine_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit(RemoveDataDir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const Kind kind = kKinds[(data[0] & 0x7F) % kKinds.size()];
+  const bool liveTable = (data[0] & 0x80) != 0;
+  const std::string reply(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  // Handlers write console lines for much of what they refuse; KOLVISA_FUZZ_CONSOLE=1 shows them
+  // when a finding is replayed.
+  static const bool showConsole = std::getenv("KOLVISA_FUZZ_CONSOLE") != nullptr;
+  const platform::ConsoleCapture console(!showConsole);
+
+  Session session(liveTable);
+  try {
+    ParseManager::ParseResponse(reply, kind);
+  } catch (const std::exception&) {
+    // An unreadable reply ends its request routine; the client goes on.
+  }
+  session.RunFrames(kFramesAfterReply);
+  return 0;
+}
