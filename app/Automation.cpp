@@ -176,6 +176,11 @@ ScriptParse ParseScript(const std::string& text) {
       c.path = rest;
       if (c.path.empty() || c.path.find_first_of(" \t") != std::string::npos)
         return fail(word + " needs one PATH");
+    } else if (word == "expect-gone") {
+      c.kind = ScriptCommand::Kind::ExpectGone;
+      c.path = rest;
+      if (c.path.empty() || c.path.find_first_of(" \t") != std::string::npos)
+        return fail("expect-gone needs one PATH");
     } else if (word == "expect-text") {
       c.kind = ScriptCommand::Kind::ExpectText;
       auto [path, t] = Head(rest);
@@ -273,6 +278,10 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
     }
     case Kind::Expect:
       if (!FirstActive(c.path)) return Fail(c, "expect " + c.path + " failed: " + DescribePathMiss(c.path));
+      return true;
+    case Kind::ExpectGone:
+      if (SceneObject* left = FirstActive(c.path))
+        return Fail(c, "expect-gone " + c.path + " failed: \"" + left->Path() + "\" is still there");
       return true;
     case Kind::ExpectText: {
       std::vector<std::string> seen;

@@ -10,6 +10,7 @@
 //   key back            the back key
 //   press-box N         presses button N (from 0) of the oldest open native message box
 //   expect PATH         the object exists and is active
+//   expect-gone PATH    no active object matches the path (destroyed, hidden or never there)
 //   expect-text PATH T  a label at or under the object shows T (the rest of the line)
 //   expect-log TEXT     the in-app log holds TEXT (the rest of the line)
 //   pause / resume      the application's pause and resume notices
@@ -47,6 +48,7 @@ struct ScriptCommand {
     KeyBack,
     PressBox,
     Expect,
+    ExpectGone,
     ExpectText,
     ExpectLog,
     Pause,

@@ -10,6 +10,7 @@
 #include "net/parse/ParseManager.h"
 #include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
 #include "services/AppEventsManager.h"
@@ -64,7 +65,26 @@ void InstallCoreLinks() {
   CoreLinks::GetRequest = [](std::string url, int kind) {
     return NetworkManager::GETRequest(std::move(url), static_cast<ParseManager::ParserType>(kind), 0);
   };
+  CoreLinks::PutRequest = [](std::string data, std::string url, int kind) {
+    return NetworkManager::PutRequest(std::move(data), std::move(url),
+                                      static_cast<ParseManager::ParserType>(kind), 0);
+  };
   CoreLinks::ServiceUrl = [] { return Constants::SERVICE_URL(); };
+  CoreLinks::AddMemberUpdated = [](std::function<void(const MemberBO&)> handler) {
+    return ParseManager::OnMemberUpdated.Add(std::move(handler));
+  };
+  CoreLinks::RemoveMemberUpdated = [](platform::EventToken token) {
+    ParseManager::OnMemberUpdated.Remove(token);
+  };
+  CoreLinks::AppEvent = [](std::string_view name) {
+    // Only a running service: asking for the manager would start one.
+    if (auto* events = platform::Scene::FindObjectOfType<AppEventsManager>()) events->LogEvent(name);
+  };
+  CoreLinks::LoadingTips = []() -> std::optional<CoreLinks::LoadingTipsLists> {
+    const auto& tips = RemoteConfigurationManager::LOADING_TIPS;
+    if (!tips) return std::nullopt;
+    return CoreLinks::LoadingTipsLists{tips->EN, tips->AR};
+  };
   IAPStoreFactory::Create();
   NetworkManager::StoreName = [] {
     return IAPStoreFactory::currentStore ? IAPStoreFactory::currentStore->StoreName() : std::string();

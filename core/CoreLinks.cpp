@@ -40,5 +40,10 @@ void CoreLinks::Reset() {
   PlayIntroVideo = nullptr;
   LoginScreenStartAnimation = nullptr;
   GetRequest = nullptr;
+  PutRequest = nullptr;
   ServiceUrl = nullptr;
+  AddMemberUpdated = nullptr;
+  RemoveMemberUpdated = nullptr;
+  AppEvent = nullptr;
+  LoadingTips = nullptr;
 }

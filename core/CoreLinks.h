@@ -5,15 +5,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 
 namespace platform {
 class SceneObject;
 }
+struct MemberBO;
 
 class CoreLinks {
  public:
@@ -51,8 +55,25 @@ class CoreLinks {
   // One GET of the REST client (NetworkManager::GETRequest) with its reply kind; the routine ends
   // when the request has ended and its reply was parsed.
   static inline std::function<platform::Routine(std::string url, int kind)> GetRequest;
+  // One PUT of the REST client (NetworkManager::PutRequest) with its body and reply kind.
+  static inline std::function<platform::Routine(std::string data, std::string url, int kind)> PutRequest;
   // The REST service's base address (Constants::SERVICE_URL).
   static inline std::function<std::string()> ServiceUrl;
+  // Subscribes to the full member records the reply parser reads (ParseManager::OnMemberUpdated);
+  // the token removes the subscription again.
+  static inline std::function<platform::EventToken(std::function<void(const MemberBO&)> handler)>
+      AddMemberUpdated;
+  static inline std::function<void(platform::EventToken token)> RemoveMemberUpdated;
+  // An app event of that name without parameters, when the app-events service is initialised
+  // (AppEventsManager).
+  static inline std::function<void(std::string_view name)> AppEvent;
+  // The loading-screen tips of remote configuration, one list per language
+  // (RemoteConfigurationManager::LOADING_TIPS); none until remote configuration gives them.
+  struct LoadingTipsLists {
+    std::vector<std::string> EN;
+    std::vector<std::string> AR;
+  };
+  static inline std::function<std::optional<LoadingTipsLists>()> LoadingTips;
 
   // Each call: the call's own link when installed, else a console line naming the missing link.
   static void SendDesignEvent(std::string_view name);

@@ -132,6 +132,12 @@ class GameManager : public SingletonBase<GameManager> {
   // Signs the member in to the help desk: member id, screen name and e-mail of UserPrefs.
   static void HelpDeskLogin();
 
+  // Ends the signed-in session: the stored login and member keys, the member's records, the
+  // cached catalogue and leaderboards and the help-desk sign-in go; then the login screen. The log,
+  // the switches and the developer switch stay. Lacks: the promotion registry, the game socket and
+  // its connection report, and the services websocket and its token are left as they are.
+  void Logout();
+
   static bool IsValidEmail(std::string_view strIn);
   static bool isValidUserName(std::string_view stri);
 

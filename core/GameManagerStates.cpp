@@ -116,6 +116,21 @@ void GameManager::HelpDeskLogin() {
       {std::to_string(UserPrefs::MemberId()), UserPrefs::MemberInfo.ScreenName, UserPrefs::MemberInfo.Email});
 }
 
+void GameManager::Logout() {
+  UserPrefs::LogInApproved = 0;
+  UserPrefs::Delete();
+  UserPrefs::GameData = GameDataTypeBO();
+  UserPrefs::MasterLeague.reset();
+  UserPrefs::CountryLeague.reset();
+  UserPrefs::LeaderBoardFriends.reset();
+  UserPrefs::CurrentLeague.reset();
+  UserPrefs::LeaderBoardUser.reset();
+  UserPrefs::ResetPlayerState();
+  UserPrefs::ReLogged = true;
+  if (auto desk = platform::Vendor<platform::HelpDesk>::Get()) desk->Logout();
+  ChangeState(GameState::LOGINSCREEN);
+}
+
 void GameManager::Start() {
   if (IsDuplicate()) return;
   platform::Input::SetMultiTouchEnabled(false);

@@ -41,6 +41,11 @@ void AppEventsManager::SendAppOpen() {
   platform::Vendor<platform::AppEvents>::Get()->LogEvent("app_open");
 }
 
+void AppEventsManager::LogEvent(std::string_view name) {
+  if (!initialized()) return;
+  platform::Vendor<platform::AppEvents>::Get()->LogEvent(std::string(name));
+}
+
 std::string AppEventsManager::ConvertRoomTypeToRoomName(std::string_view roomType) {
   if (roomType == "FRIEND_GAME") return "FriendsRoom";
   if (roomType == "ROTATING_GAME") return std::string(roomType);

@@ -24,6 +24,8 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   void SendLogin(std::string_view accountTypeName, std::string_view memberId);
   // "app_open"; nothing before the service is ready.
   void SendAppOpen();
+  // A named event without parameters; nothing before the service is ready.
+  void LogEvent(std::string_view name);
 
   // The report name of a room type: "FRIEND_GAME" is "FriendsRoom", "ROTATING_GAME" stays,
   // "PLAY_GAME" is "Leauge_game", any other type its English localisation term. The current

@@ -11,6 +11,7 @@ namespace {
 const bool kResetsForEachTest = platform::StaticReset::Register("RemoteConfigurationManager", [] {
   RemoteConfigurationManager::isInitialized = false;
   RemoteConfigurationManager::GDPR_POPUP_CONFIG.reset();
+  RemoteConfigurationManager::LOADING_TIPS.reset();
 });
 
 }  // namespace

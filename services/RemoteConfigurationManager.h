@@ -1,10 +1,11 @@
-// Remote settings, held in static fields that many screens read. This holds the readiness flag
-// and the consent popup's record only: it does not fetch or apply a configuration yet, so
+// Remote settings, held in static fields that many screens read. This holds the readiness flag,
+// the consent popup's record and the loading tips only: it does not fetch or apply a configuration yet, so
 // isInitialized stays false and the records stay absent.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/SingletonBase.h"
 
@@ -39,10 +40,17 @@ struct GDPRConfig : BaseConfig {
   void CheckIfCanShowDialog() const;
 };
 
+// The loading-screen tips of the remote key "loading_tips", one tip an entry.
+struct TipsConfig {
+  std::vector<std::string> EN;
+  std::vector<std::string> AR;
+};
+
 class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManager> {
  public:
   // True once a remote configuration has been fetched and applied.
   static inline bool isInitialized = false;
   // Absent until a configuration provides the record.
   static inline std::optional<GDPRConfig> GDPR_POPUP_CONFIG;
+  static inline std::optional<TipsConfig> LOADING_TIPS;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
@@ -10,21 +11,27 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/text/ArabicShaper.h"
+#include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/text/Utf8.h"
+#include "platform/vendor/HelpDesk.h"
+#include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/tween/Tween.h"
+#include "ui/widgets/PlayerProfile.h"
 
 namespace {
 
 constexpr double kFadeSeconds = 0.25;
-constexpr double kSlideSeconds = 0.36;
-const platform::Vector3 kSlideInTo{0, 0, 0};
-const platform::Vector3 kSlideOutTo{0, 780, 0};
 constexpr std::size_t kTwoLineMessageMax = 55;
+constexpr int kMemberFullInfo = 11;
+constexpr const char* kMemberPath =
+    "members/{0}?IncludeWardrobe={1}&IncludeRank={2}&InfoLevel={3}&fullAchievementsHistory={4}&self={5}";
+const std::string kTransferArabic = "\xD9\x86\xD9\x82\xD9\x84";
 
 bool IsArabic() {
   return UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
@@ -49,9 +56,41 @@ std::string Localized(std::string_view key) {
   return platform::Localization::HasKey(key) ? platform::Localization::Get(key) : std::string();
 }
 
+// Localised and, in Arabic, shaped for display.
+std::string Shown(std::string_view key) {
+  return GameManager::ArabicFix(Localized(key));
+}
+
 void SetLabel(platform::SceneObject* object, std::string text) {
   if (!object) return;
   if (auto* label = object->GetComponent<platform::Label>()) label->SetText(std::move(text));
+}
+
+void SetActive(platform::SceneObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+// Only "{0}" is replaced: a stray brace in a translation must not eat the text.
+std::string ReplaceFirstArg(std::string text, std::string_view value) {
+  for (std::size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + value.size()))
+    text.replace(at, 3, value);
+  return text;
+}
+
+void SetHeightKeepingTop(platform::Widget& widget, int height) {
+  platform::Transform& t = widget.transform();
+  platform::Vector3 at = t.localPosition();
+  const float above = 1 - widget.pivotOffset().y;
+  const float top = at.y + above * static_cast<float>(widget.height());
+  widget.SetHeight(height);
+  at.y = top - above * static_cast<float>(height);
+  t.SetLocalPosition(at);
+}
+
+// The first child's label of a button (its caption).
+platform::Label* Caption(platform::Button& button) {
+  const auto& children = button.object().children();
+  return children.empty() ? nullptr : children.front()->GetComponent<platform::Label>();
 }
 
 // Active objects below `root`, parents before children.
@@ -146,11 +185,29 @@ GenericDialogueBox* GenericDialogueBox::CreateDialogue(bool destroyOnClick, int 
       widget->SetAlpha(0);
       platform::Tweens::Fade(*widget, 1, kFadeSeconds).SetIgnoreTimeScale();
     }
-  if (dialog->dialogueParent)
-    platform::Tweens::Move(dialog->dialogueParent->transform(), kSlideInTo, kSlideSeconds)
-        .SetEase(platform::Ease::BackOut)
-        .SetIgnoreTimeScale();
+  if (dialog->dialogueParent) UIAnims::MoveTo(*dialog->dialogueParent, UIAnims::tweenInParams);
   return dialog;
+}
+
+void GenericDialogueBox::Awake() {
+  platform::Ref<GenericDialogueBox> self(this);
+  if (_input) {
+    _input->onChange.Add([self](const std::string& value) {
+      if (self) self->OnValueChanged(value);
+    });
+    _input->onEndEdit.Add([self](const std::string& value) {
+      if (self) self->OnEndEdit(value);
+    });
+  }
+  if (platform::SceneObject* amount = dialogueParent ? dialogueParent->Find("parentObj/Amount") : nullptr)
+    if (auto* field = amount->GetComponent<platform::InputField>())
+      field->onChange.Add([self](const std::string&) {
+        if (self) self->OnChange();
+      });
+}
+
+void GenericDialogueBox::OnDestroy() {
+  StopListeningForMember();
 }
 
 void GenericDialogueBox::Start() {
@@ -191,13 +248,7 @@ void GenericDialogueBox::DestroyDialogue() {
       widget->SetAlpha(1);
       platform::Tweens::Fade(*widget, 0, kFadeSeconds).SetIgnoreTimeScale();
     }
-  platform::Ref<GenericDialogueBox> self(this);
-  platform::Tweens::LocalMove(transform(), kSlideOutTo, kSlideSeconds)
-      .SetEase(platform::Ease::BackIn)
-      .SetIgnoreTimeScale()
-      .OnComplete([self] {
-        if (self) self->DestroyAfterAnim();
-      });
+  UIAnims::MoveTo(object(), UIAnims::tweenOutParams);
 }
 
 void GenericDialogueBox::DestroyAfterAnim() {
@@ -246,8 +297,7 @@ void GenericDialogueBox::DialogueShow(std::string_view title, std::string_view m
   }
 
   const std::string upperTitle = UpperAscii(title);
-  const bool tallTitle = title == "TRANSFER" || title == "ADD FRIEND" ||
-                         title == "\xD9\x86\xD9\x82\xD9\x84" ||
+  const bool tallTitle = title == "TRANSFER" || title == "ADD FRIEND" || title == kTransferArabic ||
                          title == "\xD8\xA5\xD8\xB6\xD8\xA7\xD9\x81\xD8\xA9 \xD8\xB5\xD8\xAF\xD9\x8A\xD9\x82";
   for (const auto& node : active) {
     if (!node) continue;
@@ -299,6 +349,58 @@ void GenericDialogueBox::DialogueShow(std::string_view title, std::string_view m
       SetLabel(node->Find("Lbl"), GameManager::ArabicFix(Localized(buttonName)));
     }
   }
+  ShowInputs(title);
+}
+
+void GenericDialogueBox::ShowInputs(std::string_view title) {
+  platform::SceneObject* parentObj = dialogueParent ? dialogueParent->Find("parentObj") : nullptr;
+  platform::SceneObject* amount = parentObj ? parentObj->Find("Amount") : nullptr;
+  const std::string addFriend = Localized("TXT_ADD_FRIEND");
+  const bool transfer = title == "TRANSFER" || title == kTransferArabic;
+  const bool name = !transfer && !addFriend.empty() && title == addFriend;
+  if (transfer || name) {
+    if (!amount) {
+      platform::Console::Warning("[GenericDialogueBox] the layout has no \"parentObj/Amount\" input");
+      return;
+    }
+    parentObj->SetActive(true);
+    amount->transform().SetLocalPosition({0, 0, 0});
+    amount->SetActive(true);
+    if (auto* field = amount->GetComponent<platform::InputField>())
+      field->validation = transfer ? platform::Validation::Integer : platform::Validation::None;
+    SetLabel(amount->Find("AmountLbl"), Shown(transfer ? "enter_amount" : "enter_name"));
+    return;
+  }
+  if (!IsInputFieldEnabled) return;
+  platform::SceneObject* description = parentObj ? parentObj->Find("Description") : nullptr;
+  if (!description) {
+    platform::Console::Warning("[GenericDialogueBox] the layout has no \"parentObj/Description\" input");
+    return;
+  }
+  if (Message) SetHeightKeepingTop(*Message, 82);
+  if (RtlMessage) RtlMessage->SetHeight(82);
+  parentObj->SetActive(true);
+  description->SetActive(true);
+  if (auto* field = description->GetComponent<platform::InputField>())
+    field->validation = platform::Validation::None;
+  SetLabel(description->Find("DescLbl"), Shown("TXT_REPORT_TEXT"));
+}
+
+std::string GenericDialogueBox::GetDescriptionValue() const {
+  platform::SceneObject* description =
+      dialogueParent ? dialogueParent->Find("parentObj/Description") : nullptr;
+  auto* field = description ? description->GetComponent<platform::InputField>() : nullptr;
+  return field ? field->value() : std::string();
+}
+
+void GenericDialogueBox::OnValueChanged(const std::string&) {
+  SetLabel(dialogueParent ? dialogueParent->Find("parentObj/Description/DescLbl") : nullptr, "");
+}
+
+void GenericDialogueBox::OnEndEdit(const std::string&) {
+  const bool empty = !_input || _input->value().empty();
+  SetLabel(dialogueParent ? dialogueParent->Find("parentObj/Description/DescLbl") : nullptr,
+           empty ? Shown("TXT_REPORT_TEXT") : std::string());
 }
 
 // ---- Presses ----------------------------------------------------------------------------------
@@ -322,5 +424,244 @@ void GenericDialogueBox::ButtonClicked(platform::Button& pressed) {
   if (destroyOnClick) DestroyDialogue();
 }
 
+// ---- Notices ---------------------------------------------------------------------------------
+
+void GenericDialogueBox::OpenHelpDesk() {
+  auto desk = platform::Vendor<platform::HelpDesk>::Get();
+  if (!desk) {
+    platform::Console::Warning("[GenericDialogueBox] no help desk; the conversation cannot open");
+    return;
+  }
+  GameManager::HelpDeskLogin();
+  desk->ShowConversation({});
+}
+
+void GenericDialogueBox::ShowSuspendMessage() {
+  if (Title) Title->SetText(Localized("TXT_SUSPEND_TITLE"));
+  _suspendMessage = Localized("TXT_SUSPEND_TEXT");
+  platform::Ref<GenericDialogueBox> self(this);
+  for (std::size_t i = 0; i < _buttons.size(); ++i) {
+    platform::Button* button = _buttons[i].get();
+    if (!button) continue;
+    if (i != 1) {
+      button->object().SetActive(false);
+      continue;
+    }
+    if (platform::Label* caption = Caption(*button)) caption->SetText(Shown("contact"));
+    button->onClick.ReplaceAll([self] {
+      if (self) self->OpenHelpDesk();
+    });
+    button->object().SetActive(true);
+  }
+  HideClose();
+  WriteSuspendCountdown();
+  _isSuspendMessage = true;
+}
+
+namespace {
+
+struct TimeParts {
+  long long days, hours, minutes, seconds;
+};
+
+// Components of a duration as a clock shows them; each carries the sign of the whole.
+TimeParts Split(std::chrono::milliseconds left) {
+  const long long ms = left.count();
+  return {ms / 86400000, (ms / 3600000) % 24, (ms / 60000) % 60, (ms / 1000) % 60};
+}
+
+}  // namespace
+
+void GenericDialogueBox::WriteSuspendCountdown() {
+  const TimeParts left = Split(UserPrefs::MemberInfo.SuspendedTimeLeft());
+  const std::string countdown =
+      platform::Format("{0}d {1}:{2}:{3}", left.days, left.hours, left.minutes, left.seconds);
+  const std::string text = ReplaceFirstArg(_suspendMessage, countdown);
+  if (IsArabic()) {
+    if (RtlMessage) RtlMessage->SetText(platform::ArabicShaper::ToVisual(text));
+  } else if (Message) {
+    Message->SetText(text);
+  }
+}
+
+void GenericDialogueBox::Update() {
+  if (!_isSuspendMessage) return;
+  const TimeParts left = Split(UserPrefs::MemberInfo.SuspendedTimeLeft());
+  if (left.days <= 0 && left.hours <= 0 && left.minutes <= 0 && left.seconds <= 0) {
+    UserPrefs::MemberInfo.IsSuspended = false;
+    DestroyDialogue();
+  }
+  WriteSuspendCountdown();
+}
+
+void GenericDialogueBox::ShowBannedMessage() {
+  if (Title) Title->SetText(Shown("TXT_BANNED_TITLE"));
+  if (Message) Message->SetText(Shown("TXT_BANNED_TEXT"));
+  platform::Ref<GenericDialogueBox> self(this);
+  for (std::size_t i = 0; i < _buttons.size(); ++i) {
+    platform::Button* button = _buttons[i].get();
+    if (!button) continue;
+    if (i == 1 || i > 2) {
+      button->object().SetActive(false);
+      continue;
+    }
+    if (platform::Label* caption = Caption(*button)) caption->SetText(Shown(i == 0 ? "contact" : "logout"));
+    if (i == 0) {
+      button->onClick.ReplaceAll([self] {
+        if (self) self->OpenHelpDesk();
+      });
+    } else {
+      button->onClick.ReplaceAll([self] {
+        if (self) self->SignOut();
+      });
+    }
+    button->object().SetActive(true);
+  }
+  HideClose();
+}
+
+void GenericDialogueBox::SignOut() {
+  const platform::SceneObject* parent = object().parent();
+  CoreLinks::SendDesignEvent("GUI:" + (parent ? parent->name() : std::string()) +
+                             ":SettingScreen:SignOutBtn");
+  if (GameManager* manager = GameManager::Instance()) {
+    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+    manager->Logout();
+  }
+  UserPrefs::LangType = UserPrefs::LangTypeEnum::None;
+  UserPrefs::LanguageIdSent = false;
+  UserPrefs::Save();
+  UserPrefs::MemberInfo.IsBanned = false;
+  DestroyDialogue();
+}
+
+void GenericDialogueBox::ShowExtraLives(std::function<void()> watchVideoAction,
+                                        std::function<void()> payCrystalAction, int crystalAmmount) {
+  for (const auto& button : _buttons)
+    if (button) button->object().SetActive(false);
+  if (Title) Title->SetText(Shown("TXT_LIVES_TITLE"));
+  const std::string body = Localized("TXT_LIVES_BODY");
+  if (IsArabic()) {
+    if (RtlMessage) RtlMessage->SetText(platform::ArabicShaper::ToVisual(body));
+    if (Message) Message->SetText("");
+  } else {
+    if (Message) Message->SetText(body);
+    if (RtlMessage) RtlMessage->SetText("");
+  }
+  SetActive(ExtrasCoinsContainer.get(), true);
+  const auto placeVideo = [this](float x) {
+    if (!WatchVideoButton) return;
+    platform::Vector3 at = WatchVideoButton->transform().localPosition();
+    at.x = x;
+    WatchVideoButton->transform().SetLocalPosition(at);
+  };
+  if (crystalAmmount > 0) {
+    if (PayCrystalButton) {
+      PayCrystalButton->object().SetActive(true);
+      SetLabel(PayCrystalButton->object().Find("Lbl"),
+               GameManager::ArabicFix(platform::Format(Localized("use_currency"), crystalAmmount)));
+    }
+    placeVideo(-165);
+  } else {
+    if (PayCrystalButton) PayCrystalButton->object().SetActive(false);
+    placeVideo(0);
+  }
+  if (watchVideoAction && WatchVideoButton) WatchVideoButton->onClick.ReplaceAll(std::move(watchVideoAction));
+  if (payCrystalAction && PayCrystalButton) PayCrystalButton->onClick.ReplaceAll(std::move(payCrystalAction));
+  if (CloseButton) {
+    platform::Ref<GenericDialogueBox> self(this);
+    CloseButton->onClick.ReplaceAll([self] {
+      if (self) self->DestroyDialogue();
+    });
+  }
+}
+
+void GenericDialogueBox::ShowSupportImages() {
+  if (SupportImages) {
+    SupportImages->SetActive(true);
+    const auto& children = SupportImages->children();
+    const std::size_t shown = UserPrefs::LangType == UserPrefs::LangTypeEnum::EN ? 0 : 1;
+    if (shown < children.size()) children[shown]->SetActive(true);
+  }
+  if (Message) Message->SetSpacingY(10);
+}
+
+void GenericDialogueBox::ShowVipBadge() {
+  SetActive(BadgeSprite.get(), true);
+  if (Message) Message->SetDimensions(432, 222);
+}
+
+// ---- Member avatar ----------------------------------------------------------------------------
+
+void GenericDialogueBox::ShowProfile(int id) {
+  // A record of another member must not stand in for this one.
+  if (_member && _member->Id != id) _member.reset();
+  _memberId = id;
+  if (!Profile) {
+    const auto layout = playerProfilePrefab.Get();
+    platform::SceneObject* avatar = layout && playerProfilePivot
+                                        ? platform::Resources::Instantiate(layout, playerProfilePivot.get())
+                                        : nullptr;
+    if (PlayerProfile* profile = avatar ? avatar->GetComponent<PlayerProfile>() : nullptr) {
+      Profile = platform::Ref<PlayerProfile>(profile);
+    } else {
+      platform::Console::Warning("[GenericDialogueBox] no avatar layout \"" + playerProfilePrefab.path() +
+                                 "\" with a PlayerProfile under the avatar pivot");
+    }
+  }
+  if (Message) {
+    Message->SetDimensions(410, 222);
+    Message->transform().SetLocalPosition({-143.9f, 51, 0});
+  }
+  if (_loadProfileCoroutine.valid() && !_loadProfileCoroutine.done()) StopRoutine(_loadProfileCoroutine);
+  _loadProfileCoroutine = StartRoutine(LoadProfile());
+}
+
+platform::Routine GenericDialogueBox::LoadProfile() {
+  const platform::Ref<platform::SceneObject> parent(object().parent());
+  if (!_member) co_await LoadMember(_memberId);
+  if (_member && Profile) PlayerProfile::Setup(Profile.get(), *_member, parent.get(), false);
+  _loadProfileCoroutine = {};
+}
+
+platform::Routine GenericDialogueBox::LoadMember(int id) {
+  StopListeningForMember();
+  if (CoreLinks::AddMemberUpdated) {
+    const platform::Ref<GenericDialogueBox> self(this);
+    memberUpdatedToken_ = CoreLinks::AddMemberUpdated([self](const MemberBO& member) {
+      if (self) self->OnMemberUpdatedCallback(member);
+    });
+  } else {
+    CoreLinks::Log("AddMemberUpdated", "the avatar's member record");
+  }
+  if (!CoreLinks::GetRequest) {
+    CoreLinks::Log("GetRequest", "the avatar's member request");
+    co_return;
+  }
+  const bool own = id != 0 && id == UserPrefs::MemberId();
+  const std::string base = CoreLinks::ServiceUrl ? CoreLinks::ServiceUrl() : std::string();
+  const std::string url =
+      base + platform::Format(kMemberPath, id, "False", "True", "Private", "True", own ? "True" : "False");
+  platform::Routine request = CoreLinks::GetRequest(url, kMemberFullInfo);
+  GameManager* manager = GameManager::Instance();
+  const platform::RoutineHandle running =
+      manager ? manager->StartRoutine(std::move(request)) : StartRoutine(std::move(request));
+  co_await running;
+}
+
+void GenericDialogueBox::OnMemberUpdatedCallback(const MemberBO& member) {
+  if (member.Id != _memberId) return;
+  StopListeningForMember();
+  _member = member;
+}
+
+void GenericDialogueBox::StopListeningForMember() {
+  if (memberUpdatedToken_ == 0) return;
+  if (CoreLinks::RemoveMemberUpdated) CoreLinks::RemoveMemberUpdated(memberUpdatedToken_);
+  memberUpdatedToken_ = 0;
+}
+
 REGISTER_COMPONENT(GenericDialogueBox, bg, dialogueParent, destroyOnClick, IsInputFieldEnabled, Message,
-                   RtlMessage, Title, CloseButton, _buttons);
+                   RtlMessage, Title, CloseButton, _buttons, ExtrasCoinsContainer, WatchVideoButton,
+                   PayCrystalButton, DescLabel, _input, SupportImages, playerProfilePivot,
+                   playerProfilePrefab, BadgeSprite);

@@ -1,30 +1,37 @@
 // The modal message dialog of the whole game: a title, a message and up to three buttons, with
 // one click event per button name. It is the root component of the layout "DialogueBox", lives
 // under the UI root tagged "DialogueUI", slides in when created and destroys itself at the end of
-// its slide-out. It does not make the screen beneath inert.
-//
-// Not built yet: the amount, name and description inputs and the special notices (suspension,
-// ban, extra lives, member avatar, VIP badge, support images).
+// its slide-out. It does not make the screen beneath inert. Besides plain messages it carries the
+// amount, name and description inputs and a few notices of its own: the suspension countdown, the
+// ban notice, the extra-lives offer, a member's avatar, the VIP badge and the support images.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/records/MemberRecords.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Layout.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Routine.h"
+#include "ui/widgets/UIAnims.h"
 
 namespace platform {
 class Button;
+class InputField;
 class Label;
 }  // namespace platform
+class PlayerProfile;
 
-class GenericDialogueBox : public platform::Component {
+class GenericDialogueBox : public platform::Component, public DestroyAfterAnimTarget {
  public:
   enum class ButtonType {
     CANCEL = 0,
@@ -72,12 +79,33 @@ class GenericDialogueBox : public platform::Component {
   ClickEvent CancelClickEvent, OKClickEvent, CloseClickEvent, LaterClickEvent, UpgradeClickEvent,
       RestoreClickEvent, YESClickEvent, NOClickEvent, AcceptClickEvent, DeclineClickEvent, QuitClickEvent,
       PremiumClickEvent, RetryClickEvent, ContactUsClickEvent;
+  // Set between creation and DialogueShow for the description input.
   bool IsInputFieldEnabled = false;
   platform::Ref<platform::Label> Message;
   platform::Ref<platform::Label> RtlMessage;
   platform::Ref<platform::Label> Title;
   platform::Ref<platform::Button> CloseButton;
   std::vector<platform::Ref<platform::Button>> _buttons;
+  platform::Ref<platform::SceneObject> ExtrasCoinsContainer;
+  platform::Ref<platform::Button> WatchVideoButton;
+  platform::Ref<platform::Button> PayCrystalButton;
+  // The description input's text label; callers set its line limit.
+  platform::Ref<platform::Label> DescLabel;
+  bool _isSuspendMessage = false;
+  // The localised suspension text; {0} takes the time left.
+  std::string _suspendMessage;
+  // The description input.
+  platform::Ref<platform::InputField> _input;
+  // Child 0 for English, child 1 for Arabic.
+  platform::Ref<platform::SceneObject> SupportImages;
+  platform::Ref<platform::SceneObject> playerProfilePivot;
+  platform::ResourceRef<platform::Layout> playerProfilePrefab;
+  // The avatar, made on first use.
+  platform::Ref<PlayerProfile> Profile;
+  int _memberId = 0;
+  platform::RoutineHandle _loadProfileCoroutine;
+  std::optional<MemberBO> _member;
+  platform::Ref<platform::SceneObject> BadgeSprite;
 
   // A new dialog under the first UI root tagged "DialogueUI", sliding in; a depth above 0
   // becomes its panel's depth. Null, with a log line, when there is no such root or the layout
@@ -88,22 +116,53 @@ class GenericDialogueBox : public platform::Component {
   void DialogueShow(std::string_view title, std::string_view message, const std::vector<ButtonType>& buttons);
   // Slides out, then destroys the dialog; a second request while it slides out changes nothing.
   void DestroyDialogue();
-  void DestroyAfterAnim();
+  void DestroyAfterAnim() override;
   void HideClose();
+  // The text typed into the description input.
+  std::string GetDescriptionValue() const;
+
+  // The notices, each right after CreateDialogue (the suspension and ban notices without
+  // DialogueShow).
+  void ShowExtraLives(std::function<void()> watchVideoAction, std::function<void()> payCrystalAction,
+                      int crystalAmmount);
+  // Counts the signed-in member's suspension down every frame and closes at its end.
+  void ShowSuspendMessage();
+  void ShowBannedMessage();
+  void ShowSupportImages();
+  void ShowVipBadge();
+  // Shows the member's avatar beside the message, fetching the member's full record first.
+  void ShowProfile(int id);
+
   // The click handler of every dialog button.
   void ButtonClicked(platform::Button& pressed);
+  // Bound to the description input's change and end of editing, and to the amount input's change.
+  void OnValueChanged(const std::string& value);
+  void OnEndEdit(const std::string& value);
+  void OnChange() {}
 
   bool isClosing() const { return closing_; }
   bool handlersReady() const { return handlersBuilt_; }
 
  protected:
+  void Awake() override;
   void Start() override;
+  void Update() override;
+  void OnDestroy() override;
 
  private:
   platform::Routine PrepareHandlers();
   void BuildHandlerTable();
   void BindButton(platform::Button& button);
+  void ShowInputs(std::string_view title);
+  void WriteSuspendCountdown();
+  void OpenHelpDesk();
+  void SignOut();
+  platform::Routine LoadProfile();
+  platform::Routine LoadMember(int id);
+  void OnMemberUpdatedCallback(const MemberBO& member);
+  void StopListeningForMember();
 
   bool handlersBuilt_ = false;
   bool closing_ = false;
+  platform::EventToken memberUpdatedToken_ = 0;
 };

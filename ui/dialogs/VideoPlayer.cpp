@@ -80,6 +80,8 @@ void VideoPlayer::PlayVideo(std::string_view clip, std::function<void()> onStart
     Forget(*videoPlayer);
     platform::Destroy(videoPlayer.get());
   }
+  // The headless player draws nothing, so it has no frame-dropping, aspect or render-target
+  // settings, and it never plays before Play.
   auto& vp = host->AddComponent<platform::VideoPlayer>();
   vp.SetClip(clip);
   platform::Ref<VideoPlayer> self(this);
@@ -101,6 +103,7 @@ void VideoPlayer::PlayVideo(std::string_view clip, std::function<void()> onStart
 
 void VideoPlayer::SendEvent(std::string_view evt) {
   CoreLinks::SendDesignEvent(evt);
+  CoreLinks::Call(CoreLinks::AppEvent, "AppEvent", evt, evt);
 }
 
 void VideoPlayer::OnPrepareCompeted(platform::VideoPlayer& vp) {

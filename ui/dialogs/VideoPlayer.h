@@ -1,8 +1,6 @@
 // A full-screen video clip: the intro at launch (no controls, a tap skips it) and the tutorial
 // clips (with an overlay whose quit button asks for confirmation). It reports when the clip can
 // be seen and when it ends, and for a tagged clip whether it was watched or closed.
-//
-// Tagged events go out as analytics design events only; the app-events copy is not sent yet.
 #pragma once
 
 #include <functional>
@@ -35,6 +33,7 @@ class VideoPlayer : public platform::Component {
   // one is given, so an earlier one runs at the end of this clip too.
   void PlayVideo(std::string_view clip, std::function<void()> onStart, std::function<void()> onComplete,
                  bool hideUI, bool destroyOnClick, int depth, std::string_view ftue);
+  // An analytics design event, and an app event of the same name once that service is ready.
   static void SendEvent(std::string_view evt);
   // The overlay's quit button: asks before closing the clip.
   void OnClosePlayer(platform::VideoPlayer* vp);

@@ -4,19 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/settings/Settings.h"
+#include "platform/storage/Prefs.h"
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Localization.h"
+#include "platform/vendor/HelpDesk.h"
+#include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
@@ -139,6 +148,7 @@ TEST_F(GenericDialogueBoxTest, LaysOutUpToThreeButtonsByCount) {
     bool wide;
   };
   const Case cases[] = {
+      {{}, {}, {}, true},
       {{Type::CLOSE}, {"CLOSE"}, {0}, true},
       {{Type::ACCEPT, Type::CANCEL}, {"ACCEPT", "CANCEL"}, {-140, 140}, true},
       {{Type::ACCEPT, Type::DECLINE, Type::LATER}, {"ACCEPT", "DECLINE", "LATER"}, {-210, 0, 210}, false},
@@ -147,7 +157,7 @@ TEST_F(GenericDialogueBoxTest, LaysOutUpToThreeButtonsByCount) {
   for (const Case& c : cases) {
     GenericDialogueBox* box = Open(true, c.buttons);
     ASSERT_NE(box, nullptr);
-    SCOPED_TRACE(c.names.size() == 1 ? "one" : std::to_string(c.buttons.size()));
+    SCOPED_TRACE(std::to_string(c.buttons.size()) + " buttons");
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       SceneObject* button = Child(*box, c.names[i]);
       ASSERT_NE(button, nullptr) << c.names[i];
@@ -165,6 +175,7 @@ TEST_F(GenericDialogueBoxTest, LaysOutUpToThreeButtonsByCount) {
         EXPECT_EQ(label->fontSize(), 24);
         EXPECT_EQ(label->width(), 100);
         EXPECT_EQ(label->height(), 30);
+        EXPECT_EQ(sprite->spriteName(), "ButtonNormal") << "the narrow style keeps the layout's sprite";
       }
       EXPECT_EQ(label->Text(), platform::Localization::Get(c.names[i]));
     }
@@ -173,7 +184,7 @@ TEST_F(GenericDialogueBoxTest, LaysOutUpToThreeButtonsByCount) {
       ASSERT_NE(hidden, nullptr);
       EXPECT_FALSE(hidden->activeSelf());
     }
-    EXPECT_TRUE(Child(*box, "CloseButton")->activeSelf());
+    EXPECT_EQ(Child(*box, "CloseButton")->activeSelf(), !c.buttons.empty());
     platform::Destroy(&box->object());
     engine.RunFrames(1);
   }
@@ -344,6 +355,335 @@ TEST_F(GenericDialogueBoxTest, ArabicMessagesGoToTheRightToLeftTextAndOthersStay
   box->DialogueShow("Info", arabic, {Type::OK});
   EXPECT_EQ(Text(Child(*box, "RtlText")), "");
   EXPECT_EQ(Text(Child(*box, "LabelMessage")), arabic);
+}
+
+// ---- Inputs ------------------------------------------------------------------------------------
+
+TEST_F(GenericDialogueBoxTest, TransferAndAddFriendTitlesShowTheAmountInputWithTheirHintAndValidation) {
+  struct Case {
+    std::string title;
+    std::string hint;
+    std::string typed, kept;
+  };
+  const Case cases[] = {
+      {"TRANSFER", "Enter amount", "12a3", "123"},
+      {platform::Localization::Get("TXT_ADD_FRIEND"), "Enter name", "Sam 1", "Sam 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    ASSERT_NE(box, nullptr);
+    box->DialogueShow(c.title, "How much?", {Type::OK, Type::CANCEL});
+    SceneObject* amount = Child(*box, "parentObj/Amount");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(amount->activeInHierarchy());
+    EXPECT_FLOAT_EQ(amount->transform().localPosition().y, 0);
+    EXPECT_EQ(Text(Child(*box, "parentObj/Amount/AmountLbl")), c.hint);
+    EXPECT_FALSE(Child(*box, "parentObj/Description")->activeSelf());
+    auto* field = amount->GetComponent<platform::InputField>();
+    field->Type(c.typed);
+    EXPECT_EQ(field->value(), c.kept);
+    EXPECT_FLOAT_EQ(Child(*box, "LabelMessage")->transform().localPosition().y, 90);
+  }
+
+  GenericDialogueBox* plain = Open(true, {Type::OK});
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(Child(*plain, "parentObj")->activeSelf());
+}
+
+TEST_F(GenericDialogueBoxTest, DescriptionInputKeepsTheMessageTopAndShowsItsHintWhileEmpty) {
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(false, -1);
+  ASSERT_NE(box, nullptr);
+  const auto top = [](platform::Widget& w) { return w.transform().localPosition().y + w.localRect().yMax; };
+  const float topBefore = top(*box->Message);
+  const int rtlWidth = box->RtlMessage->width();
+  box->IsInputFieldEnabled = true;
+  box->DialogueShow("Report", "What went wrong?", {Type::OK, Type::CANCEL});
+
+  EXPECT_EQ(box->Message->height(), 82);
+  EXPECT_FLOAT_EQ(top(*box->Message), topBefore);
+  EXPECT_EQ(box->RtlMessage->height(), 82);
+  EXPECT_EQ(box->RtlMessage->width(), rtlWidth);
+  ASSERT_TRUE(Child(*box, "parentObj/Description")->activeInHierarchy());
+  SceneObject* hint = Child(*box, "parentObj/Description/DescLbl");
+  EXPECT_EQ(Text(hint), "Describe the problem");
+
+  box->_input->Type("Cards froze");
+  EXPECT_EQ(Text(hint), "");
+  EXPECT_EQ(box->GetDescriptionValue(), "Cards froze");
+  box->_input->Deselect();
+  EXPECT_EQ(Text(hint), "") << "a filled input keeps its hint away";
+  box->_input->SetValue("");
+  box->_input->Select();
+  box->_input->Deselect();
+  EXPECT_EQ(Text(hint), "Describe the problem");
+
+  Settle();
+  EXPECT_FALSE(box->IsInputFieldEnabled);
+}
+
+// ---- Notices -----------------------------------------------------------------------------------
+
+struct NoticeTest : GenericDialogueBoxTest {
+  std::vector<std::string> designEvents;
+
+  void SetUp() override {
+    GenericDialogueBoxTest::SetUp();
+    platform::Settings::Override("HelpDeskDomain", "desk.example.com");
+    platform::Settings::Override("HelpDeskAppId", "kolvisa_test");
+    platform::Settings::Override("HelpDeskApiKey", "test-key");
+    platform::Vendor<platform::HelpDesk>::Get()->Install("GameManager", {});
+    CoreLinks::DesignEvent = [this](std::string_view name) { designEvents.emplace_back(name); };
+  }
+  static std::size_t Conversations() {
+    std::size_t n = 0;
+    for (const auto& shown : platform::Vendor<platform::HelpDesk>::Get()->State().shown)
+      if (shown.page == platform::HelpDeskPage::Conversation) ++n;
+    return n;
+  }
+  static bool Shown(GenericDialogueBox& box, const char* path) { return Child(box, path)->activeSelf(); }
+};
+
+TEST_F(NoticeTest, SuspensionCountsDownEveryFrameAndClosesItselfAtZero) {
+  using namespace std::chrono;
+  UserPrefs::MemberInfo.IsSuspended = true;
+  const auto now = time_point_cast<milliseconds>(platform::Clock::UtcNow());
+  UserPrefs::MemberInfo.SuspendedDueTo =
+      now + days{1} + hours{2} + minutes{3} + seconds{4} + milliseconds{500};
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(false, -1);
+  ASSERT_NE(box, nullptr);
+  box->ShowSuspendMessage();
+
+  EXPECT_EQ(Text(Child(*box, "LabelOptions")), "Account suspended");
+  EXPECT_EQ(Text(Child(*box, "LabelMessage")), "Your account is suspended. Time left: 1d 2:3:4");
+  EXPECT_FALSE(Shown(*box, "Button1"));
+  EXPECT_TRUE(Shown(*box, "Button2"));
+  EXPECT_FALSE(Shown(*box, "Button3"));
+  EXPECT_FALSE(Shown(*box, "CloseButton"));
+  EXPECT_EQ(Text(Child(*box, "Button2/Lbl")), "Contact us");
+  engine.Step(1.0);
+  EXPECT_EQ(Text(Child(*box, "LabelMessage")), "Your account is suspended. Time left: 1d 2:3:3");
+
+  ASSERT_TRUE(Press(*box, "Button2"));
+  EXPECT_EQ(Conversations(), 1u);
+  EXPECT_FALSE(box->isClosing());
+
+  UserPrefs::MemberInfo.SuspendedDueTo =
+      time_point_cast<milliseconds>(platform::Clock::UtcNow()) + milliseconds{2500};
+  Ref<SceneObject> dialog(&box->object());
+  engine.Step(1.0);
+  EXPECT_EQ(Text(Child(*box, "LabelMessage")), "Your account is suspended. Time left: 0d 0:0:1");
+  EXPECT_TRUE(UserPrefs::MemberInfo.IsSuspended);
+  EXPECT_FALSE(box->isClosing());
+  engine.Step(0.6);
+  EXPECT_FALSE(UserPrefs::MemberInfo.IsSuspended);
+  ASSERT_TRUE(dialog) << "sliding out";
+  EXPECT_TRUE(box->isClosing());
+  engine.Step(0.5);
+  EXPECT_FALSE(dialog);
+}
+
+TEST_F(NoticeTest, BanNoticeContactsTheHelpDeskOrSignsOutAndResetsTheSession) {
+  GameManager& manager = SceneObject::Create("GameManager").AddComponent<GameManager>();
+  engine.RunFrames(2);
+  int clicks = 0;
+  manager.OnSoundStateChange.Add([&] {
+    if (manager.GetCurrentSoundState() == GameManager::SoundState::BUTTONCLICKSOUND) ++clicks;
+  });
+  UserPrefs::LogInApproved = 1;
+  UserPrefs::SetMemberId(42);
+  UserPrefs::MemberInfo.Id = 42;
+  UserPrefs::MemberInfo.IsBanned = true;
+  UserPrefs::LanguageIdSent = true;
+  platform::Prefs::SetInt("MemberId", 42);
+
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(false, -1);
+  ASSERT_NE(box, nullptr);
+  box->ShowBannedMessage();
+  EXPECT_EQ(Text(Child(*box, "LabelOptions")), "Account banned");
+  EXPECT_EQ(Text(Child(*box, "LabelMessage")), platform::Localization::Get("TXT_BANNED_TEXT"));
+  EXPECT_TRUE(Shown(*box, "Button1"));
+  EXPECT_FALSE(Shown(*box, "Button2"));
+  EXPECT_TRUE(Shown(*box, "Button3"));
+  EXPECT_FALSE(Shown(*box, "CloseButton"));
+  EXPECT_EQ(Text(Child(*box, "Button1/Lbl")), "Contact us");
+  EXPECT_EQ(Text(Child(*box, "Button3/Lbl")), "Log out");
+
+  ASSERT_TRUE(Press(*box, "Button1"));
+  EXPECT_EQ(Conversations(), 1u);
+  EXPECT_EQ(UserPrefs::MemberId(), 42);
+
+  Ref<SceneObject> dialog(&box->object());
+  designEvents.clear();
+  ASSERT_TRUE(Press(*box, "Button3"));
+  EXPECT_EQ(designEvents, std::vector<std::string>{"GUI:DialogueUI:SettingScreen:SignOutBtn"});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(UserPrefs::MemberId(), 0);
+  EXPECT_EQ(UserPrefs::LogInApproved, 0);
+  EXPECT_EQ(platform::Prefs::GetInt("MemberId", -5), 0);
+  EXPECT_EQ(platform::Prefs::GetInt("LangType"), -1);
+  EXPECT_EQ(UserPrefs::LangType, UserPrefs::LangTypeEnum::None);
+  EXPECT_FALSE(UserPrefs::LanguageIdSent);
+  EXPECT_FALSE(UserPrefs::MemberInfo.IsBanned);
+  EXPECT_EQ(manager.GetCurrentGameState(), GameManager::GameState::LOGINSCREEN);
+  EXPECT_FALSE(platform::Vendor<platform::HelpDesk>::Get()->State().user);
+  engine.Step(0.5);
+  EXPECT_FALSE(dialog);
+}
+
+TEST_F(NoticeTest, ExtraLivesOfferShowsThePayButtonOnlyForACrystalPrice) {
+  struct Case {
+    int crystals;
+    bool pay;
+    float videoX;
+  };
+  for (const Case& c : {Case{0, false, 0}, Case{5, true, -165}}) {
+    SCOPED_TRACE(c.crystals);
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    ASSERT_NE(box, nullptr);
+    int watched = 0, paid = 0;
+    box->ShowExtraLives([&] { ++watched; }, [&] { ++paid; }, c.crystals);
+    EXPECT_EQ(Text(Child(*box, "LabelOptions")), "Extra lives");
+    EXPECT_EQ(Text(Child(*box, "LabelMessage")), platform::Localization::Get("TXT_LIVES_BODY"));
+    for (const char* button : {"Button1", "Button2", "Button3"}) EXPECT_FALSE(Shown(*box, button)) << button;
+    EXPECT_TRUE(Shown(*box, "ExtrasCoinsContainer"));
+    EXPECT_EQ(Shown(*box, "ExtrasCoinsContainer/PayCrystalButton"), c.pay);
+    EXPECT_FLOAT_EQ(box->WatchVideoButton->transform().localPosition().x, c.videoX);
+    if (c.pay) {
+      EXPECT_EQ(Text(Child(*box, "ExtrasCoinsContainer/PayCrystalButton/Lbl")), "Use 5");
+      ASSERT_TRUE(Press(*box, "ExtrasCoinsContainer/PayCrystalButton"));
+    }
+    ASSERT_TRUE(Press(*box, "ExtrasCoinsContainer/WatchVideoButton"));
+    EXPECT_EQ(watched, 1);
+    EXPECT_EQ(paid, c.pay ? 1 : 0);
+
+    int quits = 0;
+    box->QuitClickEvent.Add([&](GenericDialogueBox&) { ++quits; });
+    Settle();
+    Ref<SceneObject> dialog(&box->object());
+    ASSERT_TRUE(Press(*box, "CloseButton"));
+    engine.Step(0.5);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(quits, 0) << "the offer's close button only closes";
+  }
+}
+
+TEST_F(NoticeTest, SupportImagesFollowTheLanguageAndTheVipBadgeResizesTheMessage) {
+  for (auto language : {UserPrefs::LangTypeEnum::EN, UserPrefs::LangTypeEnum::AR}) {
+    UserPrefs::ChangeLanguage(language);
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    ASSERT_NE(box, nullptr);
+    box->ShowSupportImages();
+    const bool english = language == UserPrefs::LangTypeEnum::EN;
+    EXPECT_TRUE(Shown(*box, "SupportImages"));
+    EXPECT_EQ(Shown(*box, "SupportImages/English"), english);
+    EXPECT_EQ(Shown(*box, "SupportImages/Arabic"), !english);
+    EXPECT_FLOAT_EQ(box->Message->spacingY(), 10);
+  }
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+  ASSERT_NE(box, nullptr);
+  box->ShowVipBadge();
+  EXPECT_TRUE(Shown(*box, "BadgeSprite"));
+  EXPECT_EQ(box->Message->width(), 432);
+  EXPECT_EQ(box->Message->height(), 222);
+}
+
+// ---- Member avatar -----------------------------------------------------------------------------
+
+platform::Routine WaitFor(const bool* released) {
+  co_await platform::Until([released] { return *released; });
+}
+
+struct ProfileTest : GenericDialogueBoxTest {
+  std::vector<std::string> requests;
+  std::map<platform::EventToken, std::function<void(const MemberBO&)>> listeners;
+  platform::EventToken lastToken = 0;
+  bool released = false;
+
+  void SetUp() override {
+    GenericDialogueBoxTest::SetUp();
+    CoreLinks::ServiceUrl = [] { return std::string("https://api.example/"); };
+    CoreLinks::GetRequest = [this](std::string url, int kind) {
+      requests.push_back(url + " " + std::to_string(kind));
+      return WaitFor(&released);
+    };
+    CoreLinks::AddMemberUpdated = [this](std::function<void(const MemberBO&)> handler) {
+      listeners.emplace(++lastToken, std::move(handler));
+      return lastToken;
+    };
+    CoreLinks::RemoveMemberUpdated = [this](platform::EventToken token) { listeners.erase(token); };
+    UserPrefs::SetMemberId(42);
+    UserPrefs::MemberInfo.Id = 42;
+  }
+  // The dialogs go while the fake links they call still exist.
+  void TearDown() override {
+    platform::Destroy(dialogRoot);
+    engine.RunFrames(1);
+  }
+  void Announce(const MemberBO& member) {
+    const auto copy = listeners;
+    for (const auto& [token, handler] : copy) handler(member);
+  }
+  static std::string Url(int id, const char* self) {
+    return "https://api.example/members/" + std::to_string(id) +
+           "?IncludeWardrobe=False&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=True&self=" +
+           self + " 11";
+  }
+};
+
+TEST_F(ProfileTest, OwnMemberIsRequestedAsSelfAndTheArrivingRecordFillsTheAvatar) {
+  GenericDialogueBox* box = Open(true, {Type::ACCEPT, Type::DECLINE}, "Sam wants to be your friend");
+  ASSERT_NE(box, nullptr);
+  box->ShowProfile(42);
+  EXPECT_EQ(requests, std::vector<std::string>{Url(42, "True")});
+  SceneObject* avatar = Child(*box, "playerProfilePivot/PlayerProfile(Clone)");
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_EQ(box->Message->width(), 410);
+  EXPECT_EQ(box->Message->height(), 222);
+  EXPECT_FLOAT_EQ(box->Message->transform().localPosition().x, -143.9f);
+  EXPECT_FLOAT_EQ(box->Message->transform().localPosition().y, 51);
+  ASSERT_EQ(listeners.size(), 1u);
+
+  MemberBO other;
+  other.Id = 7;
+  other.ScreenName = "Someone else";
+  Announce(other);
+  EXPECT_EQ(listeners.size(), 1u) << "another member's record is ignored";
+  MemberBO sam;
+  sam.Id = 42;
+  sam.ScreenName = "Sam";
+  sam.Level = 12;
+  Announce(sam);
+  EXPECT_TRUE(listeners.empty());
+  engine.RunFrames(2);
+  EXPECT_EQ(Text(avatar->Find("NameLabel")), "") << "filled only once the request has ended";
+
+  released = true;
+  engine.RunFrames(2);
+  EXPECT_EQ(Text(avatar->Find("NameLabel")), "Sam");
+  EXPECT_EQ(Text(avatar->Find("Level/LevelLabel")), "12");
+  EXPECT_FALSE(box->_loadProfileCoroutine.valid());
+
+  // The same dialog asked for someone else fetches that member rather than showing Sam again.
+  box->ShowProfile(7);
+  EXPECT_EQ(requests.back(), Url(7, "False"));
+  EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(ProfileTest, AnotherMemberIsRequestedAsNotSelfAndAClosedDialogStopsListening) {
+  GenericDialogueBox* box = Open(true, {Type::OK});
+  ASSERT_NE(box, nullptr);
+  box->ShowProfile(7);
+  EXPECT_EQ(requests, std::vector<std::string>{Url(7, "False")});
+  ASSERT_EQ(listeners.size(), 1u);
+  platform::Destroy(&box->object());
+  engine.RunFrames(1);
+  EXPECT_TRUE(listeners.empty());
+  MemberBO late;
+  late.Id = 7;
+  Announce(late);
+  released = true;
+  engine.RunFrames(2);
 }
 
 }  // namespace

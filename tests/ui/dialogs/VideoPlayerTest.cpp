@@ -15,6 +15,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 #include "platform/media/VideoPlayer.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Camera.h"
@@ -22,6 +23,7 @@
 #include "platform/widgets/UIRoot.h"
 #include "tests/support/TestEngine.h"
 #include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/dialogs/ReplayVideoDialog.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ struct VideoPlayerTest : ::testing::Test {
   VideoPlayer* player = nullptr;
   std::vector<std::string> calls;
   std::vector<std::string> events;
+  std::vector<std::string> appEvents;
 
   void SetUp() override {
     platform::Resources::SetRoot(GameResources());
@@ -60,6 +63,7 @@ struct VideoPlayerTest : ::testing::Test {
     CoreLinks::DesignEvent = [this](std::string_view name) {
       if (!name.starts_with("APP:")) events.emplace_back(name);
     };
+    CoreLinks::AppEvent = [this](std::string_view name) { appEvents.emplace_back(name); };
   }
 
   void PlayIntro() {
@@ -105,6 +109,16 @@ TEST_F(VideoPlayerTest, IntroStartsThreeSecondsAfterPreparationAndCompletesAtIts
   engine.RunFrames(1);
   EXPECT_EQ(platform::Scene::FindObjectOfType<platform::VideoPlayer>(true), nullptr);
   EXPECT_TRUE(events.empty()) << "an untagged clip sends nothing";
+  EXPECT_TRUE(appEvents.empty());
+}
+
+TEST_F(VideoPlayerTest, TheStartComesThreeRealSecondsAfterPreparationWhileTheGameIsPaused) {
+  platform::Time::SetTimeScale(0);
+  PlayIntro();
+  engine.Step(2.9);
+  EXPECT_TRUE(calls.empty());
+  engine.Step(0.2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"start"}));
 }
 
 TEST_F(VideoPlayerTest, ATapSkipsTheIntroWithStartThenCompleteInOneFrame) {
@@ -132,6 +146,7 @@ TEST_F(VideoPlayerTest, TaggedClipShowsItsOverlayAndReportsWatchedOnce) {
   EXPECT_TRUE(player->videoPlayer) << "a tutorial clip ignores taps";
   engine.Step(4.5);
   EXPECT_EQ(events, (std::vector<std::string>{"Tutorial:GameFeatures:WATCHED"}));
+  EXPECT_EQ(appEvents, events) << "the app event goes with the design event";
   EXPECT_EQ(calls, (std::vector<std::string>{"start", "complete"}));
   engine.RunFrames(1);
   EXPECT_TRUE(layer->children().empty()) << "the overlay goes with the clip";
@@ -146,6 +161,7 @@ TEST_F(VideoPlayerTest, QuitAndOkClosesTheClipAndReportsClosed) {
   engine.RunFrames(3);
   ASSERT_TRUE(Press(dialog->object().Find("dialogueParent/OK")));
   EXPECT_EQ(events, (std::vector<std::string>{"Tutorial:GameFeatures:CLOSED"}));
+  EXPECT_EQ(appEvents, events);
   EXPECT_EQ(calls, (std::vector<std::string>{"complete"}));
   engine.Step(5);
   EXPECT_EQ(events.size(), 1u) << "no WATCHED after a close";
@@ -161,6 +177,8 @@ TEST_F(VideoPlayerTest, QuitAndCancelLeavesTheClipPlaying) {
   engine.RunFrames(3);
   ASSERT_TRUE(Press(dialog->object().Find("dialogueParent/CANCEL")));
   EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(appEvents.empty());
+  EXPECT_TRUE(calls.empty()) << "nothing completes";
   EXPECT_TRUE(player->videoPlayer);
   engine.Step(4.5);
   EXPECT_EQ(events, (std::vector<std::string>{"Tutorial:HowToPlay:WATCHED"}));
@@ -210,6 +228,22 @@ TEST_F(VideoPlayerTest, WithoutAVideoCameraTheClipPlaysOnItsOwnObject) {
   EXPECT_TRUE(capture.Contains("VideoCamera"));
   engine.Step(4.2);
   EXPECT_EQ(calls, (std::vector<std::string>{"start", "complete"}));
+}
+
+TEST_F(VideoPlayerTest, TheReplayDialogLayoutHoldsItsPanelAndBothButtons) {
+  SceneObject* root = platform::Scene::FindWithTag("DialogueUI");
+  ASSERT_NE(root, nullptr);
+  SceneObject* dialog = platform::Resources::Instantiate("MenusPrefab/ReplayVideoDialog", root);
+  ASSERT_NE(dialog, nullptr);
+  auto* replay = dialog->GetComponent<ReplayVideoDialog>();
+  ASSERT_NE(replay, nullptr);
+  ASSERT_TRUE(replay->Popup);
+  EXPECT_EQ(replay->Popup->name(), "Popup");
+  ASSERT_TRUE(replay->GameStartButton);
+  ASSERT_TRUE(replay->ReplayButton);
+  EXPECT_NE(replay->GameStartButton.get(), replay->ReplayButton.get());
+  EXPECT_EQ(replay->GameStartButton->object().parent(), replay->Popup.get());
+  EXPECT_EQ(replay->ReplayButton->object().parent(), replay->Popup.get());
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// Sign-out: what the session store, the stored settings and the help desk keep and lose, and the
+// screen it ends on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/UserPrefs.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/settings/Settings.h"
+#include "platform/storage/Paths.h"
+#include "platform/storage/Prefs.h"
+#include "platform/vendor/HelpDesk.h"
+#include "platform/vendor/Vendor.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using testing_support::TestEngine;
+
+TEST(GameManagerLogout, ForgetsTheMemberAndItsStoredKeysKeepsTheSwitchesAndShowsTheLogin) {
+  TestEngine engine;
+  platform::Settings::Override("HelpDeskDomain", "desk.example.com");
+  platform::Settings::Override("HelpDeskAppId", "kolvisa_test");
+  platform::Settings::Override("HelpDeskApiKey", "test-key");
+  auto& manager = platform::SceneObject::Create("GameManager").AddComponent<GameManager>();
+  engine.RunFrames(2);
+
+  UserPrefs::LogInApproved = 1;
+  UserPrefs::SetMemberId(42);
+  UserPrefs::MemberInfo.Id = 42;
+  UserPrefs::MemberInfo.ScreenName = "Sam";
+  UserPrefs::MemberInfo.IsBanned = true;
+  UserPrefs::FriendCollection.FriendDataContract.emplace(1);
+  UserPrefs::GameData.VIPArenaOpened = true;
+  UserPrefs::MasterLeague.emplace();
+  UserPrefs::LeaderBoardUser.emplace();
+  UserPrefs::DailyRewardShownForUser = true;
+  UserPrefs::Sound = 0;
+  for (const char* key : {"MemberId", "MemberInfo", "FriendsInfo", "ClosetInfo", "NotificationIDs"})
+    platform::Prefs::SetString(key, "x");
+  platform::Prefs::SetInt("isDev", 1);
+  const auto picture = platform::Paths::PersistentData() / "42";
+  std::ofstream(picture) << "png";
+  GameManager::HelpDeskLogin();
+  ASSERT_TRUE(platform::Vendor<platform::HelpDesk>::Get()->State().user);
+  GameManager::addDataToString("before sign-out", false);
+
+  manager.Logout();
+
+  EXPECT_EQ(UserPrefs::MemberId(), 0);
+  EXPECT_EQ(UserPrefs::LogInApproved, 0);
+  EXPECT_TRUE(UserPrefs::ReLogged);
+  EXPECT_EQ(UserPrefs::MemberInfo.Id, 0);
+  EXPECT_FALSE(UserPrefs::MemberInfo.IsBanned);
+  EXPECT_FALSE(UserPrefs::FriendCollection.FriendDataContract);
+  EXPECT_FALSE(UserPrefs::GameData.VIPArenaOpened);
+  EXPECT_FALSE(UserPrefs::MasterLeague);
+  EXPECT_FALSE(UserPrefs::LeaderBoardUser);
+  EXPECT_FALSE(UserPrefs::DailyRewardShownForUser);
+  for (const char* key : {"MemberId", "MemberInfo", "FriendsInfo", "ClosetInfo", "NotificationIDs"})
+    EXPECT_FALSE(platform::Prefs::HasKey(key)) << key;
+  EXPECT_EQ(platform::Prefs::GetInt("LangType"), -1);
+  EXPECT_EQ(platform::Prefs::GetInt("LogInApproved", 5), 0);
+  EXPECT_EQ(platform::Prefs::GetInt("isDev"), 1);
+  EXPECT_EQ(UserPrefs::Sound, 0);
+  EXPECT_FALSE(std::filesystem::exists(picture));
+  EXPECT_NE(UserPrefs::DataToEmail.Text().find("before sign-out"), std::string::npos);
+  EXPECT_FALSE(platform::Vendor<platform::HelpDesk>::Get()->State().user);
+  EXPECT_EQ(manager.GetCurrentGameState(), GameManager::GameState::LOGINSCREEN);
+}
+
+}  // namespace
