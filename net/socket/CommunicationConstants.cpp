@@ -1,0 +1,5 @@
+#include "net/socket/CommunicationConstants.h"
+
+#include "platform/engine/Registry.h"
+
+REGISTER_COMPONENT(CommunicationConstants);
