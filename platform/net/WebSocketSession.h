@@ -268,7 +268,9 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
                              beast::buffers_to_string(buffer_.data())};
     buffer_.consume(buffer_.size());
     if (!silent_) owner_.onMessage.Raise(message);
-    if (!finished_) Read();
+    // Once our close has begun, its own reading waits for the peer's close frame; a second read
+    // started beside it could take that frame from it and leave the close waiting for ever.
+    if (!finished_ && !localClose_) Read();
   }
 
   // One outgoing frame at a time, in the order they were asked for.

@@ -3,8 +3,10 @@
 #include "platform/net/WebSocket.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +66,13 @@ class Events {
   std::vector<std::string> Wait(std::size_t count) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, kLimit, [&] { return events_.size() >= count; });
+    return events_;
+  }
+  // Waits until `event` has arrived and returns every event so far.
+  std::vector<std::string> WaitFor(const std::string& event) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kLimit,
+                      [&] { return std::find(events_.begin(), events_.end(), event) != events_.end(); });
     return events_;
   }
   std::vector<std::string> errors() {
@@ -235,7 +244,8 @@ TEST_F(OpenWebSocket, ClosingSendsTheCodeAndReasonAndReportsThem) {
   EXPECT_EQ(server.Closes()[0].reason, "bye");
   ASSERT_TRUE(server.WaitForMessages(1));
   EXPECT_EQ(server.Messages()[0].data, "last words");
-  EXPECT_EQ(events.Wait(2).back(), "close 1000 bye");
+  // The server echoes, so "last words" may come back before the close; the close ends the events.
+  EXPECT_EQ(events.WaitFor("close 1000 bye").back(), "close 1000 bye");
   EXPECT_TRUE(events.errors().empty());
 
   platform::ConsoleCapture console;
