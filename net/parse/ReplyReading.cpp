@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
+#include "core/records/RecordJson.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/ParseHelper.h"
 
@@ -105,16 +106,8 @@ bool Flag(const nlohmann::json& value) {
   std::string_view word = value.get_ref<const std::string&>();
   while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
   while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
-  const auto is = [&](std::string_view expected) {
-    if (word.size() != expected.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
-      if (c != expected[i]) return false;
-    }
-    return true;
-  };
-  if (is("true")) return true;
-  if (is("false")) return false;
+  if (record_json::EqualsIgnoringCase(word, "true")) return true;
+  if (record_json::EqualsIgnoringCase(word, "false")) return false;
   Refuse("True or False", value);
 }
 

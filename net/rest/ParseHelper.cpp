@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/records/RecordJson.h"
 #include "platform/text/Format.h"
 
 namespace {
@@ -17,15 +18,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The serializer recurses once per level, so a deep enough reply would overflow the stack; past
@@ -131,11 +123,11 @@ bool ParseHelper::TryGetBoolValue(const nlohmann::json* data, std::string_view k
   value = false;
   if (!TryGetStringValue(data, key, text)) return false;
   const std::string_view word = Trimmed(text);
-  if (EqualsIgnoringCase(word, "true")) {
+  if (record_json::EqualsIgnoringCase(word, "true")) {
     value = true;
     return true;
   }
-  if (EqualsIgnoringCase(word, "false")) return true;
+  if (record_json::EqualsIgnoringCase(word, "false")) return true;
   std::int64_t number = 0;
   if (!ParseLong(word, number)) return false;
   value = number != 0;
