@@ -10,11 +10,16 @@
 #include "net/parse/ParseManager.h"
 #include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
+#include "net/socket/ClientManager.h"
+#include "net/socket/CommParseManager.h"
+#include "net/socket/SocketLinks.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
 #include "services/AppEventsManager.h"
 #include "services/GAManager.h"
+#include "services/LogManager.h"
+#include "services/LogglyLogging.h"
 #include "services/RateAppManager.h"
 #include "services/RemoteConfigurationManager.h"
 #include "shop/IAPStoreFactory.h"
@@ -92,10 +97,34 @@ void InstallCoreLinks() {
   NetworkManager::ReportError = [](std::string_view message) {
     GAManager::ErrorEvent(platform::ErrorSeverity::Error, message);
   };
+  NetworkManager::RemoteLog = [](std::string_view message, std::string_view extra) {
+    LogglyLogging::Log(message, extra);
+  };
+  CoreLinks::SignOutGameSocket = [] {
+    ClientManager* client = ClientManager::instance.load();
+    if (!client) return;
+    client->CloseConnectionLog("Signing out");
+    client->GracefullyDisconnect("Signing out");
+    if (CommParseManager* parser = client->commParseManager.get()) parser->ClearBuffer();
+  };
   CoreLinks::LoginScreenStartAnimation = [] {
     if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();
   };
   InstallParseLinks();
+  InstallSocketLinks();
+}
+
+void InstallSocketLinks() {
+  SocketLinks::LogSocketRequest = [](std::string_view frame) { LogManager::LogSocketRequest(frame); };
+  SocketLinks::LogSocketResponse = [](std::string_view frame) { LogManager::LogSocketResponse(frame); };
+  SocketLinks::WarningEvent = [](std::string_view message) {
+    GAManager::ErrorEvent(platform::ErrorSeverity::Warning, message);
+  };
+  SocketLinks::RemoteLog = [](std::string_view message) { LogglyLogging::Log(message, ""); };
+  SocketLinks::PostConnectionLog = [](const ConnectionDataLog& record) {
+    LogglyLogging::Log(record, "ConnectionDataLog");
+  };
+  SocketLinks::WeakConnectionThreshold = [] { return RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD; };
 }
 
 void InstallParseLinks() {

@@ -1,5 +1,5 @@
-// Connects the application core and the reply parser to the folders built on top of them (see
-// core/CoreLinks.h and net/parse/ParseLinks.h).
+// Connects the application core, the reply parser and the game socket to the folders built on top
+// of them (see core/CoreLinks.h, net/parse/ParseLinks.h and net/socket/SocketLinks.h).
 #pragma once
 
 namespace app {
@@ -8,5 +8,7 @@ namespace app {
 void InstallCoreLinks();
 // The reply parser's links (net/parse/ParseLinks.h); part of InstallCoreLinks.
 void InstallParseLinks();
+// The game socket's links (net/socket/SocketLinks.h); part of InstallCoreLinks.
+void InstallSocketLinks();
 
 }  // namespace app

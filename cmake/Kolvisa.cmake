@@ -45,6 +45,11 @@ function(kolvisa_sanitize target)
                                              -fno-sanitize=function -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined -O1 -gline-tables-only -UNDEBUG)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(KOLVISA_TSAN)
+    # GCC warns that Asio's fences are not modelled by the sanitizer; its own locks are.
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer
+                                             $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   elseif(KOLVISA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

@@ -46,4 +46,5 @@ void CoreLinks::Reset() {
   RemoveMemberUpdated = nullptr;
   AppEvent = nullptr;
   LoadingTips = nullptr;
+  SignOutGameSocket = nullptr;
 }

@@ -75,6 +75,10 @@ class CoreLinks {
   };
   static inline std::function<std::optional<LoadingTipsLists>()> LoadingTips;
 
+  // Sign-out's end of the game connection: the connection report and the socket closed with the
+  // reason "Signing out", and no half frame kept for the next connection.
+  static inline std::function<void()> SignOutGameSocket;
+
   // Each call: the call's own link when installed, else a console line naming the missing link.
   static void SendDesignEvent(std::string_view name);
   static void SendParseResponse(const std::string& reply, int kind);

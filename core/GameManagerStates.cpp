@@ -127,6 +127,7 @@ void GameManager::Logout() {
   UserPrefs::LeaderBoardUser.reset();
   UserPrefs::ResetPlayerState();
   UserPrefs::ReLogged = true;
+  CoreLinks::Call(CoreLinks::SignOutGameSocket, "SignOutGameSocket", "the game socket stays open");
   if (auto desk = platform::Vendor<platform::HelpDesk>::Get()) desk->Logout();
   ChangeState(GameState::LOGINSCREEN);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
-# runs the reply fuzzer for a minute.
+# runs the reply fuzzer for a minute and the game socket's tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,3 +14,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKOLVISA_TESTS=OFF -DKOLVISA_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$jobs" --target reply_fuzzer
 ctest --test-dir build/fuzz --output-on-failure -R '^ReplyFuzzerRunsWithoutFindings$'
+# The game socket's threads under ThreadSanitizer: only the socket tests, in a build of their own.
+cmake -S . -B build/tsan -G Ninja -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON >/dev/null
+cmake --build build/tsan -j "$jobs" --target net_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(ClientManagerTest|CommParseManagerTest)\.'

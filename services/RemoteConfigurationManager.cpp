@@ -12,6 +12,7 @@ const bool kResetsForEachTest = platform::StaticReset::Register("RemoteConfigura
   RemoteConfigurationManager::isInitialized = false;
   RemoteConfigurationManager::GDPR_POPUP_CONFIG.reset();
   RemoteConfigurationManager::LOADING_TIPS.reset();
+  RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD = 0;
 });
 
 }  // namespace

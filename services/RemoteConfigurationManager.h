@@ -1,6 +1,7 @@
 // Remote settings, held in static fields that many screens read. This holds the readiness flag,
-// the consent popup's record and the loading tips only: it does not fetch or apply a configuration yet, so
-// isInitialized stays false and the records stay absent.
+// the consent popup's record, the loading tips and the weak-connection threshold only: it does not
+// fetch or apply a configuration yet, so isInitialized stays false, the records stay absent and
+// the threshold stays 0.
 #pragma once
 
 #include <optional>
@@ -53,4 +54,7 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides the record.
   static inline std::optional<GDPRConfig> GDPR_POPUP_CONFIG;
   static inline std::optional<TipsConfig> LOADING_TIPS;
+  // Seconds of lobby silence above which the player is told of a weak connection; 0 until a
+  // configuration has been applied.
+  static inline double WEAK_CONNECTION_TRESHOLD = 0;
 };

@@ -26,9 +26,12 @@ class Event {
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
-  EventToken Add(Handler handler) {
+  EventToken Add(Handler handler) { return Add(std::string(), std::move(handler)); }
+  // A named subscriber: RaiseEach reports its failures by that name.
+  EventToken Add(std::string name, Handler handler) {
     auto entry = std::make_shared<Entry>();
     entry->handler = std::move(handler);
+    entry->name = std::move(name);
     std::lock_guard lock(mutex_);
     entry->token = ++lastToken_;
     entries_.push_back(entry);
@@ -65,6 +68,19 @@ class Event {
   }
 
   void Raise(Args... args) const {
+    RaiseEach(
+        [](const std::string&, const std::exception* failure) {
+          Console::Error(failure ? std::string("event subscriber failed: ") + failure->what()
+                                 : std::string("event subscriber failed with an unknown exception"));
+        },
+        args...);
+  }
+
+  // Calls each subscriber separately; one that throws is reported to `onFailure` with its name
+  // and the exception (null for one not derived from std::exception), and the next is still
+  // called.
+  template <typename OnFailure>
+  void RaiseEach(const OnFailure& onFailure, Args... args) const {
     std::vector<std::shared_ptr<Entry>> snapshot;
     {
       std::lock_guard lock(mutex_);
@@ -75,9 +91,9 @@ class Event {
       try {
         e->handler(args...);
       } catch (const std::exception& ex) {
-        Console::Error(std::string("event subscriber failed: ") + ex.what());
+        onFailure(e->name, &ex);
       } catch (...) {
-        Console::Error("event subscriber failed with an unknown exception");
+        onFailure(e->name, nullptr);
       }
     }
   }
@@ -86,6 +102,7 @@ class Event {
   struct Entry {
     EventToken token = 0;
     Handler handler;
+    std::string name;
     std::atomic<bool> removed{false};
   };
   mutable std::mutex mutex_;

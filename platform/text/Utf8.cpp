@@ -1,5 +1,7 @@
 #include "platform/text/Utf8.h"
 
+#include <utility>
+
 namespace platform {
 
 std::uint32_t DecodeUtf8(std::string_view s, std::size_t& i, bool* malformed) {
@@ -51,6 +53,37 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+namespace {
+
+// The length a lead byte announces; 0 for a byte that cannot start a character.
+std::size_t SequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+}
+
+}  // namespace
+
+std::string Utf8StreamDecoder::Decode(std::string_view chunk) {
+  std::string bytes = std::move(pending_);
+  pending_.clear();
+  bytes.append(chunk);
+  // A lead byte among the last three whose sequence runs past the end waits for the next chunk,
+  // provided the bytes after it are continuation bytes so far.
+  std::size_t end = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const std::size_t at = bytes.size() - back;
+    const auto b = static_cast<unsigned char>(bytes[at]);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t length = SequenceLength(b);
+    if (length > back) end = at;
+    break;
+  }
+  std::string out;
+  out.reserve(end);
+  for (std::size_t i = 0; i < end;) AppendUtf8(out, DecodeUtf8(std::string_view(bytes).substr(0, end), i));
+  pending_ = bytes.substr(end);
+  return out;
 }
 
 }  // namespace platform

@@ -68,6 +68,21 @@ TEST(Event, ThrowingSubscriberIsLoggedAndTheOthersStillRun) {
       console.Contains(platform::LogLevel::Error, "event subscriber failed with an unknown exception"));
 }
 
+TEST(Event, RaiseEachReportsAFailingSubscriberByNameAndCallsTheNext) {
+  Event<> connected;
+  Strings calls;
+  connected.Add("First", [&] { calls.push_back("first"); });
+  connected.Add("Breaks", [] { throw std::runtime_error("no socket"); });
+  connected.Add("Odd", [] { throw 3; });
+  connected.Add([&] { calls.push_back("last"); });
+  Strings failures;
+  connected.RaiseEach([&](const std::string& name, const std::exception* failure) {
+    failures.push_back(name + ":" + (failure ? failure->what() : "?"));
+  });
+  EXPECT_EQ(calls, (Strings{"first", "last"}));
+  EXPECT_EQ(failures, (Strings{"Breaks:no socket", "Odd:?"}));
+}
+
 TEST(Event, HandlerRemovedDuringARaiseIsNotCalledLaterInIt) {
   Event<> e;
   Strings got;

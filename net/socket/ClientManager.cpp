@@ -1,0 +1,627 @@
+#include "net/socket/ClientManager.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "core/GameManager.h"
+#include "core/UserPrefs.h"
+#include "core/records/RecordJson.h"
+#include "net/services/NetworkConnectivity.h"
+#include "net/services/URIChanger.h"
+#include "net/socket/CommParseManager.h"
+#include "net/socket/FrameText.h"
+#include "net/socket/SocketLinks.h"
+#include "platform/crypto/Random.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/MainThread.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/net/TcpSocket.h"
+#include "platform/storage/Prefs.h"
+#include "platform/text/Format.h"
+#include "platform/text/Utf8.h"
+
+namespace {
+
+const bool kResetsForEachTest = platform::StaticReset::Register("ClientManager", [] {
+  SocketLinks::Reset();
+  ClientManager::instance = nullptr;
+});
+
+constexpr std::string_view kConLogKey = "ConLog";
+constexpr std::string_view kConLogSeparator = "###";
+constexpr std::string_view kGeneralDate = "MM/dd/yyyy HH:mm:ss";
+constexpr std::string_view kDisposedEarly =
+    "Socket failed to connect: socket was disposed early. (This message is harmless inside our "
+    "reconnection routine)";
+
+// The socket layer's lines in the in-app log.
+void Log(const std::string& text) {
+  GameManager::addDataToString(text, false);
+}
+
+std::string GeneralDate(platform::Clock::TimePoint when) {
+  return platform::FormatDate(std::chrono::time_point_cast<std::chrono::milliseconds>(when), kGeneralDate);
+}
+
+// Whole seconds between two general date texts; "0" when either does not read.
+std::string SecondsBetween(const std::string& from, const std::string& to) {
+  const auto start = platform::ParseDate(from, kGeneralDate);
+  const auto end = platform::ParseDate(to, kGeneralDate);
+  if (!start || !end) return "0";
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*end - *start).count());
+}
+
+std::int64_t Ticks(platform::Clock::TimePoint when) {
+  return when.time_since_epoch().count();
+}
+
+std::string MakeGameSessionId() {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string id;
+  for (int i = 0; i < 15; ++i) {
+    id += kAlphabet[static_cast<std::size_t>(platform::RandomInt(0, static_cast<int>(kAlphabet.size()) - 1))];
+  }
+  return id;
+}
+
+std::string ErrorCode(platform::SocketError error) {
+  return std::to_string(static_cast<int>(error));
+}
+
+int LiveGameId() {
+  return UserPrefs::CurrentGame && UserPrefs::CurrentGame->GameId > 0 ? UserPrefs::CurrentGame->GameId : -1;
+}
+
+}  // namespace
+
+void SocketLinks::Reset() {
+  LogSocketRequest = nullptr;
+  LogSocketResponse = nullptr;
+  WarningEvent = nullptr;
+  RemoteLog = nullptr;
+  PostConnectionLog = nullptr;
+  WeakConnectionThreshold = nullptr;
+}
+
+// One socket and what belongs to its stream. The socket's handlers hold a plain pointer to it:
+// the socket is declared last, so destroying a connection first joins the socket's I/O thread
+// while the flags it checks are still alive.
+struct ClientManager::Connection {
+  // Closed by this side: completions still arriving are not news.
+  std::atomic<bool> disposed{false};
+  // Touched only on the socket's I/O thread, one receive at a time.
+  platform::Utf8StreamDecoder decoder;
+  std::unique_ptr<platform::TcpSocket> socket = std::make_unique<platform::TcpSocket>();
+};
+
+std::string& ClientManager::HostAddress() {
+  return GameServerAddress::HostAddress();
+}
+int& ClientManager::port() {
+  return GameServerAddress::port();
+}
+
+std::shared_ptr<ClientManager::Connection> ClientManager::CurrentConnection() const {
+  std::lock_guard lock(socketMutex_);
+  return client_;
+}
+
+bool ClientManager::ConnectInProgress() const {
+  std::lock_guard lock(socketMutex_);
+  return connectCallback_;
+}
+
+bool ClientManager::IsConnected() const {
+  if (!isConnected.load() || !_handShakeDone.load()) return false;
+  const std::shared_ptr<Connection> connection = CurrentConnection();
+  return connection && !connection->disposed.load() && connection->socket->connected();
+}
+
+// --- Connect
+
+void ClientManager::ConnectSocket() {
+  if (!NetworkConnectivity::IsOnline()) return;
+  const std::shared_ptr<Connection> current = CurrentConnection();
+  if (ConnectInProgress()) return;
+  if (current && !current->disposed.load() && current->socket->connected()) return;
+
+  Log("Initializing socket");
+  std::shared_ptr<Connection> connection;
+  try {
+    connection = std::make_shared<Connection>();
+  } catch (const std::exception& failure) {
+    platform::Console::Log("Caught exception!");
+    Log(std::string("Exception when creating socket: ") + failure.what());
+    FlagDisconnect();
+    return;
+  }
+  std::shared_ptr<Connection> replaced;
+  {
+    std::lock_guard lock(socketMutex_);
+    replaced = std::exchange(client_, connection);
+    connectCallback_ = true;
+  }
+  if (replaced) {
+    replaced->disposed = true;
+    replaced->socket->Close();
+    Retire(std::move(replaced));
+  }
+  // The look-up runs on the socket's I/O thread rather than blocking the frame; the give-up below
+  // bounds it like the connect.
+  lastConnect_ = Ticks(platform::Clock::LocalNow());
+  Connection* raw = connection.get();
+  const auto serverPort = static_cast<std::uint16_t>(port());
+  connection->socket->ResolveAsync(
+      HostAddress(), platform::AddressFamily::Any,
+      [this, raw, serverPort](platform::SocketError error, std::vector<platform::IpAddress> addresses) {
+        auto endAttempt = [this, raw] {
+          std::lock_guard lock(socketMutex_);
+          if (client_.get() == raw) connectCallback_ = false;
+        };
+        if (raw->disposed.load()) {
+          Log(std::string(kDisposedEarly));
+          endAttempt();
+          return;
+        }
+        if (error != platform::SocketError::Success) {
+          Log("Socket connection failed: DNS resolver failed");
+          platform::Console::Log(std::string(platform::SocketErrorName(error)));
+          endAttempt();
+          FlagDisconnect();
+          return;
+        }
+        if (addresses.empty()) {
+          Log("Did not find ip address");
+          endAttempt();
+          FlagDisconnect();
+          return;
+        }
+        for (const platform::IpAddress& address : addresses) {
+          platform::Console::Log(std::string(platform::AddressFamilyName(address.family)) + " " +
+                                 address.text);
+        }
+        Log("Socket created, starting connection attempt...");
+        lastConnect_ = Ticks(platform::Clock::LocalNow());
+        raw->socket->ConnectAsync(addresses.front(), serverPort,
+                                  [this, raw](platform::SocketError result) { OnConnected(raw, result); });
+      });
+}
+
+void ClientManager::OnConnected(Connection* connection, platform::SocketError error) {
+  // The line goes out before the attempt counts as over, so whoever sees it over finds the line.
+  const bool disposed = connection->disposed.load();
+  if (disposed) Log(std::string(kDisposedEarly));
+  {
+    std::lock_guard lock(socketMutex_);
+    if (client_.get() == connection) connectCallback_ = false;
+  }
+  if (disposed) return;
+  if (error != platform::SocketError::Success) {
+    // Refused, unreachable or timed out by the system: nothing is logged, the disconnect event
+    // tells the reconnection logic.
+    connection->disposed = true;
+    connection->socket->Close();
+    std::shared_ptr<Connection> failed;
+    {
+      std::lock_guard lock(socketMutex_);
+      if (client_.get() == connection) failed = std::exchange(client_, nullptr);
+    }
+    if (failed) Retire(std::move(failed));
+    FlagDisconnect();
+    return;
+  }
+  connection->socket->SetNoDelay(true);
+  connection->socket->SetKeepAlive(true);
+  connection->socket->SetReceiveBufferSize(static_cast<int>(kReceiveBufferBytes));
+  // The report opens first, so whoever sees the connection open finds its report.
+  StartConnectionLog();
+  isConnected = true;
+  Log("Socket connected successfully");
+  // The text after the last separator belongs to the connection before.
+  if (CommParseManager* parser = commParseManager.get()) parser->ClearBuffer();
+  OnSocketConnected.RaiseEach([](const std::string& name, const std::exception* failure) {
+    platform::Console::Error(
+        " ------> ERROR: OnSocketConnect() event: " + (name.empty() ? "(unnamed)" : name) +
+        " ::: " + (failure ? failure->what() : "an unknown exception"));
+  });
+  Receive(connection);
+}
+
+// --- Receive and send
+
+void ClientManager::Receive(Connection* connection) {
+  Log("Beginning receive request");
+  connection->socket->ReceiveAsync(kReceiveBufferBytes,
+                                   [this, connection](platform::SocketError error, std::string data) {
+                                     OnReceived(connection, error, std::move(data));
+                                   });
+  startReceiveTimeout = true;
+  Log("Receive request sent succesfully");
+}
+
+bool ClientManager::DataLost(platform::SocketError error) {
+  if (error != platform::SocketError::WouldBlock) return false;
+  Log("Socket Error 10035. WARNING, DATA HAS BEEN LOST!");
+  return true;
+}
+
+void ClientManager::OnReceived(Connection* connection, platform::SocketError error, std::string data) {
+  if (connection->disposed.load()) return;
+  if (CurrentConnection().get() != connection) {
+    Log("Connection lost.Reason: null socket! ");
+    return;
+  }
+  if (DataLost(error)) return;
+  if (error != platform::SocketError::Success) {
+    const std::string reason = "Receive Callback: Socket Exception: " + ErrorCode(error);
+    CloseConnectionLog(reason);
+    GracefullyDisconnect(reason);
+    return;
+  }
+  if (data.empty()) {
+    const std::string reason = "received zero bytes! " + std::string(platform::SocketErrorName(error));
+    CloseConnectionLog(reason);
+    GracefullyDisconnect(reason);
+    return;
+  }
+  const std::string text = connection->decoder.Decode(data);
+  if (!text.empty()) SendStringToParser(text);
+  Receive(connection);
+}
+
+void ClientManager::Send(const std::string& data, bool log) {
+  if (log) {
+    const std::string shown = FrameText::Loggable(data);
+    platform::Console::Log("SENDING ::: " + shown);
+    if (SocketLinks::LogSocketRequest) SocketLinks::LogSocketRequest(shown);
+    Log("Socket requested to send: " + shown);
+  }
+  const std::shared_ptr<Connection> connection = CurrentConnection();
+  if (!connection || connection->disposed.load() || !connection->socket->connected()) return;
+  Connection* raw = connection.get();
+  connection->socket->SendAsync(
+      data, [this, raw](platform::SocketError error, std::size_t bytes) { OnSent(raw, error, bytes); });
+  Log("Send request sent to socket");
+}
+
+void ClientManager::OnSent(Connection* connection, platform::SocketError error, std::size_t bytes) {
+  if (connection->disposed.load()) return;
+  if (DataLost(error)) return;
+  if (error != platform::SocketError::Success) {
+    const std::string reason = "Send Callback: Socket Exception: " + ErrorCode(error);
+    CloseConnectionLog(reason);
+    GracefullyDisconnect(reason);
+    return;
+  }
+  Log("Successfully sent: " + std::to_string(bytes) + " Bytes");
+}
+
+void ClientManager::SendStringToParser(const std::string& response) {
+  if (CommParseManager* parser = commParseManager.get()) parser->DataExtractor(response);
+}
+
+// --- Ending a connection
+
+void ClientManager::GracefullyDisconnect(const std::string& reason) {
+  if (!CurrentConnection()) return;
+  stopReceiveTimeout = true;
+  const std::string message = "Connection lost. Reason: " + reason;
+  SetHandOver(temp_logglyEvent_, message);
+  CloseSocket();
+  platform::Console::Log(message);
+  Log(message);
+  SetHandOver(gaEventSemaphored_, message);
+  FlagDisconnect();
+}
+
+void ClientManager::CloseSocket() {
+  isConnected = false;
+  Log("Shutting down socket");
+  std::shared_ptr<Connection> connection;
+  {
+    std::lock_guard lock(socketMutex_);
+    connectCallback_ = false;
+    connection = std::exchange(client_, nullptr);
+  }
+  if (!connection) return;
+  if (connection->disposed.exchange(true)) {
+    platform::Console::Log("Harmless disposed!");
+  } else {
+    if (connection->socket->connected()) {
+      const platform::SocketError error = connection->socket->Shutdown(platform::SocketShutdown::Both);
+      if (error != platform::SocketError::Success && error != platform::SocketError::NotConnected) {
+        Log("Exception when shutting down socket: " + std::string(platform::SocketErrorName(error)));
+      }
+    }
+    connection->socket->Close();
+  }
+  Retire(std::move(connection));
+}
+
+void ClientManager::Retire(std::shared_ptr<Connection> connection) {
+  std::lock_guard lock(socketMutex_);
+  retired_.push_back(std::move(connection));
+}
+
+void ClientManager::ReleaseRetired() {
+  std::vector<std::shared_ptr<Connection>> release;
+  {
+    std::lock_guard lock(socketMutex_);
+    // A connection some thread still holds (a send under way) waits for a later frame: the last
+    // reference must never drop on the socket's own I/O thread.
+    auto held = std::partition(retired_.begin(), retired_.end(),
+                               [](const std::shared_ptr<Connection>& c) { return c.use_count() > 1; });
+    release.assign(std::make_move_iterator(held), std::make_move_iterator(retired_.end()));
+    retired_.erase(held, retired_.end());
+  }
+  release.clear();
+}
+
+// --- Hand-over fields
+
+void ClientManager::SetHandOver(std::string& field, std::string value) {
+  std::lock_guard lock(handOverMutex_);
+  field = std::move(value);
+}
+
+std::string ClientManager::TakeHandOver(std::string& field) {
+  std::lock_guard lock(handOverMutex_);
+  return std::exchange(field, std::string());
+}
+
+std::string ClientManager::PendingAnalyticsWarning() const {
+  std::lock_guard lock(handOverMutex_);
+  return gaEventSemaphored_;
+}
+
+std::string ClientManager::PendingRemoteLog() const {
+  std::lock_guard lock(handOverMutex_);
+  return temp_logglyEvent_;
+}
+
+// --- Connection reports
+
+void ClientManager::StartConnectionLog() {
+  auto record = std::make_shared<ConnectionDataLog>();
+  record->startConnection = GeneralDate(platform::Clock::UtcNow());
+  record->gameSessionID = gameSessionID;
+  record->gameSessionConnectionCounter = ++gameSessionConnectionCounter;
+  std::lock_guard lock(logMutex_);
+  _currentConnectionDataLog = std::move(record);
+}
+
+std::shared_ptr<ClientManager::ConnectionDataLog> ClientManager::CurrentConnectionLog() const {
+  std::lock_guard lock(logMutex_);
+  return _currentConnectionDataLog;
+}
+
+void ClientManager::CloseConnectionLog(const std::string& reason) {
+  std::shared_ptr<ConnectionDataLog> record;
+  {
+    std::lock_guard lock(logMutex_);
+    record = std::exchange(_currentConnectionDataLog, nullptr);
+  }
+  if (!record) return;
+  record->endConnection = GeneralDate(platform::Clock::UtcNow());
+  record->connectionTotalSeconds = SecondsBetween(record->startConnection, record->endConnection);
+  record->endConnectionReason = reason;
+  if (!platform::MainThread::IsCurrent()) {
+    // The live table belongs to the main thread: its game id is taken when the report is filed.
+    std::lock_guard lock(logMutex_);
+    closedOffMainThread_.push_back(std::move(record));
+    return;
+  }
+  record->gameID = LiveGameId();
+  _connectionDataLogList.push_back(std::move(record));
+  PersistConnectionLog();
+}
+
+void ClientManager::FileClosedConnectionLogs() {
+  std::vector<std::shared_ptr<ConnectionDataLog>> closed;
+  {
+    std::lock_guard lock(logMutex_);
+    closed.swap(closedOffMainThread_);
+  }
+  if (closed.empty()) return;
+  for (auto& record : closed) {
+    record->gameID = LiveGameId();
+    _connectionDataLogList.push_back(std::move(record));
+  }
+  PersistConnectionLog();
+}
+
+void ClientManager::PersistConnectionLog() {
+  std::string stored;
+  std::vector<const ConnectionDataLog*> written;
+  for (const auto& record : _connectionDataLogList) {
+    if (std::find(written.begin(), written.end(), record.get()) != written.end()) continue;
+    written.push_back(record.get());
+    const std::string text = RecordJson::ToEngineJson(*record);
+    platform::Console::Log(text);
+    if (!stored.empty()) stored += kConLogSeparator;
+    stored += text;
+  }
+  platform::Prefs::SetString(kConLogKey, stored);
+  platform::Prefs::Save();
+}
+
+void ClientManager::SendConnectionLog() {
+  if (!SocketLinks::PostConnectionLog) {
+    platform::Console::Log("[ClientManager]: no log service to post connection reports to; they stay stored");
+    return;
+  }
+  for (const auto& record : _connectionDataLogList) SocketLinks::PostConnectionLog(*record);
+  _connectionDataLogList.clear();
+  platform::Prefs::DeleteKey(kConLogKey);
+  platform::Prefs::Save();
+}
+
+void ClientManager::LoadConnectionLogs() {
+  const std::string stored = platform::Prefs::GetString(kConLogKey);
+  std::size_t begin = 0;
+  while (begin <= stored.size()) {
+    std::size_t end = stored.find(kConLogSeparator, begin);
+    if (end == std::string::npos) end = stored.size();
+    const std::string_view piece = std::string_view(stored).substr(begin, end - begin);
+    if (!piece.empty()) {
+      ConnectionDataLog record;
+      std::string error;
+      if (RecordJson::TryRead(piece, record, &error)) {
+        platform::Console::Log(std::string(piece));
+        _connectionDataLogList.push_back(std::make_shared<ConnectionDataLog>(std::move(record)));
+      } else {
+        platform::Console::Warning(
+            "[ClientManager]: skipped a stored connection report that does not read: " + error);
+      }
+    }
+    begin = end + kConLogSeparator.size();
+  }
+}
+
+// --- Lifecycle
+
+void ClientManager::Awake() {
+  gameSessionID = MakeGameSessionId();
+  gameSessionConnectionCounter = 0;
+  instance = this;
+  object().SetSurvivesSceneChange();
+  if (platform::SceneObject* parser = platform::Scene::FindWithTag("CommParser")) {
+    commParseManager = parser->GetComponent<CommParseManager>();
+  }
+  _handShakeDone = false;
+  LoadConnectionLogs();
+  GameServerAddress::Reconnect = [] {
+    if (ClientManager* client = instance.load()) {
+      client->CloseSocket();
+      client->ConnectSocket();
+    }
+  };
+}
+
+void ClientManager::Start() {
+  StartRoutine(ConnectivityPoll());
+}
+
+platform::Routine ClientManager::ConnectivityPoll() {
+  for (;;) {
+    if (!NetworkConnectivity::IsOnline()) {
+      CloseConnectionLog("Both WiFi and Mobile Data are disabled");
+      GracefullyDisconnect("Both WiFi and Mobile Data are disabled");
+    }
+    co_await platform::Seconds{3};
+  }
+}
+
+platform::Routine ClientManager::ReceiveTimeout() {
+  co_await platform::Seconds{receiveTimeoutTime};
+  Send("-10,-999," + std::to_string(UserPrefs::MemberId()) + "," +
+           platform::FormatDate(
+               std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow()),
+               "yyyy-MM-ddTHH:mm:ss") +
+           ",V3.4_TIMEOUT_TEST_01,*",
+       true);
+  CloseConnectionLog("Timeout 999");
+  GracefullyDisconnect("Receive timed out!");
+}
+
+void ClientManager::Update() {
+  if (stopReceiveTimeout.exchange(false)) {
+    if (receiveTimeoutRoutine_.valid()) StopRoutine(receiveTimeoutRoutine_);
+    receiveTimeoutRoutine_ = {};
+    startReceiveTimeout = false;
+  } else if (startReceiveTimeout.exchange(false)) {
+    if (receiveTimeoutRoutine_.valid()) StopRoutine(receiveTimeoutRoutine_);
+    receiveTimeoutRoutine_ = StartRoutine(ReceiveTimeout());
+  }
+
+  if (std::string warning = TakeHandOver(gaEventSemaphored_); !warning.empty()) {
+    if (SocketLinks::WarningEvent) SocketLinks::WarningEvent(warning);
+  }
+  if (IsConnected()) {
+    if (std::string message = TakeHandOver(temp_logglyEvent_); !message.empty()) {
+      if (SocketLinks::RemoteLog) SocketLinks::RemoteLog(message);
+    }
+  }
+
+  FileClosedConnectionLogs();
+  if (!_connectionDataLogList.empty() && NetworkConnectivity::IsOnline()) SendConnectionLog();
+
+  const std::int64_t started = lastConnect_.load();
+  if (ConnectInProgress() && started != 0 &&
+      Ticks(platform::Clock::LocalNow()) >
+          started + std::chrono::duration_cast<platform::Clock::TimePoint::duration>(
+                        std::chrono::duration<double>(kConnectGiveUpSeconds))
+                        .count()) {
+    if (const std::shared_ptr<Connection> connection = CurrentConnection();
+        connection && !connection->disposed.exchange(true)) {
+      connection->socket->Close();
+    }
+  }
+
+  if (disconnectSemaphore.exchange(false)) {
+    _handShakeDone = false;
+    OnSocketDisconnected.Raise();
+  }
+  ReleaseRetired();
+}
+
+void ClientManager::OnApplicationPause(bool paused) {
+  const bool armed = receiveTimeoutRoutine_.valid() && !receiveTimeoutRoutine_.done();
+  if (paused) {
+    if (armed) {
+      StopRoutine(receiveTimeoutRoutine_);
+      receiveTimeoutRoutine_ = {};
+      startReceiveTimeout = true;
+    }
+    std::lock_guard lock(logMutex_);
+    if (_currentConnectionDataLog) {
+      PauseLogInterval interval;
+      interval.pause = GeneralDate(platform::Clock::UtcNow());
+      _currentConnectionDataLog->pauses.push_back(std::move(interval));
+    }
+    return;
+  }
+  if (armed) {
+    Log("App resumed during receive timeout. Restarting receive timeout");
+    StopRoutine(receiveTimeoutRoutine_);
+    receiveTimeoutRoutine_ = {};
+    startReceiveTimeout = true;
+  }
+  std::lock_guard lock(logMutex_);
+  if (_currentConnectionDataLog && !_currentConnectionDataLog->pauses.empty()) {
+    PauseLogInterval& last = _currentConnectionDataLog->pauses.back();
+    last.resume = GeneralDate(platform::Clock::UtcNow());
+    last.pauseTotalSeconds = SecondsBetween(last.pause, last.resume);
+  }
+}
+
+void ClientManager::OnApplicationQuit() {
+  CloseConnectionLog("Application closed");
+  GracefullyDisconnect("Application closed");
+}
+
+void ClientManager::OnDestroy() {
+  std::shared_ptr<Connection> connection;
+  std::vector<std::shared_ptr<Connection>> retired;
+  {
+    std::lock_guard lock(socketMutex_);
+    connection = std::exchange(client_, nullptr);
+    retired.swap(retired_);
+  }
+  if (connection) {
+    connection->disposed = true;
+    connection->socket->Close();
+  }
+  // Joins every socket's I/O thread while this component is still whole.
+  connection.reset();
+  retired.clear();
+  ClientManager* self = this;
+  if (instance.compare_exchange_strong(self, nullptr)) GameServerAddress::Reconnect = nullptr;
+}
+
+REGISTER_COMPONENT(ClientManager, receiveTimeoutTime);

@@ -1,0 +1,208 @@
+#include "net/socket/CommParseManager.h"
+
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <system_error>
+
+#include "core/GameManager.h"
+#include "core/UserPrefs.h"
+#include "net/socket/ClientManager.h"
+#include "net/socket/FrameText.h"
+#include "net/socket/SocketLinks.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/text/Localization.h"
+
+REGISTER_COMPONENT(CommParseManager);
+
+namespace {
+
+const bool kResetsForEachTest = platform::StaticReset::Register("CommParseManager queues", [] {
+  CommParseManager::InstantProcessQueue.Clear();
+  CommParseManager::MessageQueue.Clear();
+  CommParseManager::LobbyQueue.Clear();
+});
+
+constexpr std::string_view kLobbyHeader = "-10";
+constexpr int kErrorFrame = 25;
+
+std::string_view Trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\v\f";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+bool IsErrorCommand(const std::string& field) {
+  int value = 0;
+  const char* end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, value);
+  return ec == std::errc() && ptr == end && value == kErrorFrame;
+}
+
+std::int64_t Ticks(platform::Clock::TimePoint when) {
+  return when.time_since_epoch().count();
+}
+
+// The first component of the object that implements Decoder; decoders are not components
+// themselves, so the engine's typed look-up does not apply.
+template <typename Decoder>
+platform::Component* DecoderOn(const platform::SceneObject* object) {
+  if (!object) return nullptr;
+  for (const auto& component : object->components())
+    if (!component->IsMarkedForDestroy() && dynamic_cast<Decoder*>(component.get())) return component.get();
+  return nullptr;
+}
+
+template <typename Decoder>
+platform::Component* FindDecoder(std::string_view tag, std::string_view name) {
+  if (platform::Component* found = DecoderOn<Decoder>(platform::Scene::FindWithTag(tag))) return found;
+  return DecoderOn<Decoder>(platform::Scene::Find(name));
+}
+
+platform::Component* FindTableDecoder() {
+  return FindDecoder<TableFrameDecoder>("KolvisaUIMessage", "KolvisaUIMessage");
+}
+platform::Component* FindLobbyDecoder() {
+  return FindDecoder<LobbyFrameDecoder>("Lobby", "LobbyParser");
+}
+
+}  // namespace
+
+// --- I/O thread
+
+void CommParseManager::DataExtractor(const std::string& newData) {
+  if (newData.empty()) return;
+  // Removing every CR and every LF also removes each CRLF pair.
+  std::string text;
+  text.reserve(newData.size());
+  for (const char c : newData)
+    if (c != '\0' && c != '\r' && c != '\n') text += c;
+  if (text.empty()) return;
+
+  std::lock_guard lock(bufferMutex_);
+  dataBuffer += text;
+  std::size_t start = 0;
+  for (std::size_t end; (end = dataBuffer.find(';', start)) != std::string::npos; start = end + 1) {
+    if (end == start) continue;
+    const std::string_view frame = std::string_view(dataBuffer).substr(start, end - start);
+    CommParser(std::string(Trim(frame)));
+    GameManager::addDataToString("RECEIVED : " + FrameText::Loggable(frame), false);
+  }
+  dataBuffer.erase(0, start);
+}
+
+void CommParseManager::CommParser(const std::string& frame) {
+  const std::string shown = FrameText::Loggable(frame);
+  platform::Console::Log("Recieve        :::         " + shown);
+  if (SocketLinks::LogSocketResponse) SocketLinks::LogSocketResponse(shown);
+
+  SocketFrame fields = ConvertToArray(frame);
+  if (fields.empty()) return;
+  if (fields[0] == kLobbyHeader) {
+    SetLastPing(platform::Clock::LocalNow());
+    LobbyQueue.Push(std::move(fields));
+    return;
+  }
+  if (fields.size() < 2) return;
+  if (IsErrorCommand(fields[1])) {
+    InstantProcessQueue.Push(std::move(fields));
+  } else {
+    MessageQueue.Push(std::move(fields));
+  }
+}
+
+SocketFrame CommParseManager::ConvertToArray(std::string_view frame) {
+  SocketFrame fields;
+  for (std::size_t start = 0; start <= frame.size();) {
+    std::size_t comma = frame.find(',', start);
+    if (comma == std::string_view::npos) comma = frame.size();
+    if (comma > start) fields.emplace_back(frame.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return fields;
+}
+
+void CommParseManager::ClearBuffer() {
+  std::lock_guard lock(bufferMutex_);
+  dataBuffer.clear();
+}
+
+std::optional<platform::Clock::TimePoint> CommParseManager::LastPing() const {
+  const std::int64_t ticks = lastPingTicks_.load();
+  if (ticks == 0) return std::nullopt;
+  return platform::Clock::TimePoint(platform::Clock::TimePoint::duration(ticks));
+}
+
+void CommParseManager::SetLastPing(platform::Clock::TimePoint when) {
+  lastPingTicks_.store(Ticks(when));
+}
+
+// --- Main thread
+
+void CommParseManager::Start() {
+  kolvisaUILayer = FindTableDecoder();
+  lobby = FindLobbyDecoder();
+  if (!kolvisaUILayer) platform::Console::Warning("CommParseManager: no table decoder; table frames wait");
+  if (!lobby) platform::Console::Warning("CommParseManager: no lobby decoder; lobby frames wait");
+}
+
+void CommParseManager::Update() {
+  // A decoder replaced after the first frame is found again rather than leaving frames unread.
+  if (!kolvisaUILayer) kolvisaUILayer = FindTableDecoder();
+  if (!lobby) lobby = FindLobbyDecoder();
+  auto* table = dynamic_cast<TableFrameDecoder*>(kolvisaUILayer.get());
+  auto* lobbyDecoder = dynamic_cast<LobbyFrameDecoder*>(lobby.get());
+
+  // A frame is taken from its queue only when its decoder is there, so none is lost.
+  try {
+    if (table) {
+      while (auto frame = InstantProcessQueue.TryPop()) table->UIMessagesParser(*frame);
+      if (auto frame = MessageQueue.TryPop()) table->UIMessagesParser(*frame);
+    }
+    if (lobbyDecoder)
+      if (auto frame = LobbyQueue.TryPop()) lobbyDecoder->LobbyParser(*frame);
+  } catch (const std::exception& failure) {
+    // The unreadable frame is dropped; the other queues wait for the next frame.
+    platform::Console::Warning(std::string("Dropped an unreadable frame: ") + failure.what());
+    GameManager::AddDataToEmailLog(this, std::string("Dropped an unreadable frame: ") + failure.what());
+    return;
+  } catch (...) {
+    platform::Console::Warning("Dropped an unreadable frame");
+    GameManager::AddDataToEmailLog(this, "Dropped an unreadable frame");
+    return;
+  }
+  WeakConnectionCheck();
+}
+
+void CommParseManager::WeakConnectionCheck() {
+  ++step;
+  if (step <= kCheckEvery) return;
+  const std::optional<platform::Clock::TimePoint> last = LastPing();
+  const ClientManager* client = ClientManager::instance.load();
+  if (!last || !client || !client->IsConnected()) return;
+
+  step = 0;
+  const platform::Clock::TimePoint now = platform::Clock::LocalNow();
+  const double seconds = std::chrono::duration<double>(now - *last).count();
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, seconds);
+  platform::Console::Log("ts: " + std::string(text, written.ptr));
+
+  const double threshold = SocketLinks::WeakConnectionThreshold ? SocketLinks::WeakConnectionThreshold() : 0;
+  if (seconds > threshold) {
+    platform::Console::Log("User connection issue");
+    UserPrefs::TopHoverNotification.push_back(platform::Localization::Get("CONNECTION_ISSUE_DETECTED"));
+    SetLastPing(now);
+    step = kQuietStep;
+  }
+}
+
+void CommParseManager::OnApplicationFocus(bool focused) {
+  // Time spent in the background is not silence on the line.
+  if (focused && LastPing()) SetLastPing(platform::Clock::LocalNow());
+}

@@ -1,0 +1,47 @@
+#include "net/socket/FrameDecoders.h"
+
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
+#include "net/socket/FrameText.h"
+
+namespace {
+
+// The frame as it arrived, for the failure text; lobby passwords stay masked.
+std::string FrameTextOf(const SocketFrame& frame) {
+  std::string text;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    if (i > 0) text += ',';
+    text += frame[i];
+  }
+  return FrameText::Loggable(text);
+}
+
+[[noreturn]] void Fail(const SocketFrame& frame, std::size_t index, std::string_view what) {
+  throw FrameFormatError("field " + std::to_string(index) + " " + std::string(what) + " in frame \"" +
+                         FrameTextOf(frame) + "\"");
+}
+
+template <typename Int>
+Int ParseField(const SocketFrame& frame, std::size_t index) {
+  if (index >= frame.size()) Fail(frame, index, "is missing");
+  const std::string& field = frame[index];
+  // from_chars takes an optional '-' and digits only: no '+', no spaces.
+  Int value{};
+  const char* end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, value);
+  if (ec == std::errc::result_out_of_range) Fail(frame, index, "is out of range");
+  if (ec != std::errc() || ptr != end) Fail(frame, index, "is not an integer");
+  return value;
+}
+
+}  // namespace
+
+int FrameInt(const SocketFrame& frame, std::size_t index) {
+  return ParseField<int>(frame, index);
+}
+
+long long FrameLong(const SocketFrame& frame, std::size_t index) {
+  return ParseField<long long>(frame, index);
+}

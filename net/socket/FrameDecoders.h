@@ -1,0 +1,37 @@
+// What the frame splitter hands the game socket's frames to. The table and lobby decoders live in
+// the card-table folder and implement these on their scene components; the splitter finds them by
+// tag and name and calls them on the main thread, one frame each.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// One frame: its fields in order, split at "," with empty fields dropped.
+using SocketFrame = std::vector<std::string>;
+
+// A frame a decoder cannot read: a field missing or not a number where one is needed.
+class FrameFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Field `index` as a decimal 32-bit integer; throws FrameFormatError naming the field otherwise.
+int FrameInt(const SocketFrame& frame, std::size_t index);
+// Field `index` as a decimal 64-bit integer; throws FrameFormatError otherwise.
+long long FrameLong(const SocketFrame& frame, std::size_t index);
+
+class TableFrameDecoder {
+ public:
+  virtual ~TableFrameDecoder() = default;
+  // Field 0 the game id, field 1 the command. May throw when the frame cannot be read.
+  virtual void UIMessagesParser(const SocketFrame& Response) = 0;
+};
+
+class LobbyFrameDecoder {
+ public:
+  virtual ~LobbyFrameDecoder() = default;
+  // Field 0 "-10", field 1 the lobby code. May throw when the frame cannot be read.
+  virtual void LobbyParser(const SocketFrame& Response) = 0;
+};

@@ -1,0 +1,83 @@
+#include "services/LogglyLogging.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/UserPrefs.h"
+#include "core/records/RoomRecords.h"
+#include "net/socket/ConnectionDataLog.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Time.h"
+#include "platform/settings/SystemInfo.h"
+#include "platform/vendor/LogCollection.h"
+#include "platform/vendor/Vendor.h"
+
+namespace {
+
+constexpr const char* kTag = "clienterror";
+
+// Started and dropped: the service's own line tells how it went, and a lost post is acceptable.
+void Post(LogglyLogging::Form form) {
+  auto service = platform::Vendor<platform::LogCollection>::Get();
+  if (!service) {
+    platform::Console::Log("LogglyLogging: no log-collection service; a diagnostic event of " +
+                           std::to_string(form.size()) + " fields is dropped");
+    return;
+  }
+  service->PostEvent(kTag, std::move(form));
+}
+
+}  // namespace
+
+long long LogglyLogging::AppRuntime() {
+  // nearbyint follows the default rounding mode, which is to nearest with halves to even.
+  return static_cast<long long>(std::nearbyint(platform::Time::realtimeSinceStartup()));
+}
+
+LogglyLogging::Form LogglyLogging::BuildBaseForm() {
+  return {{"Device_Model", platform::SystemInfo::deviceModel()},
+          {"MemberID", std::to_string(UserPrefs::MemberId())},
+          {"AppRuntime", std::to_string(AppRuntime())}};
+}
+
+void LogglyLogging::Log(std::string_view message, std::string_view extra) {
+  Form form = BuildBaseForm();
+  form.emplace_back("Message", std::string(message));
+  if (UserPrefs::CurrentGame && UserPrefs::CurrentGame->GameId > 0)
+    form.emplace_back("GameID", std::to_string(UserPrefs::CurrentGame->GameId));
+  if (!extra.empty()) form.emplace_back("Extra", std::string(extra));
+  Post(std::move(form));
+}
+
+LogglyLogging::Form LogglyLogging::ConnectionReportForm(const ConnectionDataLog& record,
+                                                        std::string_view logType) {
+  std::string pauses;
+  for (const PauseLogInterval& interval : record.pauses)
+    pauses += "[pause: " + interval.pause + " - resume: " + interval.resume + " | total seconds " +
+              interval.pauseTotalSeconds + "] ";
+  return {{"AppVersion", AppVersionBO::CURRENT_VERSION},
+          {"AppVersionBuild", AppVersionBO::CURRENT_BUILD},
+          {"Device", platform::SystemInfo::deviceModel()},
+          {"DeviceOS", platform::SystemInfo::operatingSystemName()},
+          {"LogType", std::string(logType)},
+          {"AppRuntime", std::to_string(AppRuntime())},
+          {"gameSessionID", record.gameSessionID},
+          {"gameSessionConnectionCounter", std::to_string(record.gameSessionConnectionCounter)},
+          {"MemberID", std::to_string(UserPrefs::MemberId())},
+          {"GameID", std::to_string(record.gameID)},
+          {"StartConnection", record.startConnection},
+          {"EndConnection", record.endConnection},
+          {"ConnectionTotalSeconds", record.connectionTotalSeconds},
+          {"EndConnectionReason", record.endConnectionReason},
+          {"PausesAmount", std::to_string(record.pauses.size())},
+          {"Pauses", std::move(pauses)}};
+}
+
+void LogglyLogging::Log(const ConnectionDataLog& record, std::string_view logType) {
+  Post(ConnectionReportForm(record, logType));
+}
+
+REGISTER_COMPONENT(LogglyLogging);

@@ -1,0 +1,20 @@
+// The lobby-frame decoder: the frames whose first field is "-10". It stores what a frame carries
+// and announces the lobby code through OnLobbyChange, on the main thread.
+//
+// This decoder reads the lobby welcome only: the other lobby codes are logged and not acted on.
+#pragma once
+
+#include "net/socket/COMMConstants.h"
+#include "net/socket/FrameDecoders.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+
+class Lobby : public platform::Component, public LobbyFrameDecoder {
+ public:
+  // Raised after each decoded lobby frame; handlers read currentLobby.
+  static inline platform::Event<> OnLobbyChange;
+  // The code announced last (a COMMConstants::LobbyMessages value).
+  static inline int currentLobby = static_cast<int>(COMMConstants::LobbyMessages::NONE);
+
+  void LobbyParser(const SocketFrame& Response) override;
+};

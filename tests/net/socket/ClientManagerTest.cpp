@@ -1,0 +1,407 @@
+// The game socket against a loopback TCP server: connect and its give-up, the connect event's
+// thread, receive and the time-out on the engine clock, refused and closed connections, the
+// hand-over of disconnects to the main loop and the connection reports kept in "ConLog".
+#include "net/socket/ClientManager.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/UserPrefs.h"
+#include "core/records/RecordJson.h"
+#include "net/socket/CommParseManager.h"
+#include "net/socket/SocketLinks.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/settings/Settings.h"
+#include "platform/storage/Prefs.h"
+#include "tests/support/LoopbackTcpServer.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using testing_support::LoopbackTcpServer;
+using testing_support::TestEngine;
+
+// Records the frames the splitter hands over; a lobby welcome sets the handshake, as the real
+// lobby decoder does.
+struct RecordingTable : platform::Component, TableFrameDecoder {
+  std::vector<SocketFrame> frames;
+  void UIMessagesParser(const SocketFrame& frame) override { frames.push_back(frame); }
+};
+struct RecordingLobby : platform::Component, LobbyFrameDecoder {
+  std::vector<SocketFrame> frames;
+  void LobbyParser(const SocketFrame& frame) override {
+    frames.push_back(frame);
+    if (frame.size() > 1 && frame[1] == "900") ClientManager::instance.load()->_handShakeDone = true;
+  }
+};
+
+// A listener whose accept queue is full, so a further connect is never answered.
+class FullBacklogListener {
+ public:
+  FullBacklogListener() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    ::listen(listener_, 0);
+    // One connection fills the queue; wait until the listener holds it, so the client's own
+    // handshake can never take its place. Later SYNs are dropped and their connects hang.
+    const int first = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(first, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers_.push_back(first);
+    pollfd queued{listener_, POLLIN, 0};
+    ::poll(&queued, 1, 2000);
+    const int second = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::fcntl(second, F_SETFL, O_NONBLOCK);
+    ::connect(second, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers_.push_back(second);
+  }
+  ~FullBacklogListener() {
+    for (int fd : fillers_) ::close(fd);
+    ::close(listener_);
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::vector<int> fillers_;
+};
+
+class ClientManagerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    UserPrefs::SetMemberId(4711);
+    SocketLinks::WarningEvent = [this](std::string_view text) { warnings.emplace_back(text); };
+    SocketLinks::RemoteLog = [this](std::string_view text) { remoteLogs.emplace_back(text); };
+    SocketLinks::PostConnectionLog = [this](const ConnectionDataLog& record) { posted.push_back(record); };
+    platform::SceneObject& parser = platform::SceneObject::Create("CommParser");
+    parser.SetTag("CommParser");
+    parser.AddComponent<CommParseManager>();
+    platform::SceneObject& tableObject = platform::SceneObject::Create("KolvisaUIMessage");
+    tableObject.SetTag("KolvisaUIMessage");
+    table = &tableObject.AddComponent<RecordingTable>();
+    platform::SceneObject& lobbyObject = platform::SceneObject::Create("LobbyParser");
+    lobbyObject.SetTag("Lobby");
+    lobby = &lobbyObject.AddComponent<RecordingLobby>();
+    client = MakeClient();
+    disconnectToken = client->OnSocketDisconnected.Add([this] {
+      ++disconnects;
+      disconnectOnMainThread = disconnectOnMainThread && std::this_thread::get_id() == mainThread;
+    });
+    ClientManager::HostAddress() = "127.0.0.1";
+    ClientManager::port() = server.port();
+    engine.RunFrames(1);
+  }
+
+  ClientManager* MakeClient() {
+    platform::SceneObject& object = platform::SceneObject::Create("ClientManager");
+    return &object.AddComponent<ClientManager>();
+  }
+
+  // Connects to the loopback server and lets the server accept.
+  void Connect() {
+    client->ConnectSocket();
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
+    engine.RunFrames(1);
+  }
+
+  void Welcome() {
+    ASSERT_TRUE(server.Write("-10,900,4711,0,1;"));
+    ASSERT_TRUE(engine.RunUntil([&] { return client->IsConnected(); }, 5));
+  }
+
+  // The server answers like a heartbeat echo every 5 s, so the receive time-out never fires.
+  void KeepAlive(int seconds) {
+    for (int i = 0; i < seconds / 5; ++i) {
+      engine.Step(5);
+      ASSERT_TRUE(server.Write("-10,-911,0,1;"));
+      const std::size_t before = lobby->frames.size();
+      ASSERT_TRUE(engine.RunUntil([&] { return lobby->frames.size() > before; }, 1));
+    }
+  }
+
+  std::string Log() const { return UserPrefs::DataToEmail.Text(); }
+
+  TestEngine engine;
+  platform::ConsoleCapture console;
+  LoopbackTcpServer server;
+  ClientManager* client = nullptr;
+  RecordingTable* table = nullptr;
+  RecordingLobby* lobby = nullptr;
+  platform::EventToken disconnectToken = 0;
+  std::thread::id mainThread = std::this_thread::get_id();
+  int disconnects = 0;
+  bool disconnectOnMainThread = true;
+  std::vector<std::string> warnings;
+  std::vector<std::string> remoteLogs;
+  std::vector<ConnectionDataLog> posted;
+};
+
+TEST_F(ClientManagerTest, ConnectEventRunsOffTheMainThreadAndItsSubscriberCanSend) {
+  std::atomic<bool> offMain{false};
+  client->OnSocketConnected.Add("SendsIdentification", [&] {
+    offMain = std::this_thread::get_id() != mainThread;
+    client->Send("102,4711,Player,1*", true);
+  });
+  client->OnSocketConnected.Add("Throws", [] { throw std::runtime_error("boom"); });
+  client->ConnectSocket();
+  ASSERT_TRUE(server.Accept());
+  EXPECT_EQ(server.Read(18), "102,4711,Player,1*");
+  EXPECT_TRUE(offMain.load());
+  ASSERT_TRUE(
+      engine.RunUntil([&] { return console.Contains("OnSocketConnect() event: Throws ::: boom"); }, 5));
+
+  EXPECT_TRUE(client->isConnected.load());
+  EXPECT_FALSE(client->IsConnected()) << "usable only after the lobby's welcome";
+  Welcome();
+  EXPECT_EQ(lobby->frames.size(), 1u);
+  EXPECT_EQ(client->gameSessionConnectionCounter.load(), 1);
+}
+
+TEST_F(ClientManagerTest, ConnectWhileConnectingConnectedOrOfflineDoesNothing) {
+  client->ConnectSocket();
+  client->ConnectSocket();
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
+  client->ConnectSocket();
+  EXPECT_FALSE(server.Accept(std::chrono::milliseconds(200))) << "a second connection was opened";
+
+  client->CloseSocket();
+  platform::Settings::Override("Network", "offline");
+  client->ConnectSocket();
+  EXPECT_FALSE(client->ConnectInProgress());
+  engine.RunFrames(2);
+  EXPECT_EQ(disconnects, 0) << "an offline connect flags nothing";
+}
+
+TEST_F(ClientManagerTest, ServerClosingEndsTheConnectionWithItsReasonOnTheMainThread) {
+  Connect();
+  Welcome();
+  KeepAlive(75);
+  server.CloseClient();
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 5));
+  EXPECT_TRUE(disconnectOnMainThread);
+  EXPECT_FALSE(client->IsConnected());
+  EXPECT_FALSE(client->_handShakeDone.load());
+  EXPECT_NE(Log().find("Connection lost. Reason: received zero bytes! Success"), std::string::npos);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "Connection lost. Reason: received zero bytes! Success");
+
+  // The report was posted in the frame that filed it, connectivity being there.
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].endConnectionReason, "received zero bytes! Success");
+  EXPECT_EQ(posted[0].connectionTotalSeconds, "75");
+  EXPECT_EQ(posted[0].gameID, -1);
+  EXPECT_FALSE(platform::Prefs::HasKey("ConLog"));
+
+  // The disconnect message waits for the next welcomed connection.
+  EXPECT_TRUE(remoteLogs.empty());
+  Connect();
+  engine.RunFrames(2);
+  EXPECT_TRUE(remoteLogs.empty()) << "posted before the handshake";
+  Welcome();
+  engine.RunFrames(1);
+  ASSERT_EQ(remoteLogs.size(), 1u);
+  EXPECT_EQ(remoteLogs[0], "Connection lost. Reason: received zero bytes! Success");
+  EXPECT_EQ(client->gameSessionConnectionCounter.load(), 2);
+}
+
+TEST_F(ClientManagerTest, ARefusedConnectRaisesTheDisconnectWithoutAReport) {
+  std::uint16_t refusing = 0;
+  const int reserved = LoopbackTcpServer::ReservedRefusingPort(&refusing);
+  ClientManager::port() = refusing;
+  client->ConnectSocket();
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 5));
+  EXPECT_FALSE(client->ConnectInProgress());
+  EXPECT_EQ(client->CurrentConnectionLog(), nullptr);
+  engine.RunFrames(2);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(disconnects, 1);
+  ::close(reserved);
+}
+
+TEST_F(ClientManagerTest, AConnectThatNeverCompletesIsGivenUpAfterFourAndAHalfSeconds) {
+  FullBacklogListener full;
+  ClientManager::port() = full.port();
+  client->ConnectSocket();
+  // The give-up counts from the connect itself, which starts once the host is looked up.
+  ASSERT_TRUE(
+      engine.RunUntil([&] { return Log().find("starting connection attempt") != std::string::npos; }, 1));
+  engine.Step(4.35);
+  EXPECT_TRUE(client->ConnectInProgress());
+  engine.Step(0.3);
+  ASSERT_TRUE(engine.RunUntil([&] { return !client->ConnectInProgress(); }, 1));
+  EXPECT_NE(Log().find("Socket failed to connect: socket was disposed early."), std::string::npos);
+  engine.Step(1);
+  EXPECT_EQ(disconnects, 0) << "an abandoned connect raises no disconnect";
+  EXPECT_FALSE(client->isConnected.load());
+
+  // The next attempt starts afresh.
+  ClientManager::port() = server.port();
+  Connect();
+  EXPECT_TRUE(client->isConnected.load());
+}
+
+TEST_F(ClientManagerTest, SilenceForTheReceiveTimeOutSendsTheNoticeAndDisconnects) {
+  Connect();
+  Welcome();
+  KeepAlive(30);
+  EXPECT_EQ(disconnects, 0) << "received data did not re-arm the time-out";
+  engine.Step(14.5);
+  EXPECT_EQ(disconnects, 0);
+  engine.Step(1);
+  const std::string notice = server.Read(60, std::chrono::seconds(2));
+  EXPECT_EQ(notice.rfind("-10,-999,4711,2026-01-01T12:00:", 0), 0u) << notice;
+  EXPECT_EQ(notice.substr(notice.size() - 23), ",V3.4_TIMEOUT_TEST_01,*") << notice;
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 2));
+  EXPECT_NE(Log().find("Connection lost. Reason: Receive timed out!"), std::string::npos);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].endConnectionReason, "Timeout 999");
+}
+
+TEST_F(ClientManagerTest, AServerThatAcceptsAndStaysSilentIsEndedByTheTimeOut) {
+  Connect();
+  engine.Step(14.8);
+  EXPECT_EQ(disconnects, 0);
+  engine.Step(0.4);
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 2));
+  EXPECT_NE(server.Read(40).find("-10,-999,4711,"), std::string::npos);
+}
+
+TEST_F(ClientManagerTest, APauseStopsTheTimeOutAndIsRecordedInTheReport) {
+  Connect();
+  engine.Step(10);
+  engine.Pause();
+  engine.AdvanceClock(12);  // asleep: no frames
+  engine.Resume();
+  engine.Step(10);
+  EXPECT_EQ(disconnects, 0) << "the pause alone ended the connection";
+  const auto record = client->CurrentConnectionLog();
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->pauses.size(), 1u);
+  EXPECT_FALSE(record->pauses[0].resume.empty());
+  EXPECT_EQ(record->pauses[0].pauseTotalSeconds, "12");
+  // The time-out started afresh with the first frame after the resume.
+  engine.Step(5.5);
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 1));
+}
+
+TEST_F(ClientManagerTest, APauseWithoutAConnectionRecordsNothing) {
+  engine.Pause();
+  engine.Step(1);
+  engine.Resume();
+  EXPECT_EQ(client->CurrentConnectionLog(), nullptr);
+}
+
+TEST_F(ClientManagerTest, SendWithoutASocketLogsAndSendsNothingAndMasksThePassword) {
+  client->Send("-10,800,4711,1,31,0,9876,1,3,12,0*", true);
+  EXPECT_NE(Log().find("Socket requested to send: -10,800,4711,1,31,0,***,1,3,12,0*"), std::string::npos);
+  EXPECT_EQ(Log().find("9876"), std::string::npos);
+  EXPECT_FALSE(console.Contains("9876"));
+  EXPECT_EQ(Log().find("Send request sent to socket"), std::string::npos);
+}
+
+TEST_F(ClientManagerTest, ACharacterSplitBetweenTwoReceivesArrivesWhole) {
+  Connect();
+  const std::string name = "\xD8\xB9\xD9\x84\xD9\x8A";  // three Arabic letters
+  ASSERT_TRUE(server.Write("77,30," + name.substr(0, 3)));
+  engine.RunFrames(3);
+  ASSERT_TRUE(server.Write(name.substr(3) + ";"));
+  ASSERT_TRUE(engine.RunUntil([&] { return !table->frames.empty(); }, 5));
+  EXPECT_EQ(table->frames[0], (SocketFrame{"77", "30", name}));
+}
+
+TEST_F(ClientManagerTest, AHalfFrameOfAnOldConnectionNeverReachesTheNewOne) {
+  Connect();
+  ASSERT_TRUE(server.Write("77,7,AH,K"));
+  engine.RunFrames(3);
+  server.CloseClient();
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 5));
+  Connect();
+  ASSERT_TRUE(server.Write("78,3,1,2,31;"));
+  ASSERT_TRUE(engine.RunUntil([&] { return !table->frames.empty(); }, 5));
+  EXPECT_EQ(table->frames[0], (SocketFrame{"78", "3", "1", "2", "31"}));
+}
+
+TEST_F(ClientManagerTest, QuitClosesTheReportAndTheSocket) {
+  Connect();
+  client = nullptr;
+  engine.engine().Quit();
+  EXPECT_NE(platform::Prefs::GetString("ConLog").find("\"endConnectionReason\":\"Application closed\""),
+            std::string::npos)
+      << platform::Prefs::GetString("ConLog");
+  EXPECT_EQ(server.Read(1, std::chrono::seconds(2)), "") << "the socket is still open";
+}
+
+TEST_F(ClientManagerTest, ReportsWaitInConLogWithoutConnectivityAndSurviveARestart) {
+  Connect();
+  engine.Step(5);
+  platform::Settings::Override("Network", "offline");
+  // The connectivity poll ends the connection within its 3 s.
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 4));
+  ASSERT_EQ(client->PendingConnectionLogs().size(), 1u);
+  EXPECT_EQ(client->PendingConnectionLogs()[0]->endConnectionReason,
+            "Both WiFi and Mobile Data are disabled");
+  EXPECT_TRUE(posted.empty());
+  const std::string stored = platform::Prefs::GetString("ConLog");
+  EXPECT_NE(stored.find("\"gameSessionConnectionCounter\":1"), std::string::npos) << stored;
+
+  // A second record joins the first in the store, then the run ends.
+  ConnectionDataLog another;
+  another.gameSessionID = "SECONDRUNXXXXXX";
+  platform::Prefs::SetString("ConLog", stored + "###" + RecordJson::ToEngineJson(another) + "###{broken");
+  platform::Prefs::Save();
+  platform::Scene::Destroy(&client->object());
+  engine.RunFrames(1);
+  platform::Prefs::Reload();
+
+  client = MakeClient();
+  ASSERT_EQ(client->PendingConnectionLogs().size(), 2u) << "the damaged piece is skipped, the rest loaded";
+  EXPECT_TRUE(console.Contains("skipped a stored connection report"));
+  engine.RunFrames(2);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(platform::Prefs::HasKey("ConLog"));
+
+  platform::Settings::Override("Network", "wifi");
+  engine.RunFrames(1);
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].endConnectionReason, "Both WiFi and Mobile Data are disabled");
+  EXPECT_EQ(posted[1].gameSessionID, "SECONDRUNXXXXXX");
+  EXPECT_TRUE(client->PendingConnectionLogs().empty());
+  EXPECT_FALSE(platform::Prefs::HasKey("ConLog"));
+}
+
+TEST_F(ClientManagerTest, TheReportNamesTheLiveGameWhenClosedAtTheTable) {
+  UserPrefs::CurrentGame.emplace();
+  UserPrefs::CurrentGame->GameId = 5521;
+  Connect();
+  server.CloseClient();
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 5));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].gameID, 5521);
+  EXPECT_EQ(posted[0].gameSessionID, client->gameSessionID);
+  EXPECT_EQ(client->gameSessionID.size(), 15u);
+  EXPECT_EQ(client->gameSessionID.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+            std::string::npos);
+}
+
+}  // namespace
