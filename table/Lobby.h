@@ -1,7 +1,9 @@
 // The lobby-frame decoder: the frames whose first field is "-10". It stores what a frame carries
 // and announces the lobby code through OnLobbyChange, on the main thread.
 //
-// This decoder reads the lobby welcome only: the other lobby codes are logged and not acted on.
+// This decoder reads the welcome (900), the rejoin offer (902), the finished-game notice (904) and
+// the heartbeat echo (-911); the other lobby codes, among them games, invitations and lobby
+// errors, are logged and not acted on.
 #pragma once
 
 #include "net/socket/COMMConstants.h"
@@ -17,4 +19,6 @@ class Lobby : public platform::Component, public LobbyFrameDecoder {
   static inline int currentLobby = static_cast<int>(COMMConstants::LobbyMessages::NONE);
 
   void LobbyParser(const SocketFrame& Response) override;
+  platform::Event<>& LobbyChanged() override { return OnLobbyChange; }
+  int LastLobbyCode() const override { return currentLobby; }
 };

@@ -86,6 +86,7 @@ void SocketLinks::Reset() {
   RemoteLog = nullptr;
   PostConnectionLog = nullptr;
   WeakConnectionThreshold = nullptr;
+  SetHomeScreenConnect = nullptr;
 }
 
 // One socket and what belongs to its stream. The socket's handlers hold a plain pointer to it:

@@ -48,28 +48,8 @@ std::int64_t Ticks(platform::Clock::TimePoint when) {
   return when.time_since_epoch().count();
 }
 
-// The first component of the object that implements Decoder; decoders are not components
-// themselves, so the engine's typed look-up does not apply.
-template <typename Decoder>
-platform::Component* DecoderOn(const platform::SceneObject* object) {
-  if (!object) return nullptr;
-  for (const auto& component : object->components())
-    if (!component->IsMarkedForDestroy() && dynamic_cast<Decoder*>(component.get())) return component.get();
-  return nullptr;
-}
-
-template <typename Decoder>
-platform::Component* FindDecoder(std::string_view tag, std::string_view name) {
-  if (platform::Component* found = DecoderOn<Decoder>(platform::Scene::FindWithTag(tag))) return found;
-  return DecoderOn<Decoder>(platform::Scene::Find(name));
-}
-
-platform::Component* FindTableDecoder() {
-  return FindDecoder<TableFrameDecoder>("KolvisaUIMessage", "KolvisaUIMessage");
-}
-platform::Component* FindLobbyDecoder() {
-  return FindDecoder<LobbyFrameDecoder>("Lobby", "LobbyParser");
-}
+platform::Component* FindTableDecoder() { return ::FindTableDecoder("KolvisaUIMessage", "KolvisaUIMessage"); }
+platform::Component* FindLobbyDecoder() { return ::FindLobbyDecoder("Lobby", "LobbyParser"); }
 
 }  // namespace
 

@@ -5,6 +5,9 @@
 #include <system_error>
 
 #include "net/socket/FrameText.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
 
 namespace {
 
@@ -36,7 +39,31 @@ Int ParseField(const SocketFrame& frame, std::size_t index) {
   return value;
 }
 
+// Decoders are not components themselves, so the engine's typed look-up does not apply.
+template <typename Decoder>
+platform::Component* DecoderOn(const platform::SceneObject* object) {
+  if (!object) return nullptr;
+  for (const auto& component : object->components())
+    if (!component->IsMarkedForDestroy() && dynamic_cast<Decoder*>(component.get())) return component.get();
+  return nullptr;
+}
+
 }  // namespace
+
+platform::Component* FindTableDecoder(std::string_view tag, std::string_view name) {
+  if (platform::Component* found = DecoderOn<TableFrameDecoder>(platform::Scene::FindWithTag(tag))) return found;
+  return DecoderOn<TableFrameDecoder>(platform::Scene::Find(name));
+}
+
+platform::Component* FindLobbyDecoder(std::string_view tag, std::string_view name) {
+  if (platform::Component* found = DecoderOn<LobbyFrameDecoder>(platform::Scene::FindWithTag(tag))) return found;
+  return DecoderOn<LobbyFrameDecoder>(platform::Scene::Find(name));
+}
+
+platform::Component* FindLobbyDecoderByName(std::string_view name, std::string_view tag) {
+  if (platform::Component* found = DecoderOn<LobbyFrameDecoder>(platform::Scene::Find(name))) return found;
+  return DecoderOn<LobbyFrameDecoder>(platform::Scene::FindWithTag(tag));
+}
 
 int FrameInt(const SocketFrame& frame, std::size_t index) {
   return ParseField<int>(frame, index);

@@ -6,7 +6,14 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/engine/Event.h"
+
+namespace platform {
+class Component;
+}
 
 // One frame: its fields in order, split at "," with empty fields dropped.
 using SocketFrame = std::vector<std::string>;
@@ -34,4 +41,15 @@ class LobbyFrameDecoder {
   virtual ~LobbyFrameDecoder() = default;
   // Field 0 "-10", field 1 the lobby code. May throw when the frame cannot be read.
   virtual void LobbyParser(const SocketFrame& Response) = 0;
+  // Raised on the main thread after each decoded lobby frame; handlers read LastLobbyCode.
+  virtual platform::Event<>& LobbyChanged() = 0;
+  // The lobby code announced last (a COMMConstants::LobbyMessages value).
+  virtual int LastLobbyCode() const = 0;
 };
+
+// The decoders in the scene: the first live component implementing the decoder on the object
+// tagged `tag`, else on the object named `name`. Null when there is none.
+platform::Component* FindTableDecoder(std::string_view tag, std::string_view name);
+platform::Component* FindLobbyDecoder(std::string_view tag, std::string_view name);
+// The same looked up by name first, then by tag.
+platform::Component* FindLobbyDecoderByName(std::string_view name, std::string_view tag);

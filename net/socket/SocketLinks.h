@@ -22,6 +22,9 @@ class SocketLinks {
   static inline std::function<void(const ConnectionDataLog& record)> PostConnectionLog;
   // RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD, seconds.
   static inline std::function<double()> WeakConnectionThreshold;
+  // Sets GameSelectionScreen::shouldHandleConnection: whether the home screen connects the game
+  // socket when it opens.
+  static inline std::function<void(bool)> SetHomeScreenConnect;
 
   // Forgets every link (tests).
   static void Reset();

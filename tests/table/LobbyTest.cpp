@@ -1,17 +1,29 @@
-// The lobby decoder completes the handshake on the lobby's welcome and announces it; the table
-// decoder refuses a frame without a readable header.
+// The lobby decoder completes the handshake on the lobby's welcome, stores rejoin offers and
+// heartbeat echoes, tells of a finished game, and announces each; the table decoder refuses a frame
+// without a readable header.
 #include "table/Lobby.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "core/GameManager.h"
+#include "core/UserPrefs.h"
 #include "net/socket/ClientManager.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/text/Localization.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/UIRoot.h"
 #include "table/KolvisaUILayer.h"
 #include "tests/support/TestEngine.h"
+#include "ui/dialogs/GenericDialogueBox.h"
 
 namespace {
 
@@ -66,13 +78,69 @@ TEST_F(LobbyTest, AnUnreadableLobbyCodeFailsAndChangesNothing) {
 }
 
 TEST_F(LobbyTest, OtherLobbyCodesAreNotAnnounced) {
-  for (const char* code : {"502", "504", "902", "904", "-911", "25", "551"}) {
+  for (const char* code : {"502", "504", "25", "551"}) {
     SCOPED_TRACE(code);
     lobby->LobbyParser({"-10", code, "77", "5512", "2", "30"});
     EXPECT_TRUE(console.Contains(std::string("lobby code ") + code + " is not handled here"));
   }
   EXPECT_EQ(Lobby::currentLobby, kNone);
   EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(LobbyTest, ARejoinOfferFillsTheRequestOnlyWithAllItsFields) {
+  lobby->LobbyParser({"-10", "902", "4711", "5512", "2"});
+  EXPECT_TRUE(seen.empty()) << "a short offer is ignored";
+  EXPECT_EQ(UserPrefs::ReconnectRequest.GameID, 0);
+
+  lobby->LobbyParser({"-10", "902", "4711", "5512", "2", "37"});
+  EXPECT_EQ(seen, std::vector<int>{902});
+  EXPECT_EQ(UserPrefs::ReconnectRequest.GameID, 5512);
+  EXPECT_EQ(UserPrefs::ReconnectRequest.SeatNo, 2);
+  EXPECT_EQ(UserPrefs::ReconnectRequest.SecondsSinceDisconnect, 37);
+
+  EXPECT_THROW(lobby->LobbyParser({"-10", "902", "4711", "game", "2", "37"}), FrameFormatError);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(LobbyTest, AHeartbeatEchoIsStoredWithItsArrivalTime) {
+  engine.Step(2);
+  lobby->LobbyParser({"-10", "-911", "4237", "8589934597", "1767268800"});
+  ASSERT_TRUE(UserPrefs::lastHeartbeat.has_value());
+  EXPECT_EQ(UserPrefs::lastHeartbeat->id, 8589934597L);
+  EXPECT_EQ(UserPrefs::lastHeartbeat->timestamp,
+            std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow()));
+  EXPECT_EQ(seen, std::vector<int>{-911});
+  EXPECT_THROW(lobby->LobbyParser({"-10", "-911", "4237"}), FrameFormatError);
+}
+
+TEST_F(LobbyTest, AFinishedGameIsToldAndLeavesTheTable) {
+  platform::Resources::SetRoot(TestEngine::FixtureResources().parent_path().parent_path().parent_path() /
+                               "resources");
+  SceneObject& dialogs = SceneObject::Create("DialogueUI");
+  dialogs.SetTag("DialogueUI");
+  dialogs.AddComponent<platform::UIRoot>();
+  dialogs.AddComponent<platform::Panel>();
+  GameManager& manager = SceneObject::Create("GameManager").AddComponent<GameManager>();
+  struct Case {
+    GameManager::GameState state;
+    GameManager::GameState after;
+  };
+  for (const Case& c :
+       {Case{GameManager::GameState::GAMEPLAYSCCREEN, GameManager::GameState::GAMESELECTIONSCREEN},
+        Case{GameManager::GameState::LOGINSCREEN, GameManager::GameState::LOGINSCREEN}}) {
+    manager.SetCurrentGameState(c.state);
+    UserPrefs::CurrentGame.emplace();
+    UserPrefs::CurrentGame->GameId = 5512;
+    seen.clear();
+    lobby->LobbyParser({"-10", "904"});
+    EXPECT_EQ(seen, std::vector<int>{904});
+    EXPECT_EQ(manager.GetCurrentGameState(), c.after);
+    EXPECT_EQ(UserPrefs::CurrentGame->GameId, c.after == c.state ? 5512 : 0)
+        << "the live table is reset only at the table";
+    const auto boxes = platform::Scene::FindObjectsOfType<GenericDialogueBox>();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back()->Message->Text(), platform::Localization::Get("RECONNECT_GAME_FINISHED"));
+  }
 }
 
 TEST_F(LobbyTest, TheTableDecoderRefusesAFrameWithoutAReadableHeader) {

@@ -46,6 +46,9 @@ struct RecordingLobby : platform::Component, LobbyFrameDecoder {
     frames.push_back(frame);
     if (frame.size() > 1 && frame[1] == "900") ClientManager::instance.load()->_handShakeDone = true;
   }
+  platform::Event<>& LobbyChanged() override { return changed; }
+  int LastLobbyCode() const override { return -910; }
+  platform::Event<> changed;
 };
 
 // A listener whose accept queue is full, so a further connect is never answered.

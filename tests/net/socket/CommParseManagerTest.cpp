@@ -63,6 +63,9 @@ struct RecordingLobby : platform::Component, LobbyFrameDecoder {
     ReadOrThrow(Response);
     Record('L', Response);
   }
+  platform::Event<>& LobbyChanged() override { return changed; }
+  int LastLobbyCode() const override { return -910; }
+  platform::Event<> changed;
 };
 
 struct Queued {
