@@ -6,12 +6,15 @@
 #include "core/CoreLinks.h"
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
+#include "modes/GameSelectionScreen.h"
 #include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
+#include "net/services/GameDataRequests.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/CommParseManager.h"
+#include "net/socket/ReconnectionManager.h"
 #include "net/socket/SocketLinks.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -24,6 +27,7 @@
 #include "services/RemoteConfigurationManager.h"
 #include "shop/IAPStoreFactory.h"
 #include "social/NotificationEventManager.h"
+#include "social/NotificationManager.h"
 #include "table_room/TutorialManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/VideoPlayer.h"
@@ -101,6 +105,9 @@ void InstallCoreLinks() {
     LogglyLogging::Log(message, extra);
   };
   CoreLinks::SignOutGameSocket = [] {
+    // Sign-out's own disconnect must start no reconnection.
+    if (auto* reconnection = platform::Scene::FindObjectOfType<ReconnectionManager>())
+      reconnection->StopListeningDisconnect();
     ClientManager* client = ClientManager::instance.load();
     if (!client) return;
     client->CloseConnectionLog("Signing out");
@@ -125,6 +132,13 @@ void InstallSocketLinks() {
     LogglyLogging::Log(record, "ConnectionDataLog");
   };
   SocketLinks::WeakConnectionThreshold = [] { return RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD; };
+  SocketLinks::SetHomeScreenConnect = [](bool connect) {
+    GameSelectionScreen::shouldHandleConnection = connect;
+  };
+  GameDataRequests::SyncNotifications = [] {
+    if (NotificationManager* notifications = NotificationManager::Instance())
+      notifications->SyncNotifications();
+  };
 }
 
 void InstallParseLinks() {

@@ -1,7 +1,10 @@
 #include "modes/GameSelectionScreen.h"
 
 #include "core/UserPrefs.h"
+#include "net/socket/ClientManager.h"
+#include "net/socket/ReconnectionManager.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/StaticReset.h"
 
 namespace {
@@ -17,8 +20,17 @@ const bool kResetsForEachTest = platform::StaticReset::Register("GameSelectionSc
 void GameSelectionScreen::Start() {
   INSTANCE = this;
   UserPrefs::CurrentGame.emplace();
+  // After a sign-out and a new login, disconnects are followed up again.
+  if (UserPrefs::ReLogged) {
+    if (auto* reconnection = platform::Scene::FindObjectOfType<ReconnectionManager>())
+      reconnection->StartListeningDisconnect();
+  }
   UserPrefs::ReLogged = false;
   UserPrefs::ChangeLanguage(UserPrefs::LangType);
+  if (shouldHandleConnection) {
+    shouldHandleConnection = false;
+    if (ClientManager* client = ClientManager::instance.load()) client->ConnectSocket();
+  }
 }
 
 void GameSelectionScreen::Update() {

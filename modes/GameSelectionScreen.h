@@ -1,5 +1,6 @@
 // The home screen. This holds what the rest of the client relies on: the live-table record and
-// language it sets up when it starts and whether it is shown; it has no room buttons yet.
+// language it sets up when it starts, the first game connection after a login, and whether it is
+// shown; it has no room buttons yet.
 #pragma once
 
 #include "platform/engine/Component.h"

@@ -18,4 +18,4 @@ ctest --test-dir build/fuzz --output-on-failure -R '^ReplyFuzzerRunsWithoutFindi
 cmake -S . -B build/tsan -G Ninja -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target net_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(ClientManagerTest|CommParseManagerTest)\.'
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest)\.'

@@ -132,6 +132,7 @@ void ClientManager::ConnectSocket() {
   if (current && !current->disposed.load() && current->socket->connected()) return;
 
   Log("Initializing socket");
+  OnConnectStarting.Raise();
   std::shared_ptr<Connection> connection;
   try {
     connection = std::make_shared<Connection>();

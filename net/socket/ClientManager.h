@@ -53,6 +53,9 @@ class ClientManager : public platform::Component {
   std::atomic<bool> isConnected{false};
   platform::Event<> OnSocketConnected;
   platform::Event<> OnSocketDisconnected;
+  // Raised on the main thread as a connect starts, so that what the connect's handlers send
+  // (they run on the I/O thread and must not read the session store) can be copied first.
+  platform::Event<> OnConnectStarting;
   // Seconds of game time without received data that end the connection.
   float receiveTimeoutTime = 15;
   // Requests from any thread to (re)arm or stop the receive time-out, carried out by the main loop.

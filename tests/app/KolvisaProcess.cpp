@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen,
                          const std::string& resources, const std::string& workDir) {
@@ -51,6 +52,18 @@ void KolvisaDirectoryTest::SetUp() {
           ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
+  // A client with a stored login connects to the game server; one that welcomes it keeps the
+  // connecting dialog away.
+  gameServer_ = std::make_unique<testing_support::LoopbackGameServer>();
+  setenv("KOLVISA_GAME_HOST", "127.0.0.1", 1);
+  setenv("KOLVISA_GAME_PORT", std::to_string(gameServer_->port()).c_str(), 1);
+}
+
+void KolvisaDirectoryTest::TearDown() {
+  unsetenv("KOLVISA_GAME_HOST");
+  unsetenv("KOLVISA_GAME_PORT");
+  gameServer_.reset();
+  std::filesystem::remove_all(dir_);
 }
 
 std::string KolvisaDirectoryTest::Script(const std::string& text) {

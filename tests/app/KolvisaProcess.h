@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/LoopbackGameServer.h"
 
 struct ProcessResult {
   int exitCode = -1;
@@ -17,15 +20,17 @@ struct ProcessResult {
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen = "",
                          const std::string& resources = "", const std::string& workDir = "");
 
-// A test with a directory of its own (removed afterwards) for the client's data and scripts.
+// A test with a directory of its own (removed afterwards) for the client's data and scripts, and a
+// loopback game server the client's game socket reaches.
 class KolvisaDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override;
 
   std::string Data() const { return (dir_ / "data").string(); }
   // Writes the script and gives its path.
   std::string Script(const std::string& text);
 
   std::filesystem::path dir_;
+  std::unique_ptr<testing_support::LoopbackGameServer> gameServer_;
 };

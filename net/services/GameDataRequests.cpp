@@ -1,0 +1,237 @@
+#include "net/services/GameDataRequests.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/UserPrefs.h"
+#include "core/records/RoomRecords.h"
+#include "core/records/ShopRecords.h"
+#include "net/rest/Constants.h"
+#include "net/rest/NetworkManager.h"
+#include "net/socket/ClientManager.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/StaticReset.h"
+#include "platform/text/Format.h"
+
+REGISTER_COMPONENT(GameDataRequests);
+
+namespace {
+
+using Kind = ParseManager::ParserType;
+
+bool warnedNoNotificationLink = false;
+
+const bool kResetsForEachTest = platform::StaticReset::Register("GameDataRequests links", [] {
+  GameDataRequests::SyncNotifications = nullptr;
+  warnedNoNotificationLink = false;
+});
+
+constexpr std::string_view kCurrentEvent = "Current";
+
+bool IsCurrentEvent(const GameDataBO& room) {
+  return room.GameFor == kCurrentEvent;
+}
+
+template <typename T>
+bool Missing(const std::optional<std::vector<T>>& list) {
+  return !list || list->empty();
+}
+
+platform::DateTime UtcNow() {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
+}
+
+}  // namespace
+
+// --- Lifecycle
+
+void GameDataRequests::Start() {
+  if (IsDuplicate()) return;
+  // Asked whatever the connection: the screens need rooms before the lobby welcomes the client.
+  StartGet(Constants::Address(Constants::GAME_DATA_URL), Kind::GAMEDATA_URL);
+  Subscribe(ClientManager::instance.load());
+  if (Welcomed()) FullSync();
+}
+
+void GameDataRequests::Update() {
+  if (IsDuplicate()) return;
+  // The game socket may be made after this manager, or replaced.
+  ClientManager* current = ClientManager::instance.load();
+  if (current != client_.get()) Subscribe(current);
+  if (connectedSemaphored->exchange(false)) FullSync();
+}
+
+void GameDataRequests::OnDestroy() {
+  Unsubscribe();
+  SingletonBase<GameDataRequests>::OnDestroy();
+}
+
+void GameDataRequests::Subscribe(ClientManager* client) {
+  Unsubscribe();
+  if (!client) {
+    if (!warnedNoClient_) {
+      warnedNoClient_ = true;
+      platform::Console::Warning("[GameDataRequests] no game socket yet; the periodic syncs wait for one");
+    }
+    return;
+  }
+  client_ = client;
+  // Raised on the socket's I/O thread: only the flag is touched.
+  connectedToken_ =
+      client->OnSocketConnected.Add("GameDataRequests", [flag = connectedSemaphored] { flag->store(true); });
+  disconnectedToken_ =
+      client->OnSocketDisconnected.Add("GameDataRequests", [self = platform::Ref<GameDataRequests>(this)] {
+        if (GameDataRequests* live = self.get()) live->StopTimers();
+      });
+}
+
+void GameDataRequests::Unsubscribe() {
+  if (ClientManager* client = client_.get()) {
+    client->OnSocketConnected.Remove(connectedToken_);
+    client->OnSocketDisconnected.Remove(disconnectedToken_);
+  }
+  client_.Reset();
+  connectedToken_ = 0;
+  disconnectedToken_ = 0;
+}
+
+void GameDataRequests::StopTimers() {
+  CancelInvoke(playersOnlineTimer_);
+  CancelInvoke(gameDataTimer_);
+  playersOnlineTimer_ = 0;
+  gameDataTimer_ = 0;
+}
+
+// --- Gates and requests
+
+bool GameDataRequests::Welcomed() {
+  const ClientManager* client = ClientManager::instance.load();
+  return client && client->IsConnected();
+}
+
+bool GameDataRequests::MemberSyncAllowed() {
+  return Welcomed() && UserPrefs::MemberId() > 0 && UserPrefs::LogInApproved == 1;
+}
+
+platform::RoutineHandle GameDataRequests::StartGet(std::string url, Kind kind) {
+  return StartRoutine(NetworkManager::GETRequest(std::move(url), kind, 0));
+}
+
+platform::RoutineHandle GameDataRequests::StartMemberRequest() {
+  return StartGet(Constants::Address(Constants::GET_MEMBER_BY_ID, UserPrefs::MemberId(), true, true,
+                                     "Private", true, true),
+                  Kind::MEMBER_INFO);
+}
+
+void GameDataRequests::StartClosetRequest() {
+  StartGet(Constants::Address(Constants::GET_CLOSET_FOR_MEMBER, UserPrefs::MemberId()), Kind::CLOSET);
+}
+
+void GameDataRequests::SyncMemberData(bool includeCloset, bool includeProfile) {
+  if (!MemberSyncAllowed()) return;
+  if (includeProfile) StartMemberRequest();
+  if (includeCloset) StartClosetRequest();
+}
+
+platform::Routine GameDataRequests::SyncMemberDataRoutine(bool includeCloset, bool includeProfile) {
+  if (!MemberSyncAllowed()) co_return;
+  const platform::Ref<GameDataRequests> self(this);
+  if (includeProfile) {
+    const platform::RoutineHandle member = StartMemberRequest();
+    co_await member;
+  }
+  if (!includeCloset) co_return;
+  if (GameDataRequests* live = self.get()) live->StartClosetRequest();
+}
+
+platform::RoutineHandle GameDataRequests::UpdateOnlineStatistics() {
+  return StartGet(Constants::Address(Constants::GET_ONLINE_PLAYERS_COUNT), Kind::ONLINE_PLAYERS_COUNT);
+}
+
+// --- Periodic work
+
+void GameDataRequests::FullSync() {
+  SyncMemberData(true, true);
+  // A connect while the timers still run (no disconnect between) must not double them.
+  StopTimers();
+  SyncPlayersOnline();
+  playersOnlineTimer_ =
+      InvokeRepeating([this] { SyncPlayersOnline(); }, kPlayersOnlineSeconds, kPlayersOnlineSeconds);
+  if (SyncNotifications) {
+    SyncNotifications();
+  } else if (!warnedNoNotificationLink) {
+    warnedNoNotificationLink = true;
+    platform::Console::Warning(
+        "[GameDataRequests] no SyncNotifications link is installed; unread notifications are not polled");
+  }
+  SyncGameData();
+  gameDataTimer_ = InvokeRepeating([this] { SyncGameData(); }, kGameDataSeconds, kGameDataSeconds);
+}
+
+void GameDataRequests::SyncPlayersOnline() {
+  if (!Welcomed()) return;
+  StartGet(Constants::Address(Constants::PLAYERS_ONLINE), Kind::PLAYERS_ONLINE);
+}
+
+void GameDataRequests::SyncGameData() {
+  if (!Welcomed()) return;
+  const platform::Clock::TimePoint now = platform::Clock::LocalNow();
+  const bool force = now > gameDataSyncTimestamp + kForcedSyncInterval;
+  if (force) gameDataSyncTimestamp = now;
+  RefreshRoomCatalogue(force);
+  RefreshCategories(force);
+  RefreshPriceLists(force);
+  RefreshLevelTable();
+  RefreshChestPlacements(force);
+  RefreshArenaLives(force);
+}
+
+void GameDataRequests::RefreshRoomCatalogue(bool force) {
+  const GameDataTypeBO& data = UserPrefs::GameData;
+  const platform::DateTime now = UtcNow();
+  const bool eventEnded =
+      data.Rotating && std::any_of(data.Rotating->begin(), data.Rotating->end(), [&](const GameDataBO& room) {
+        return IsCurrentEvent(room) && room.EndDate < now;
+      });
+  if (!force && !Missing(data.Rotating) && !eventEnded && !Missing(data.FFA)) return;
+  StartGet(Constants::Address(Constants::GAME_DATA_URL), Kind::GAMEDATA_URL);
+  UpdateOnlineStatistics();
+}
+
+void GameDataRequests::RefreshCategories(bool force) {
+  const auto& categories = UserPrefs::categories;
+  const bool hasTaunts =
+      categories && std::any_of(categories->begin(), categories->end(),
+                                [](const CategoriesBO& c) { return c.Name == "quorinTaunts"; });
+  if (!force && hasTaunts) return;
+  StartGet(Constants::Address(Constants::GET_CATEGORIES, true), Kind::CATEGORIES);
+}
+
+void GameDataRequests::RefreshPriceLists(bool force) {
+  if (!force && !Missing(UserPrefs::categoriesItem)) return;
+  StartGet(Constants::Address(Constants::GET_LIST_COINS_MEM), Kind::LIST_ITEM);
+  StartGet(Constants::Address(Constants::GET_LIST_CRYSTALS), Kind::LIST_ITEM_CRYSTALS);
+}
+
+void GameDataRequests::RefreshLevelTable() {
+  // The table does not change between releases: fetched only while missing.
+  if (!Welcomed() || !Missing(UserPrefs::LevelsInfo)) return;
+  StartGet(Constants::Address(Constants::GET_QUORIN_LEVELS), Kind::QUORINLEVELSINFO);
+}
+
+void GameDataRequests::RefreshChestPlacements(bool force) {
+  if (!force && !Missing(UserPrefs::chestPlacements)) return;
+  StartGet(Constants::Address(Constants::CHEST_PLACEMENTS), Kind::CHEST_PLACEMENTS);
+}
+
+void GameDataRequests::RefreshArenaLives(bool force) {
+  const auto& events = UserPrefs::GameData.Rotating;
+  if (!events) return;
+  if (!force && UserPrefs::RotatingLives.Lives != 0) return;
+  int eventId = 0;
+  for (const GameDataBO& room : *events)
+    if (IsCurrentEvent(room)) eventId = room.KolvisaGameTypeSettingsId;
+  StartGet(Constants::Address(Constants::ROTATING_GAME_DATA_LIVES, eventId, UserPrefs::MemberInfo.Id),
+           Kind::ROTATING_LIVES);
+}

@@ -1,0 +1,19 @@
+#include "social/NotificationManager.h"
+
+#include "core/UserPrefs.h"
+#include "net/parse/ParseManager.h"
+#include "net/rest/Constants.h"
+#include "net/rest/NetworkManager.h"
+#include "net/socket/ClientManager.h"
+#include "platform/engine/Registry.h"
+
+REGISTER_COMPONENT(NotificationManager);
+
+void NotificationManager::SyncNotifications() {
+  const ClientManager* client = ClientManager::instance.load();
+  if (!client || !client->IsConnected() || UserPrefs::MemberId() <= 0 || UserPrefs::LogInApproved != 1)
+    return;
+  StartRoutine(
+      NetworkManager::GETRequest(Constants::Address(Constants::GENERAL_NOTIFICATION, UserPrefs::MemberId()),
+                                 ParseManager::ParserType::GENERAL_NOTIFICATIONS, 0));
+}

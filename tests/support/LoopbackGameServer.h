@@ -1,0 +1,117 @@
+// A loopback game server on a free port that runs by itself on a thread of its own, for tests that
+// drive the whole client: it welcomes every visitor identification with the lobby's 900, sends
+// heartbeats straight back as their -911 echo, and keeps every frame it received.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+class LoopbackGameServer {
+ public:
+  LoopbackGameServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::listen(listener_, 8) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LoopbackGameServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (Client& c : clients_) ::close(c.fd);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  LoopbackGameServer(const LoopbackGameServer&) = delete;
+  LoopbackGameServer& operator=(const LoopbackGameServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+  std::vector<std::string> Frames() const {
+    std::lock_guard lock(mutex_);
+    return frames_;
+  }
+  int Connections() const { return connections_.load(); }
+
+ private:
+  struct Client {
+    int fd = -1;
+    std::string pending;
+  };
+
+  void Run() {
+    while (!stop_) {
+      std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+      for (const Client& c : clients_) watched.push_back({c.fd, POLLIN, 0});
+      if (::poll(watched.data(), watched.size(), 50) <= 0) continue;
+      if (watched[0].revents & POLLIN) {
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd >= 0) {
+          clients_.push_back({fd, {}});
+          ++connections_;
+        }
+      }
+      for (std::size_t i = 1; i < watched.size(); ++i) {
+        if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        Client& client = clients_[i - 1];
+        char buffer[4096];
+        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          ::close(client.fd);
+          client.fd = -1;
+          continue;
+        }
+        client.pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = client.pending.find('*')) != std::string::npos;) {
+          Answer(client.fd, client.pending.substr(0, end));
+          client.pending.erase(0, end + 1);
+        }
+      }
+      std::erase_if(clients_, [](const Client& c) { return c.fd < 0; });
+    }
+  }
+
+  void Answer(int fd, const std::string& frame) {
+    {
+      std::lock_guard lock(mutex_);
+      frames_.push_back(frame);
+    }
+    std::string reply;
+    if (frame.rfind("102,", 0) == 0) {
+      reply = "-10,900," + frame.substr(4, frame.find(',', 4) - 4) + ",0,1;";
+    } else if (frame.rfind("-10,911,", 0) == 0) {
+      // The relayed part starts after the addressed member id.
+      const std::size_t relayed = frame.find(',', 8);
+      if (relayed != std::string::npos) reply = frame.substr(relayed + 1) + ";";
+    }
+    if (!reply.empty()) ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+  }
+
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::vector<Client> clients_;  // the server's thread only
+  mutable std::mutex mutex_;
+  std::vector<std::string> frames_;
+};
+
+}  // namespace testing_support
