@@ -7,33 +7,18 @@
 // directory, so inputs do not depend on each other and memory does not grow. The device is
 // offline and the service address is a closed loopback port: requests that handlers start never
 // leave the machine.
-#include <unistd.h>
-
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
-#include <system_error>
+#include <utility>
 
-#include "app/CoreLinksSetup.h"
 #include "core/UserPrefs.h"
 #include "net/parse/ParseManager.h"
-#include "net/rest/Constants.h"
-#include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/MainThread.h"
-#include "platform/engine/Resources.h"
-#include "platform/engine/StaticReset.h"
-#include "platform/settings/Settings.h"
-#include "platform/storage/Paths.h"
+#include "tests/fuzz/FuzzSession.h"
 
 namespace {
 
@@ -69,21 +54,9 @@ constexpr std::array kKinds{
     Kind::TIME_SYNC,
 };
 
-constexpr int kOwnMemberId = 5001;
-constexpr double kFrame = 1.0 / 30.0;
 // Enough for routines a handler starts to see their offline requests end.
 constexpr int kFramesAfterReply = 20;
-
-const std::filesystem::path& DataDir() {
-  static const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kolvisa-fuzz-" + std::to_string(::getpid()));
-  return dir;
-}
-
-void RemoveDataDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(DataDir(), ec);
-}
+using fuzzing::kOwnMemberId;
 
 void SeatTable() {
   CurrentGameBO game;
@@ -101,61 +74,10 @@ void SeatTable() {
   UserPrefs::CurrentGame = std::move(game);
 }
 
-// One input's world: what the application sets up before the first reply arrives, torn down to
-// clean statics again afterwards.
-class Session {
- public:
-  explicit Session(bool liveTable) {
-    platform::StaticReset::RunAll();
-    platform::MainThread::Clear();
-    platform::Input::Reset();
-    platform::Clock::Pin(
-        std::chrono::sys_days{std::chrono::year{2026} / std::chrono::January / 1} + std::chrono::hours{12},
-        std::chrono::hours(3));
-    platform::Paths::SetPersistentData(DataDir());
-    platform::Settings::Override("Network", "offline");
-    // Port 9 (discard) is closed on loopback; nothing listens, nothing is sent off the machine.
-    Constants::SetSERVICE_URL("http://127.0.0.1:9/v0.1/");
-
-    auto clock = std::make_unique<platform::ManualClock>();
-    clock_ = clock.get();
-    engine_ = std::make_unique<platform::Engine>(std::move(clock));
-    app::InstallCoreLinks();
-
-    UserPrefs::SetMemberId(kOwnMemberId);
-    UserPrefs::LogInApproved = 1;
-    UserPrefs::MemberInfo.Id = kOwnMemberId;
-    if (liveTable) SeatTable();
-  }
-
-  ~Session() {
-    engine_.reset();
-    platform::StaticReset::RunAll();
-    platform::MainThread::Clear();
-    platform::Resources::ClearCache();
-    platform::Clock::Unpin();
-    RemoveDataDir();
-  }
-
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
-  void RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      clock_->Advance(kFrame);
-      engine_->RunFrame();
-    }
-  }
-
- private:
-  platform::ManualClock* clock_ = nullptr;
-  std::unique_ptr<platform::Engine> engine_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit(RemoveDataDir);
+  std::atexit(fuzzing::RemoveDataDir);
   return 0;
 }
 
@@ -170,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool showConsole = std::getenv("KOLVISA_FUZZ_CONSOLE") != nullptr;
   const platform::ConsoleCapture console(!showConsole);
 
-  Session session(liveTable);
+  fuzzing::Session session;
+  if (liveTable) SeatTable();
   try {
     ParseManager::ParseResponse(reply, kind);
   } catch (const std::exception&) {
