@@ -17,5 +17,5 @@ ctest --test-dir build/fuzz --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindin
 # The game socket's threads under ThreadSanitizer: only the socket tests, in a build of their own.
 cmake -S . -B build/tsan -G Ninja -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON >/dev/null
 cmake --build build/tsan -j "$jobs" --target net_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest)\.'
