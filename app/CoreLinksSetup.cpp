@@ -110,8 +110,7 @@ void InstallCoreLinks() {
       reconnection->StopListeningDisconnect();
     ClientManager* client = ClientManager::instance.load();
     if (!client) return;
-    client->CloseConnectionLog("Signing out");
-    client->GracefullyDisconnect("Signing out");
+    client->EndConnection("Signing out");
     if (CommParseManager* parser = client->commParseManager.get()) parser->ClearBuffer();
   };
   CoreLinks::LoginScreenStartAnimation = [] {

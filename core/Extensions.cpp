@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/engine/Clock.h"
+
 namespace {
 
 // Long is the wider of the two overloads; both share its ranges up to 10^8.
@@ -42,6 +44,10 @@ platform::DateTime DateTimeExt::UnixSecondsToDateTime(long unixTime) {
 
 platform::DateTime DateTimeExt::UnixMilliSecondsToDateTime(long unixTime) {
   return platform::DateTime(std::chrono::milliseconds(unixTime));
+}
+
+platform::DateTime DateTimeExt::UtcNow() {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
 }
 
 long DateTimeExt::ToUnixTimeMilliseconds(platform::DateTime date) {

@@ -34,6 +34,8 @@ inline constexpr platform::DateTime MinimumDateTime{
 // Date-times are UTC instants with whole milliseconds.
 class DateTimeExt {
  public:
+  // The wall clock's UTC time to the millisecond, the precision of the records' dates.
+  static platform::DateTime UtcNow();
   static platform::DateTime UnixSecondsToDateTime(long unixTime);
   static platform::DateTime UnixMilliSecondsToDateTime(long unixTime);
   static long ToUnixTimeMilliseconds(platform::DateTime date);

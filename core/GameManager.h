@@ -90,6 +90,11 @@ class GameManager : public SingletonBase<GameManager> {
   void SetSoundState(SoundState soundState) { ChangeState(soundState); }
   void SetPreviousGameState(GameState gameState) { previousGameState = gameState; }
   GameState GetCurrentGameState() const { return currentGameState; }
+  // The live game manager's state; NONE once it is gone.
+  static GameState CurrentGameState() {
+    const GameManager* manager = Instance();
+    return manager ? manager->GetCurrentGameState() : GameState::NONE;
+  }
   GameState GetPreviousGameState() const { return previousGameState; }
   SoundState GetCurrentSoundState() const { return currentSoundState; }
   TutorialState GetTutorialState() const { return _tutorialState; }

@@ -10,9 +10,7 @@
 REGISTER_COMPONENT(NotificationManager);
 
 void NotificationManager::SyncNotifications() {
-  const ClientManager* client = ClientManager::instance.load();
-  if (!client || !client->IsConnected() || UserPrefs::MemberId() <= 0 || UserPrefs::LogInApproved != 1)
-    return;
+  if (!ClientManager::SocketWelcomed() || UserPrefs::MemberId() <= 0 || UserPrefs::LogInApproved != 1) return;
   StartRoutine(
       NetworkManager::GETRequest(Constants::Address(Constants::GENERAL_NOTIFICATION, UserPrefs::MemberId()),
                                  ParseManager::ParserType::GENERAL_NOTIFICATIONS, 0));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "net/socket/ClientManager.h"
@@ -27,11 +28,6 @@ const bool kResetsForEachTest = platform::StaticReset::Register("Lobby", [] {
 void Announce(Code code) {
   Lobby::currentLobby = static_cast<int>(code);
   Lobby::OnLobbyChange.Raise();
-}
-
-bool AtTheTable() {
-  GameManager* manager = GameManager::Instance();
-  return manager && manager->GetCurrentGameState() == GameManager::GameState::GAMEPLAYSCCREEN;
 }
 
 }  // namespace
@@ -64,15 +60,14 @@ void Lobby::LobbyParser(const SocketFrame& Response) {
       }
       Announce(Code::RECONNECT_GAME_FINISHED);
       // There is no voice chat to end yet.
-      if (AtTheTable()) {
+      if (GameManager::CurrentGameState() == GameManager::GameState::GAMEPLAYSCCREEN) {
         UserPrefs::ResetValues();
         GameManager::Instance()->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
       }
       return;
     case Code::Heartbeat:
       UserPrefs::lastHeartbeat =
-          HeartbeatBO(static_cast<long>(FrameLong(Response, 3)),
-                      std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow()));
+          HeartbeatBO(static_cast<long>(FrameLong(Response, 3)), DateTimeExt::UtcNow());
       Announce(Code::Heartbeat);
       return;
     default:

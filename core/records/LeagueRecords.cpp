@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Clock.h"
@@ -11,10 +12,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-platform::DateTime UtcNow() {
-  return std::chrono::time_point_cast<milliseconds>(platform::Clock::UtcNow());
-}
 
 std::optional<platform::DateTime> ReadLeagueDate(std::string_view text) {
   return platform::ParseDate(text, "yyyy-MM-dd'T'H:mm:ss");
@@ -54,7 +51,7 @@ std::optional<platform::DateTime> LeagueRoomScheduleItem::NextStartDate() const 
   if (weekday < 0) return std::nullopt;
   const auto offset = platform::ParseTimeSpan(start);
   if (!offset) return std::nullopt;
-  const auto today = std::chrono::floor<std::chrono::days>(UtcNow());
+  const auto today = std::chrono::floor<std::chrono::days>(DateTimeExt::UtcNow());
   int d = weekday - static_cast<int>(std::chrono::weekday{today}.c_encoding());
   if (d < 0) d += 7;
   return platform::DateTime{today + std::chrono::days{d}} + *offset;
@@ -91,7 +88,7 @@ const std::string& LeagueParameters::GetPurchaseBackgroundURL() const {
 
 bool LeagueDataBO::leagueActiveNow() const {
   if (!leagueSchedule) return false;
-  return Inside(leagueSchedule->StartDate(), UtcNow(), leagueSchedule->EndDate());
+  return Inside(leagueSchedule->StartDate(), DateTimeExt::UtcNow(), leagueSchedule->EndDate());
 }
 
 bool LeagueDataBO::showLeagueGame() const {
@@ -100,7 +97,7 @@ bool LeagueDataBO::showLeagueGame() const {
 
 const LeagueRoomScheduleItem* LeagueDataBO::CurrentOpenRoom() const {
   if (!roomSchedule) return nullptr;
-  const auto now = UtcNow();
+  const auto now = DateTimeExt::UtcNow();
   for (const auto& item : *roomSchedule) {
     if (Inside(item.NextStartDate(), now, item.NextEndDate())) return &item;
   }
@@ -113,7 +110,7 @@ bool LeagueDataBO::roomActiveNow() const {
 
 const LeagueRoomScheduleItem* LeagueDataBO::NextRoomSchedule() const {
   if (!roomSchedule) return nullptr;
-  const auto now = UtcNow();
+  const auto now = DateTimeExt::UtcNow();
   for (const auto& item : *roomSchedule) {
     const auto opening = item.NextStartDate();
     if (opening && *opening > now) return &item;
@@ -126,21 +123,21 @@ std::optional<milliseconds> LeagueDataBO::timeToNextOpenRoom() const {
   if (!next) return std::nullopt;
   const auto opening = next->NextStartDate();
   if (!opening) return std::nullopt;
-  return *opening - UtcNow();
+  return *opening - DateTimeExt::UtcNow();
 }
 
 std::optional<milliseconds> LeagueDataBO::TimeToLeagueEnd() const {
   if (!leagueSchedule) return std::nullopt;
   const auto end = leagueSchedule->EndDate();
   if (!end) return std::nullopt;
-  return *end - UtcNow();
+  return *end - DateTimeExt::UtcNow();
 }
 
 std::optional<milliseconds> LeagueDataBO::TimeToLeagueStart() const {
   if (!leagueSchedule) return std::nullopt;
   const auto begin = leagueSchedule->StartDate();
   if (!begin) return std::nullopt;
-  return *begin - UtcNow();
+  return *begin - DateTimeExt::UtcNow();
 }
 
 std::string LeagueDataBO::TimeToString(bool includeLeaguePrefix) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/Extensions.h"
 #include "core/UserPrefs.h"
 #include "core/records/RoomRecords.h"
 #include "core/records/ShopRecords.h"
@@ -38,10 +39,6 @@ bool Missing(const std::optional<std::vector<T>>& list) {
   return !list || list->empty();
 }
 
-platform::DateTime UtcNow() {
-  return std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
-}
-
 }  // namespace
 
 // --- Lifecycle
@@ -51,7 +48,7 @@ void GameDataRequests::Start() {
   // Asked whatever the connection: the screens need rooms before the lobby welcomes the client.
   StartGet(Constants::Address(Constants::GAME_DATA_URL), Kind::GAMEDATA_URL);
   Subscribe(ClientManager::instance.load());
-  if (Welcomed()) FullSync();
+  if (ClientManager::SocketWelcomed()) FullSync();
 }
 
 void GameDataRequests::Update() {
@@ -105,13 +102,8 @@ void GameDataRequests::StopTimers() {
 
 // --- Gates and requests
 
-bool GameDataRequests::Welcomed() {
-  const ClientManager* client = ClientManager::instance.load();
-  return client && client->IsConnected();
-}
-
 bool GameDataRequests::MemberSyncAllowed() {
-  return Welcomed() && UserPrefs::MemberId() > 0 && UserPrefs::LogInApproved == 1;
+  return ClientManager::SocketWelcomed() && UserPrefs::MemberId() > 0 && UserPrefs::LogInApproved == 1;
 }
 
 platform::RoutineHandle GameDataRequests::StartGet(std::string url, Kind kind) {
@@ -170,12 +162,12 @@ void GameDataRequests::FullSync() {
 }
 
 void GameDataRequests::SyncPlayersOnline() {
-  if (!Welcomed()) return;
+  if (!ClientManager::SocketWelcomed()) return;
   StartGet(Constants::Address(Constants::PLAYERS_ONLINE), Kind::PLAYERS_ONLINE);
 }
 
 void GameDataRequests::SyncGameData() {
-  if (!Welcomed()) return;
+  if (!ClientManager::SocketWelcomed()) return;
   const platform::Clock::TimePoint now = platform::Clock::LocalNow();
   const bool force = now > gameDataSyncTimestamp + kForcedSyncInterval;
   if (force) gameDataSyncTimestamp = now;
@@ -189,7 +181,7 @@ void GameDataRequests::SyncGameData() {
 
 void GameDataRequests::RefreshRoomCatalogue(bool force) {
   const GameDataTypeBO& data = UserPrefs::GameData;
-  const platform::DateTime now = UtcNow();
+  const platform::DateTime now = DateTimeExt::UtcNow();
   const bool eventEnded =
       data.Rotating && std::any_of(data.Rotating->begin(), data.Rotating->end(), [&](const GameDataBO& room) {
         return IsCurrentEvent(room) && room.EndDate < now;
@@ -216,7 +208,7 @@ void GameDataRequests::RefreshPriceLists(bool force) {
 
 void GameDataRequests::RefreshLevelTable() {
   // The table does not change between releases: fetched only while missing.
-  if (!Welcomed() || !Missing(UserPrefs::LevelsInfo)) return;
+  if (!ClientManager::SocketWelcomed() || !Missing(UserPrefs::LevelsInfo)) return;
   StartGet(Constants::Address(Constants::GET_QUORIN_LEVELS), Kind::QUORINLEVELSINFO);
 }
 

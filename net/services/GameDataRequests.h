@@ -54,7 +54,6 @@ class GameDataRequests : public SingletonBase<GameDataRequests> {
   void OnDestroy() override;
 
  private:
-  static bool Welcomed();
   static bool MemberSyncAllowed();
 
   void Subscribe(ClientManager* client);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/records/RecordJson.h"
@@ -44,8 +45,8 @@ void Log(const std::string& text) {
   GameManager::addDataToString(text, false);
 }
 
-std::string GeneralDate(platform::Clock::TimePoint when) {
-  return platform::FormatDate(std::chrono::time_point_cast<std::chrono::milliseconds>(when), kGeneralDate);
+std::string GeneralDate(platform::DateTime when) {
+  return platform::FormatDate(when, kGeneralDate);
 }
 
 // Whole seconds between two general date texts; "0" when either does not read.
@@ -54,10 +55,6 @@ std::string SecondsBetween(const std::string& from, const std::string& to) {
   const auto end = platform::ParseDate(to, kGeneralDate);
   if (!start || !end) return "0";
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*end - *start).count());
-}
-
-std::int64_t Ticks(platform::Clock::TimePoint when) {
-  return when.time_since_epoch().count();
 }
 
 std::string MakeGameSessionId() {
@@ -117,6 +114,11 @@ bool ClientManager::ConnectInProgress() const {
   return connectCallback_;
 }
 
+bool ClientManager::SocketWelcomed() {
+  const ClientManager* client = instance.load();
+  return client && client->IsConnected();
+}
+
 bool ClientManager::IsConnected() const {
   if (!isConnected.load() || !_handShakeDone.load()) return false;
   const std::shared_ptr<Connection> connection = CurrentConnection();
@@ -155,31 +157,27 @@ void ClientManager::ConnectSocket() {
   }
   // The look-up runs on the socket's I/O thread rather than blocking the frame; the give-up below
   // bounds it like the connect.
-  lastConnect_ = Ticks(platform::Clock::LocalNow());
+  lastConnect_ = platform::Clock::LocalNow();
   Connection* raw = connection.get();
   const auto serverPort = static_cast<std::uint16_t>(port());
   connection->socket->ResolveAsync(
       HostAddress(), platform::AddressFamily::Any,
       [this, raw, serverPort](platform::SocketError error, std::vector<platform::IpAddress> addresses) {
-        auto endAttempt = [this, raw] {
-          std::lock_guard lock(socketMutex_);
-          if (client_.get() == raw) connectCallback_ = false;
-        };
         if (raw->disposed.load()) {
           Log(std::string(kDisposedEarly));
-          endAttempt();
+          EndConnectAttempt(raw);
           return;
         }
         if (error != platform::SocketError::Success) {
           Log("Socket connection failed: DNS resolver failed");
           platform::Console::Log(std::string(platform::SocketErrorName(error)));
-          endAttempt();
+          EndConnectAttempt(raw);
           FlagDisconnect();
           return;
         }
         if (addresses.empty()) {
           Log("Did not find ip address");
-          endAttempt();
+          EndConnectAttempt(raw);
           FlagDisconnect();
           return;
         }
@@ -188,20 +186,22 @@ void ClientManager::ConnectSocket() {
                                  address.text);
         }
         Log("Socket created, starting connection attempt...");
-        lastConnect_ = Ticks(platform::Clock::LocalNow());
+        lastConnect_ = platform::Clock::LocalNow();
         raw->socket->ConnectAsync(addresses.front(), serverPort,
                                   [this, raw](platform::SocketError result) { OnConnected(raw, result); });
       });
+}
+
+void ClientManager::EndConnectAttempt(Connection* connection) {
+  std::lock_guard lock(socketMutex_);
+  if (client_.get() == connection) connectCallback_ = false;
 }
 
 void ClientManager::OnConnected(Connection* connection, platform::SocketError error) {
   // The line goes out before the attempt counts as over, so whoever sees it over finds the line.
   const bool disposed = connection->disposed.load();
   if (disposed) Log(std::string(kDisposedEarly));
-  {
-    std::lock_guard lock(socketMutex_);
-    if (client_.get() == connection) connectCallback_ = false;
-  }
+  EndConnectAttempt(connection);
   if (disposed) return;
   if (error != platform::SocketError::Success) {
     // Refused, unreachable or timed out by the system: nothing is logged, the disconnect event
@@ -260,15 +260,11 @@ void ClientManager::OnReceived(Connection* connection, platform::SocketError err
   }
   if (DataLost(error)) return;
   if (error != platform::SocketError::Success) {
-    const std::string reason = "Receive Callback: Socket Exception: " + ErrorCode(error);
-    CloseConnectionLog(reason);
-    GracefullyDisconnect(reason);
+    EndConnection("Receive Callback: Socket Exception: " + ErrorCode(error));
     return;
   }
   if (data.empty()) {
-    const std::string reason = "received zero bytes! " + std::string(platform::SocketErrorName(error));
-    CloseConnectionLog(reason);
-    GracefullyDisconnect(reason);
+    EndConnection("received zero bytes! " + std::string(platform::SocketErrorName(error)));
     return;
   }
   const std::string text = connection->decoder.Decode(data);
@@ -295,9 +291,7 @@ void ClientManager::OnSent(Connection* connection, platform::SocketError error, 
   if (connection->disposed.load()) return;
   if (DataLost(error)) return;
   if (error != platform::SocketError::Success) {
-    const std::string reason = "Send Callback: Socket Exception: " + ErrorCode(error);
-    CloseConnectionLog(reason);
-    GracefullyDisconnect(reason);
+    EndConnection("Send Callback: Socket Exception: " + ErrorCode(error));
     return;
   }
   Log("Successfully sent: " + std::to_string(bytes) + " Bytes");
@@ -308,6 +302,11 @@ void ClientManager::SendStringToParser(const std::string& response) {
 }
 
 // --- Ending a connection
+
+void ClientManager::EndConnection(const std::string& reason) {
+  CloseConnectionLog(reason);
+  GracefullyDisconnect(reason);
+}
 
 void ClientManager::GracefullyDisconnect(const std::string& reason) {
   if (!CurrentConnection()) return;
@@ -390,7 +389,7 @@ std::string ClientManager::PendingRemoteLog() const {
 
 void ClientManager::StartConnectionLog() {
   auto record = std::make_shared<ConnectionDataLog>();
-  record->startConnection = GeneralDate(platform::Clock::UtcNow());
+  record->startConnection = GeneralDate(DateTimeExt::UtcNow());
   record->gameSessionID = gameSessionID;
   record->gameSessionConnectionCounter = ++gameSessionConnectionCounter;
   std::lock_guard lock(logMutex_);
@@ -409,7 +408,7 @@ void ClientManager::CloseConnectionLog(const std::string& reason) {
     record = std::exchange(_currentConnectionDataLog, nullptr);
   }
   if (!record) return;
-  record->endConnection = GeneralDate(platform::Clock::UtcNow());
+  record->endConnection = GeneralDate(DateTimeExt::UtcNow());
   record->connectionTotalSeconds = SecondsBetween(record->startConnection, record->endConnection);
   record->endConnectionReason = reason;
   if (!platform::MainThread::IsCurrent()) {
@@ -511,10 +510,7 @@ void ClientManager::Start() {
 
 platform::Routine ClientManager::ConnectivityPoll() {
   for (;;) {
-    if (!NetworkConnectivity::IsOnline()) {
-      CloseConnectionLog("Both WiFi and Mobile Data are disabled");
-      GracefullyDisconnect("Both WiFi and Mobile Data are disabled");
-    }
+    if (!NetworkConnectivity::IsOnline()) EndConnection("Both WiFi and Mobile Data are disabled");
     co_await platform::Seconds{3};
   }
 }
@@ -522,22 +518,23 @@ platform::Routine ClientManager::ConnectivityPoll() {
 platform::Routine ClientManager::ReceiveTimeout() {
   co_await platform::Seconds{receiveTimeoutTime};
   Send("-10,-999," + std::to_string(UserPrefs::MemberId()) + "," +
-           platform::FormatDate(
-               std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow()),
-               "yyyy-MM-ddTHH:mm:ss") +
-           ",V3.4_TIMEOUT_TEST_01,*",
+           platform::FormatDate(DateTimeExt::UtcNow(), "yyyy-MM-ddTHH:mm:ss") + ",V3.4_TIMEOUT_TEST_01,*",
        true);
   CloseConnectionLog("Timeout 999");
   GracefullyDisconnect("Receive timed out!");
 }
 
+void ClientManager::StopReceiveTimeout() {
+  if (receiveTimeoutRoutine_.valid()) StopRoutine(receiveTimeoutRoutine_);
+  receiveTimeoutRoutine_ = {};
+}
+
 void ClientManager::Update() {
   if (stopReceiveTimeout.exchange(false)) {
-    if (receiveTimeoutRoutine_.valid()) StopRoutine(receiveTimeoutRoutine_);
-    receiveTimeoutRoutine_ = {};
+    StopReceiveTimeout();
     startReceiveTimeout = false;
   } else if (startReceiveTimeout.exchange(false)) {
-    if (receiveTimeoutRoutine_.valid()) StopRoutine(receiveTimeoutRoutine_);
+    StopReceiveTimeout();
     receiveTimeoutRoutine_ = StartRoutine(ReceiveTimeout());
   }
 
@@ -553,12 +550,11 @@ void ClientManager::Update() {
   FileClosedConnectionLogs();
   if (!_connectionDataLogList.empty() && NetworkConnectivity::IsOnline()) SendConnectionLog();
 
-  const std::int64_t started = lastConnect_.load();
-  if (ConnectInProgress() && started != 0 &&
-      Ticks(platform::Clock::LocalNow()) >
-          started + std::chrono::duration_cast<platform::Clock::TimePoint::duration>(
-                        std::chrono::duration<double>(kConnectGiveUpSeconds))
-                        .count()) {
+  const platform::Clock::TimePoint started = lastConnect_.load();
+  constexpr auto kGiveUp = std::chrono::duration_cast<platform::Clock::TimePoint::duration>(
+      std::chrono::duration<double>(kConnectGiveUpSeconds));
+  if (ConnectInProgress() && started != platform::Clock::TimePoint{} &&
+      platform::Clock::LocalNow() > started + kGiveUp) {
     if (const std::shared_ptr<Connection> connection = CurrentConnection();
         connection && !connection->disposed.exchange(true)) {
       connection->socket->Close();
@@ -576,35 +572,32 @@ void ClientManager::OnApplicationPause(bool paused) {
   const bool armed = receiveTimeoutRoutine_.valid() && !receiveTimeoutRoutine_.done();
   if (paused) {
     if (armed) {
-      StopRoutine(receiveTimeoutRoutine_);
-      receiveTimeoutRoutine_ = {};
+      StopReceiveTimeout();
       startReceiveTimeout = true;
     }
     std::lock_guard lock(logMutex_);
     if (_currentConnectionDataLog) {
       PauseLogInterval interval;
-      interval.pause = GeneralDate(platform::Clock::UtcNow());
+      interval.pause = GeneralDate(DateTimeExt::UtcNow());
       _currentConnectionDataLog->pauses.push_back(std::move(interval));
     }
     return;
   }
   if (armed) {
     Log("App resumed during receive timeout. Restarting receive timeout");
-    StopRoutine(receiveTimeoutRoutine_);
-    receiveTimeoutRoutine_ = {};
+    StopReceiveTimeout();
     startReceiveTimeout = true;
   }
   std::lock_guard lock(logMutex_);
   if (_currentConnectionDataLog && !_currentConnectionDataLog->pauses.empty()) {
     PauseLogInterval& last = _currentConnectionDataLog->pauses.back();
-    last.resume = GeneralDate(platform::Clock::UtcNow());
+    last.resume = GeneralDate(DateTimeExt::UtcNow());
     last.pauseTotalSeconds = SecondsBetween(last.pause, last.resume);
   }
 }
 
 void ClientManager::OnApplicationQuit() {
-  CloseConnectionLog("Application closed");
-  GracefullyDisconnect("Application closed");
+  EndConnection("Application closed");
 }
 
 void ClientManager::OnDestroy() {

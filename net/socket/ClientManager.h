@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "net/socket/ConnectionDataLog.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Object.h"
@@ -68,6 +69,8 @@ class ClientManager : public platform::Component {
 
   // An open socket that reports itself connected, and the lobby's welcome.
   bool IsConnected() const;
+  // The live component's IsConnected; false before the launch scene made it.
+  static bool SocketWelcomed();
   // Starts a connect unless one is running, the socket is connected or the device is offline.
   void ConnectSocket();
   // Sends `data` unchanged as UTF-8 when the socket is connected; with `log` the frame is first
@@ -78,6 +81,8 @@ class ClientManager : public platform::Component {
   // The one way to end a connection with a reason: stops the time-out, closes the socket, logs
   // "Connection lost. Reason: " + reason and flags the disconnect event. Any thread.
   void GracefullyDisconnect(const std::string& reason);
+  // CloseConnectionLog, then GracefullyDisconnect, with the same reason.
+  void EndConnection(const std::string& reason);
   // Hands received text to the frame splitter, when there is one.
   void SendStringToParser(const std::string& response);
 
@@ -116,6 +121,8 @@ class ClientManager : public platform::Component {
 
   std::shared_ptr<Connection> CurrentConnection() const;
   void FlagDisconnect() { disconnectSemaphore.store(true); }
+  // The connect of `connection` is over, when it is still the current one.
+  void EndConnectAttempt(Connection* connection);
   void OnConnected(Connection* connection, platform::SocketError error);
   void Receive(Connection* connection);
   void OnReceived(Connection* connection, platform::SocketError error, std::string data);
@@ -129,6 +136,7 @@ class ClientManager : public platform::Component {
   std::string TakeHandOver(std::string& field);
   platform::Routine ConnectivityPoll();
   platform::Routine ReceiveTimeout();
+  void StopReceiveTimeout();
   void LoadConnectionLogs();
 
   mutable std::mutex socketMutex_;
@@ -138,8 +146,8 @@ class ClientManager : public platform::Component {
   // Closed sockets wait here to be destroyed on the main thread, never on their own I/O thread.
   std::vector<std::shared_ptr<Connection>> retired_;
 
-  // Local clock ticks of the last connect start; 0 before the first.
-  std::atomic<std::int64_t> lastConnect_{0};
+  // Local clock time of the last connect start; the epoch before the first.
+  std::atomic<platform::Clock::TimePoint> lastConnect_{};
   platform::RoutineHandle receiveTimeoutRoutine_;
 
   mutable std::mutex handOverMutex_;

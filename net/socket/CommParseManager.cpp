@@ -30,26 +30,12 @@ const bool kResetsForEachTest = platform::StaticReset::Register("CommParseManage
 constexpr std::string_view kLobbyHeader = "-10";
 constexpr int kErrorFrame = 25;
 
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\v\f";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+platform::Component* FindTableDecoder() {
+  return ::FindTableDecoder("KolvisaUIMessage", "KolvisaUIMessage");
 }
-
-bool IsErrorCommand(const std::string& field) {
-  int value = 0;
-  const char* end = field.data() + field.size();
-  const auto [ptr, ec] = std::from_chars(field.data(), end, value);
-  return ec == std::errc() && ptr == end && value == kErrorFrame;
+platform::Component* FindLobbyDecoder() {
+  return ::FindLobbyDecoder("Lobby", "LobbyParser");
 }
-
-std::int64_t Ticks(platform::Clock::TimePoint when) {
-  return when.time_since_epoch().count();
-}
-
-platform::Component* FindTableDecoder() { return ::FindTableDecoder("KolvisaUIMessage", "KolvisaUIMessage"); }
-platform::Component* FindLobbyDecoder() { return ::FindLobbyDecoder("Lobby", "LobbyParser"); }
 
 }  // namespace
 
@@ -70,7 +56,7 @@ void CommParseManager::DataExtractor(const std::string& newData) {
   for (std::size_t end; (end = dataBuffer.find(';', start)) != std::string::npos; start = end + 1) {
     if (end == start) continue;
     const std::string_view frame = std::string_view(dataBuffer).substr(start, end - start);
-    CommParser(std::string(Trim(frame)));
+    CommParser(std::string(FrameText::Trim(frame)));
     GameManager::addDataToString("RECEIVED : " + FrameText::Loggable(frame), false);
   }
   dataBuffer.erase(0, start);
@@ -89,7 +75,7 @@ void CommParseManager::CommParser(const std::string& frame) {
     return;
   }
   if (fields.size() < 2) return;
-  if (IsErrorCommand(fields[1])) {
+  if (ParseFrameInt(fields[1]) == kErrorFrame) {
     InstantProcessQueue.Push(std::move(fields));
   } else {
     MessageQueue.Push(std::move(fields));
@@ -113,13 +99,13 @@ void CommParseManager::ClearBuffer() {
 }
 
 std::optional<platform::Clock::TimePoint> CommParseManager::LastPing() const {
-  const std::int64_t ticks = lastPingTicks_.load();
-  if (ticks == 0) return std::nullopt;
-  return platform::Clock::TimePoint(platform::Clock::TimePoint::duration(ticks));
+  const platform::Clock::TimePoint when = lastPing_.load();
+  if (when == platform::Clock::TimePoint{}) return std::nullopt;
+  return when;
 }
 
 void CommParseManager::SetLastPing(platform::Clock::TimePoint when) {
-  lastPingTicks_.store(Ticks(when));
+  lastPing_.store(when);
 }
 
 // --- Main thread
@@ -163,8 +149,7 @@ void CommParseManager::WeakConnectionCheck() {
   ++step;
   if (step <= kCheckEvery) return;
   const std::optional<platform::Clock::TimePoint> last = LastPing();
-  const ClientManager* client = ClientManager::instance.load();
-  if (!last || !client || !client->IsConnected()) return;
+  if (!last || !ClientManager::SocketWelcomed()) return;
 
   step = 0;
   const platform::Clock::TimePoint now = platform::Clock::LocalNow();

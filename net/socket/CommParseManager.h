@@ -66,6 +66,6 @@ class CommParseManager : public platform::Component {
   // and the new one's first may meet here.
   std::mutex bufferMutex_;
   std::string dataBuffer;
-  // Local clock ticks; 0 = never.
-  std::atomic<std::int64_t> lastPingTicks_{0};
+  // Local clock time; the epoch = never.
+  std::atomic<platform::Clock::TimePoint> lastPing_{};
 };

@@ -17,13 +17,7 @@
 
 REGISTER_COMPONENT(ConnectionHealth);
 
-namespace {
-
-platform::DateTime UtcNow() {
-  return std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ConnectionHealth::HeartbeatFrame(int memberId, int randomNum, std::int64_t number,
                                              long unixSeconds) {
@@ -75,7 +69,7 @@ void ConnectionHealth::SendHeartbeat() {
   const int memberId = UserPrefs::MemberId();
   if (memberId <= 0 || !client || !client->IsConnected()) return;
   ++counter;
-  const platform::DateTime now = UtcNow();
+  const platform::DateTime now = DateTimeExt::UtcNow();
   {
     std::lock_guard guard(sentBeats->lock);
     sentBeats->beats[counter] = HeartbeatBO(static_cast<long>(counter), now);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "net/socket/ConnectionHealth.h"
 #include "platform/engine/Clock.h"
@@ -20,25 +21,17 @@ REGISTER_COMPONENT(ConnectionHealthIndicator, label, sprite, greenThresh, yellow
 
 namespace {
 
-platform::DateTime UtcNow() {
-  return std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
-}
-
 bool SameColor(platform::Color a, platform::Color b) {
   const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
   return dr * dr + dg * dg + db * db + da * da < 1e-10f;
 }
 
-// Halves go to the even neighbour; values past the int range are held at its ends.
+// Halves go to the even neighbour (the default rounding mode); values past the int range are held
+// at its ends.
 int RoundToInt(double value) {
   if (std::isnan(value)) return 0;
   constexpr double kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
-  if (value <= kMin) return std::numeric_limits<int>::min();
-  if (value >= kMax) return std::numeric_limits<int>::max();
-  const double low = std::floor(value);
-  const double rest = value - low;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(low, 2.0) != 0)) return static_cast<int>(low) + 1;
-  return static_cast<int>(low);
+  return static_cast<int>(std::clamp(std::nearbyint(value), kMin, kMax));
 }
 
 // The graph is laid out top-left with y down; the overlay's origin is bottom-left with y up.
@@ -131,12 +124,13 @@ void ConnectionHealthStatistics::DrawStatistics() const {
   }
 
   Overlay::Box(flip.BottomLeft(0, H - 27, _axisThickness), {W, _axisThickness}, kBlack);
-  const std::string age = FormatAge(UtcNow() - _roundTripStatisticsQueue.front().AttachTime);
+  const std::string age = FormatAge(DateTimeExt::UtcNow() - _roundTripStatisticsQueue.front().AttachTime);
   const float ageX = _marginForYAxis + s - _widthValueBox;
   Overlay::Box(flip.BottomLeft(ageX, H - 21, _heightValueBox), {_widthValueBox, _heightValueBox}, kBackdrop,
                age);
   if (_roundTripStatisticsQueue.size() > 10) {
-    const std::string halfAge = FormatAge((UtcNow() - _roundTripStatisticsQueue.front().AttachTime) / 2);
+    const std::string halfAge =
+        FormatAge((DateTimeExt::UtcNow() - _roundTripStatisticsQueue.front().AttachTime) / 2);
     Overlay::Box(flip.BottomLeft(ageX / 2, H - 21, _heightValueBox), {_widthValueBox, _heightValueBox},
                  kBackdrop, halfAge);
   }
@@ -180,5 +174,5 @@ void ConnectionHealthIndicator::OnNewRoundtripTime(double milliseconds) {
   // Outside developer mode the next frame hides them again.
   Show(true);
   if (RefillStatistics.HasSubscribers())
-    RefillStatistics.Raise({UtcNow(), sprite ? sprite->color() : color, n});
+    RefillStatistics.Raise({DateTimeExt::UtcNow(), sprite ? sprite->color() : color, n});
 }

@@ -27,15 +27,20 @@ std::string FrameTextOf(const SocketFrame& frame) {
 }
 
 template <typename Int>
-Int ParseField(const SocketFrame& frame, std::size_t index) {
-  if (index >= frame.size()) Fail(frame, index, "is missing");
-  const std::string& field = frame[index];
+std::errc ReadInteger(std::string_view field, Int& value) {
   // from_chars takes an optional '-' and digits only: no '+', no spaces.
-  Int value{};
   const char* end = field.data() + field.size();
   const auto [ptr, ec] = std::from_chars(field.data(), end, value);
+  return ec == std::errc() && ptr != end ? std::errc::invalid_argument : ec;
+}
+
+template <typename Int>
+Int ParseField(const SocketFrame& frame, std::size_t index) {
+  if (index >= frame.size()) Fail(frame, index, "is missing");
+  Int value{};
+  const std::errc ec = ReadInteger(std::string_view(frame[index]), value);
   if (ec == std::errc::result_out_of_range) Fail(frame, index, "is out of range");
-  if (ec != std::errc() || ptr != end) Fail(frame, index, "is not an integer");
+  if (ec != std::errc()) Fail(frame, index, "is not an integer");
   return value;
 }
 
@@ -48,21 +53,30 @@ platform::Component* DecoderOn(const platform::SceneObject* object) {
   return nullptr;
 }
 
+template <typename Decoder>
+platform::Component* FirstDecoderOn(const platform::SceneObject* first, const platform::SceneObject* second) {
+  if (platform::Component* found = DecoderOn<Decoder>(first)) return found;
+  return DecoderOn<Decoder>(second);
+}
+
 }  // namespace
 
 platform::Component* FindTableDecoder(std::string_view tag, std::string_view name) {
-  if (platform::Component* found = DecoderOn<TableFrameDecoder>(platform::Scene::FindWithTag(tag))) return found;
-  return DecoderOn<TableFrameDecoder>(platform::Scene::Find(name));
+  return FirstDecoderOn<TableFrameDecoder>(platform::Scene::FindWithTag(tag), platform::Scene::Find(name));
 }
 
 platform::Component* FindLobbyDecoder(std::string_view tag, std::string_view name) {
-  if (platform::Component* found = DecoderOn<LobbyFrameDecoder>(platform::Scene::FindWithTag(tag))) return found;
-  return DecoderOn<LobbyFrameDecoder>(platform::Scene::Find(name));
+  return FirstDecoderOn<LobbyFrameDecoder>(platform::Scene::FindWithTag(tag), platform::Scene::Find(name));
 }
 
 platform::Component* FindLobbyDecoderByName(std::string_view name, std::string_view tag) {
-  if (platform::Component* found = DecoderOn<LobbyFrameDecoder>(platform::Scene::Find(name))) return found;
-  return DecoderOn<LobbyFrameDecoder>(platform::Scene::FindWithTag(tag));
+  return FirstDecoderOn<LobbyFrameDecoder>(platform::Scene::Find(name), platform::Scene::FindWithTag(tag));
+}
+
+std::optional<int> ParseFrameInt(std::string_view field) {
+  int value = 0;
+  if (ReadInteger(field, value) != std::errc()) return std::nullopt;
+  return value;
 }
 
 int FrameInt(const SocketFrame& frame, std::size_t index) {

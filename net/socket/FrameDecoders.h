@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ class FrameFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A whole field as a decimal 32-bit integer (an optional "-", digits only); none otherwise.
+std::optional<int> ParseFrameInt(std::string_view field);
 // Field `index` as a decimal 32-bit integer; throws FrameFormatError naming the field otherwise.
 int FrameInt(const SocketFrame& frame, std::size_t index);
 // Field `index` as a decimal 64-bit integer; throws FrameFormatError otherwise.

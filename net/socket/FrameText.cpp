@@ -1,32 +1,17 @@
 #include "net/socket/FrameText.h"
 
-#include <charconv>
 #include <cstddef>
 #include <vector>
 
+#include "net/socket/FrameDecoders.h"
+
 namespace {
-
-std::string_view TrimAscii(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\v\f\r\n";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-bool IsInt(std::string_view text, int* value) {
-  text = TrimAscii(text);
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-  return ec == std::errc() && ptr == end && !text.empty();
-}
 
 // The field that holds the table password in a lobby frame, or -1. Stray spaces and leading
 // zeros are tolerated so a frame the server would still read cannot slip through unmasked.
 int PasswordField(const std::vector<std::string_view>& fields) {
-  int header = 0;
-  int code = 0;
-  if (fields.size() < 2 || !IsInt(fields[0], &header) || header != -10 || !IsInt(fields[1], &code)) return -1;
-  switch (code) {
+  if (fields.size() < 2 || ParseFrameInt(FrameText::Trim(fields[0])) != -10) return -1;
+  switch (ParseFrameInt(FrameText::Trim(fields[1])).value_or(0)) {
     case 800:  // InstantPlayFFA
     case 805:  // JoinPremiumGame
     case 806:  // NewQuorinFriendChallenge
@@ -59,6 +44,13 @@ void AppendMasked(std::string& out, std::string_view frame) {
 }
 
 }  // namespace
+
+std::string_view FrameText::Trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\v\f\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
 
 std::string FrameText::Field(std::string_view text) {
   std::string out(text);

@@ -16,4 +16,7 @@ class FrameText {
   // A frame text as logs may show it: in the lobby join and create frames, which carry the table
   // password, that field reads "***". Several frames closed by "*" or ";" are masked each.
   static std::string Loggable(std::string_view text);
+
+  // The text without leading and trailing ASCII white space.
+  static std::string_view Trim(std::string_view text);
 };

@@ -30,11 +30,6 @@ using LobbyCode = COMMConstants::LobbyMessages;
 
 constexpr int kRejoinDialogDepth = 20;
 
-GameState CurrentState() {
-  GameManager* manager = GameManager::Instance();
-  return manager ? manager->GetCurrentGameState() : GameState::NONE;
-}
-
 void ChangeState(GameState state) {
   if (GameManager* manager = GameManager::Instance()) manager->ChangeState(state);
 }
@@ -200,7 +195,7 @@ void ReconnectionManager::OnLobbyChange() {
 }
 
 void ReconnectionManager::OnRejoinOffer() {
-  if (CurrentState() == GameState::GAMEPLAYSCCREEN) {
+  if (GameManager::CurrentGameState() == GameState::GAMEPLAYSCCREEN) {
     SetDesignEvent("APP:Connection:Reconnected:InstantRejoin");
     SendFrame(RejoinAnswer(true));
     SendFrame(RejoinSeatCommand());
@@ -250,7 +245,7 @@ void ReconnectionManager::OnButtonPressed() {
 
 void ReconnectionManager::Update() {
   if (disconnected) {
-    const GameState state = CurrentState();
+    const GameState state = GameManager::CurrentGameState();
     if (state == GameState::LOGINSCREEN) {
       disconnected = false;
     } else if (reconnected) {
@@ -313,10 +308,7 @@ platform::Routine ReconnectionManager::ReconnectRoutine() {
   while (handOver->awaitingResponse.load()) co_await platform::Frames{1};
   if (reconnected) co_return;
   platform::Console::Error("--------------[ReconnectionManager]: ReconnectRoutine() reconnected=false");
-  if (ClientManager* client = client_.get()) {
-    client->CloseConnectionLog("Reconnection error");
-    client->GracefullyDisconnect("Reconnection error");
-  }
+  if (ClientManager* client = client_.get()) client->EndConnection("Reconnection error");
   co_await platform::Seconds{kButtonDelaySeconds};
   if (ReconnectDialogue* dialog = reconnectDialogue.get()) dialog->ShowButton();
 }

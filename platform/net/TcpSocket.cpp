@@ -1,5 +1,6 @@
 #include "platform/net/TcpSocket.h"
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <deque>
 #include <future>
@@ -119,7 +120,8 @@ struct TcpSocket::Impl {
   tcp::socket socket{io};
   tcp::resolver resolver{io};
   std::thread thread;
-  bool connected = false;  // I/O thread only
+  // Written on the I/O thread, read from any: no round trip to the I/O thread to ask.
+  std::atomic<bool> connected{false};
 
   std::mutex sendMutex;
   std::deque<std::pair<std::string, SendHandler>> sends;
@@ -308,7 +310,7 @@ void TcpSocket::Close() {
 }
 
 bool TcpSocket::connected() const {
-  return impl_->RunOnIo([this] { return impl_->connected; });
+  return impl_->connected.load();
 }
 
 }  // namespace platform

@@ -15,22 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LoopbackTcpServer.h"
+
 namespace testing_support {
 
 class LoopbackGameServer {
  public:
   LoopbackGameServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::listen(listener_, 8) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = LoopbackTcpServer::BoundSocket(&port_);
+    if (listener_ < 0 || ::listen(listener_, 8) != 0) return;
     thread_ = std::thread([this] { Run(); });
   }
   ~LoopbackGameServer() {

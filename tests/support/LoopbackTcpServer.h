@@ -65,7 +65,7 @@ class LoopbackTcpServer {
   // the returned descriptor.
   static int ReservedRefusingPort(std::uint16_t* port) { return BoundSocket(port); }
 
- private:
+  // A TCP socket bound to a free loopback port, not yet listening; -1 on failure.
   static int BoundSocket(std::uint16_t* port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
@@ -83,6 +83,7 @@ class LoopbackTcpServer {
     return fd;
   }
 
+ private:
   static bool Readable(int fd, std::chrono::milliseconds limit) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;

@@ -49,9 +49,8 @@ std::string JsonString(std::string_view text) {
 }
 
 bool AtTableOrHome() {
-  if (UserPrefs::isInGame) return true;
-  GameManager* manager = GameManager::Instance();
-  return manager && manager->GetCurrentGameState() == GameManager::GameState::GAMESELECTIONSCREEN;
+  return UserPrefs::isInGame ||
+         GameManager::CurrentGameState() == GameManager::GameState::GAMESELECTIONSCREEN;
 }
 
 }  // namespace

@@ -26,43 +26,31 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
+#include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
 
+using testing_support::LobbyStandIn;
 using testing_support::LoopbackTcpServer;
 using testing_support::TestEngine;
 
-// Records the frames the splitter hands over; a lobby welcome sets the handshake, as the real
-// lobby decoder does.
+// Records the table frames the splitter hands over.
 struct RecordingTable : platform::Component, TableFrameDecoder {
   std::vector<SocketFrame> frames;
   void UIMessagesParser(const SocketFrame& frame) override { frames.push_back(frame); }
-};
-struct RecordingLobby : platform::Component, LobbyFrameDecoder {
-  std::vector<SocketFrame> frames;
-  void LobbyParser(const SocketFrame& frame) override {
-    frames.push_back(frame);
-    if (frame.size() > 1 && frame[1] == "900") ClientManager::instance.load()->_handShakeDone = true;
-  }
-  platform::Event<>& LobbyChanged() override { return changed; }
-  int LastLobbyCode() const override { return -910; }
-  platform::Event<> changed;
 };
 
 // A listener whose accept queue is full, so a further connect is never answered.
 class FullBacklogListener {
  public:
   FullBacklogListener() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener_ = LoopbackTcpServer::BoundSocket(&port_);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    address.sin_port = htons(port_);
     ::listen(listener_, 0);
     // One connection fills the queue; wait until the listener holds it, so the client's own
     // handshake can never take its place. Later SYNs are dropped and their connects hang.
@@ -103,7 +91,7 @@ class ClientManagerTest : public testing::Test {
     table = &tableObject.AddComponent<RecordingTable>();
     platform::SceneObject& lobbyObject = platform::SceneObject::Create("LobbyParser");
     lobbyObject.SetTag("Lobby");
-    lobby = &lobbyObject.AddComponent<RecordingLobby>();
+    lobby = &lobbyObject.AddComponent<LobbyStandIn>();
     client = MakeClient();
     disconnectToken = client->OnSocketDisconnected.Add([this] {
       ++disconnects;
@@ -149,7 +137,7 @@ class ClientManagerTest : public testing::Test {
   LoopbackTcpServer server;
   ClientManager* client = nullptr;
   RecordingTable* table = nullptr;
-  RecordingLobby* lobby = nullptr;
+  LobbyStandIn* lobby = nullptr;
   platform::EventToken disconnectToken = 0;
   std::thread::id mainThread = std::this_thread::get_id();
   int disconnects = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "net/socket/COMMConstants.h"
@@ -27,35 +28,21 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
+#include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::LobbyStandIn;
 using testing_support::LoopbackTcpServer;
 using testing_support::TestEngine;
 using Info = ConnectionHealthStatistics::RoundtripTimeInfo;
 
 platform::DateTime Now() {
-  return std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
+  return DateTimeExt::UtcNow();
 }
-
-// Decodes the lobby frames the heartbeat depends on, as the card table's lobby decoder does.
-struct HeartbeatLobby : platform::Component, LobbyFrameDecoder {
-  void LobbyParser(const SocketFrame& frame) override {
-    const int code = FrameInt(frame, 1);
-    if (code == 900) ClientManager::instance.load()->_handShakeDone = true;
-    if (code == static_cast<int>(COMMConstants::LobbyMessages::Heartbeat))
-      UserPrefs::lastHeartbeat = HeartbeatBO(static_cast<long>(FrameLong(frame, 3)), Now());
-    last = code;
-    changed.Raise();
-  }
-  platform::Event<>& LobbyChanged() override { return changed; }
-  int LastLobbyCode() const override { return last; }
-  platform::Event<> changed;
-  int last = static_cast<int>(COMMConstants::LobbyMessages::NONE);
-};
 
 class ConnectionHealthTest : public testing::Test {
  protected:
@@ -71,7 +58,7 @@ class ConnectionHealthTest : public testing::Test {
     parser.AddComponent<CommParseManager>();
     platform::SceneObject& lobbyObject = platform::SceneObject::Create("LobbyParser");
     lobbyObject.SetTag("Lobby");
-    lobbyObject.AddComponent<HeartbeatLobby>();
+    lobbyObject.AddComponent<LobbyStandIn>();
     client = &platform::SceneObject::Create("ClientManager").AddComponent<ClientManager>();
     ClientManager::HostAddress() = "127.0.0.1";
     ClientManager::port() = server.port();

@@ -38,6 +38,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/UIRoot.h"
+#include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
 #include "ui/dialogs/GenericDialogueBox.h"
@@ -46,6 +47,7 @@ namespace {
 
 using GameState = GameManager::GameState;
 using platform::SceneObject;
+using testing_support::LobbyStandIn;
 using testing_support::LoopbackTcpServer;
 using testing_support::TestEngine;
 
@@ -54,24 +56,6 @@ constexpr int kMember = 4711;
 std::filesystem::path GameResources() {
   return TestEngine::FixtureResources().parent_path().parent_path().parent_path() / "resources";
 }
-
-// Decodes the lobby frames this manager listens to as the real lobby decoder does.
-struct TestLobby : platform::Component, LobbyFrameDecoder {
-  void LobbyParser(const SocketFrame& frame) override {
-    const int code = FrameInt(frame, 1);
-    if (code == 900) ClientManager::instance.load()->_handShakeDone = true;
-    if (code == 902) {
-      if (frame.size() < 6) return;
-      UserPrefs::ReconnectRequest = {FrameInt(frame, 3), FrameInt(frame, 4), FrameInt(frame, 5)};
-    }
-    current = code;
-    changed.Raise();
-  }
-  platform::Event<>& LobbyChanged() override { return changed; }
-  int LastLobbyCode() const override { return current; }
-  platform::Event<> changed;
-  int current = -910;
-};
 
 class ReconnectionManagerTest : public testing::Test {
  protected:
@@ -91,7 +75,7 @@ class ReconnectionManagerTest : public testing::Test {
     parser.AddComponent<CommParseManager>();
     SceneObject& lobbyObject = SceneObject::Create("LobbyParser");
     lobbyObject.SetTag("Lobby");
-    lobby = &lobbyObject.AddComponent<TestLobby>();
+    lobby = &lobbyObject.AddComponent<LobbyStandIn>();
     client = &SceneObject::Create("ClientManager").AddComponent<ClientManager>();
     ClientManager::HostAddress() = "127.0.0.1";
     ClientManager::port() = server.port();
@@ -180,7 +164,7 @@ class ReconnectionManagerTest : public testing::Test {
   platform::ConsoleCapture console;
   LoopbackTcpServer server;
   ClientManager* client = nullptr;
-  TestLobby* lobby = nullptr;
+  LobbyStandIn* lobby = nullptr;
   ReconnectionManager* manager = nullptr;
   std::vector<std::string> designEvents;
   std::vector<std::string> reportReasons;
