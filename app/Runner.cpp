@@ -12,6 +12,7 @@
 
 #include "app/Automation.h"
 #include "app/SceneDump.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
@@ -38,7 +39,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string Usage() {
   return "usage: kolvisa [--seconds S] [--frames N] [--script FILE] [--dump-scene] [--screenshot FILE]\n"
-         "               [--data-dir DIR] [--scene NAME]\n"
+         "               [--data-dir DIR] [--scene NAME] [--unpaced]\n"
          "  --seconds S        stop after S seconds\n"
          "  --frames N         stop after N frames\n"
          "  --script FILE      run an automation script\n"
@@ -46,6 +47,7 @@ std::string Usage() {
          "  --screenshot FILE  write the last frame as a PNG at exit\n"
          "  --data-dir DIR     the data directory (also KOLVISA_DATA_DIR)\n"
          "  --scene NAME       build resources/NAME.json instead of the client's Launch scene\n"
+         "  --unpaced          run frames back to back; game time still advances a frame step each\n"
          "       kolvisa prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]\n";
 }
 
@@ -96,6 +98,8 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       r.options.screenshot = v;
     } else if (a == "--dump-scene") {
       r.options.dumpScene = true;
+    } else if (a == "--unpaced") {
+      r.options.unpaced = true;
     } else if (a == "--help" || a == "-h") {
       r.options.help = true;
     } else {
@@ -129,7 +133,15 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
 
-  platform::Engine engine;
+  // Unpaced, the engine runs on a clock that only the loop below advances.
+  platform::ManualClock* frameClock = nullptr;
+  std::unique_ptr<platform::MonotonicClock> clock;
+  if (options.unpaced) {
+    auto manual = std::make_unique<platform::ManualClock>();
+    frameClock = manual.get();
+    clock = std::move(manual);
+  }
+  platform::Engine engine(std::move(clock));
   InstallCoreLinks();
   if (!platform::Resources::LoadScene(options.scene)) {
     err << "kolvisa: the scene \"" << options.scene << "\" could not be built (see the lines above)\n";
@@ -146,13 +158,19 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
   int exitCode = kExitOk;
   bool paused = false;
 
+  auto frameStep = [&engine] {
+    int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 30;
+    return 1.0 / fps;
+  };
   while (!engine.hasQuit() && !engine.quitRequested()) {
     if (g_stopSignal) break;
+    if (frameClock) frameClock->Advance(frameStep());
     if (!paused) {
       engine.RunFrame();
       ++frames;
     }
-    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    double elapsed =
+        frameClock ? frameClock->Now() : std::chrono::duration<double>(Clock::now() - start).count();
     if (options.frames && frames >= *options.frames) break;
     if (options.seconds && elapsed >= *options.seconds) break;
     if (script) {
@@ -164,8 +182,8 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
       }
       if (status == ScriptRunner::Status::Finished || status == ScriptRunner::Status::Quit) break;
     }
-    int fps = engine.targetFrameRate() > 0 ? engine.targetFrameRate() : 30;
-    nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    if (frameClock) continue;
+    nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameStep()));
     auto now = Clock::now();
     if (nextFrame < now - std::chrono::milliseconds(250)) nextFrame = now;  // fell far behind: don't race
     std::this_thread::sleep_until(nextFrame);

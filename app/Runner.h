@@ -1,4 +1,4 @@
-// The client executable: options, the launch scene and the real-time main loop.
+// The client executable: options, the launch scene and the main loop (real-time or unpaced).
 #pragma once
 
 #include <iosfwd>
@@ -17,6 +17,9 @@ struct Options {
   std::optional<std::string> dataDir;
   std::optional<std::string> screenshot;  // a PNG of the last frame, written at exit
   bool dumpScene = false;
+  // Frames run back to back instead of at the frame rate; the engine's clock still advances by
+  // one frame step each, so game time, --seconds and a script's waits count frames, not real time.
+  bool unpaced = false;
   bool help = false;
 };
 

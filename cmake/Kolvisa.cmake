@@ -34,26 +34,40 @@ if(KOLVISA_FUZZ)
   endif()
 endif()
 
+# The sanitizer builds exist to run the tests, not to be fast: unoptimised code with line tables
+# only compiles in a fraction of the time of -O2 -g and links into binaries a fraction of the size.
+# Target options come after the build type's flags, so these win over them.
+set(KOLVISA_CHECKED_BUILD_CODEGEN -O0 -g1)
+
+# A faster linker where one is installed: lld links a test binary in a few seconds where ld.bfd
+# takes fifteen.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KOLVISA_HAVE_LLD)
+if(KOLVISA_HAVE_LLD AND NOT KOLVISA_WARNINGS_ONLY)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 function(kolvisa_sanitize target)
-  if(KOLVISA_FUZZ)
-    # Coverage for libFuzzer in everything, the fuzzer's own main only in the fuzz targets.
-    # -O1 keeps the build short and the reports readable; assertions stay on, so a misuse of the
-    # JSON library aborts instead of reading past a container.
-    # Clang 14's function-type check cannot place its data beside a split coroutine ("Cannot
-    # represent a difference across sections"); it only guards calls through cast pointers.
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
-                                             -fno-sanitize=function -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=undefined -O1 -gline-tables-only -UNDEBUG)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
-  elseif(KOLVISA_TSAN)
+  if(KOLVISA_TSAN)
     # GCC warns that Asio's fences are not modelled by the sanitizer; its own locks are.
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer
+                                             ${KOLVISA_CHECKED_BUILD_CODEGEN}
                                              $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     target_link_options(${target} PRIVATE -fsanitize=thread)
-  elseif(KOLVISA_SANITIZE)
+  elseif(KOLVISA_SANITIZE OR KOLVISA_FUZZ)
+    # Clang 14's function-type check cannot place its data beside a split coroutine ("Cannot
+    # represent a difference across sections"); it only guards calls through cast pointers.
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=undefined)
+                                             -fno-sanitize-recover=undefined
+                                             $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>
+                                             ${KOLVISA_CHECKED_BUILD_CODEGEN})
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    if(KOLVISA_FUZZ)
+      # Coverage for libFuzzer in everything, the fuzzer's own main only in the fuzz targets, so
+      # the tests and the fuzz targets link the same objects. Assertions stay on, so a misuse of
+      # the JSON library aborts instead of reading past a container.
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -UNDEBUG)
+    endif()
   endif()
 endfunction()
 
@@ -68,6 +82,19 @@ function(kolvisa_library name)
   endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_EXTERNAL})
   target_precompile_headers(${name} PRIVATE ${KOLVISA_PCH})
+  kolvisa_warnings(${name})
+  kolvisa_sanitize(${name})
+endfunction()
+
+# The slowest translation units of the build, compiled as an object library of their own. Ninja
+# starts ready jobs in the order the build file declares them, so the top-level CMakeLists.txt
+# declares these first: they compile beside everything else instead of holding up the end. They
+# include no precompiled header, so they need not wait for one.
+function(kolvisa_slow_objects name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXTERNAL" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_EXTERNAL})
   kolvisa_warnings(${name})
   kolvisa_sanitize(${name})
 endfunction()

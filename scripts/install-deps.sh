@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config clang-format lld
   clang libclang-rt-14-dev
   nlohmann-json3-dev
   libcurl4-openssl-dev

@@ -1,21 +1,84 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
-# runs the reply and frame fuzzers for a minute and the game socket's tests under ThreadSanitizer.
+# Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer (and libFuzzer's
+# coverage, so the fuzz targets link the same objects) and runs every test; checks GCC's warnings
+# on all our code without generating any; then runs the reply and frame fuzzers for a minute while
+# the game socket's tests build and run under ThreadSanitizer. Prints how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON >/dev/null
-cmake --build build/test -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/test --output-on-failure -j "$jobs"
-# The fuzzers need clang's libFuzzer: a build directory of their own, only the fuzz targets, and
-# a bounded run over the seed corpus.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKOLVISA_TESTS=OFF -DKOLVISA_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j "$jobs" --target reply_fuzzer frame_fuzzer
-ctest --test-dir build/fuzz --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindings$'
-# The game socket's threads under ThreadSanitizer: only the socket tests, in a build of their own.
-cmake -S . -B build/tsan -G Ninja -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON >/dev/null
-cmake --build build/tsan -j "$jobs" --target net_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest)\.'
+logs=build/logs
+phases=()
+
+now() { echo "$EPOCHREALTIME"; }
+# note NAME START [REMARK]: notes a phase that began at START and ends now.
+note() {
+  phases+=("$(awk -v n="$1" -v s="$2" -v e="$(now)" -v r="${3:-}" 'BEGIN { printf "%-34s %7.1f s  %s", n, e - s, r }')")
+}
+# phase NAME COMMAND...: runs the command and notes its time.
+phase() {
+  local name=$1 start
+  shift
+  start=$(now)
+  "$@"
+  note "$name" "$start"
+}
+run_start=$(now)
+# Whatever ends the run, no background build or fuzzer outlives it.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+
+phase "install" bash scripts/install-deps.sh
+mkdir -p "$logs"
+
+configure() {
+  cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON \
+    -DKOLVISA_FUZZ=ON >"$logs/configure-test.log"
+  # GCC compiles nothing here but its checks: archives and binaries are empty files.
+  cmake -S . -B build/warnings -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=None -DKOLVISA_TESTS=ON \
+    -DKOLVISA_WARNINGS_ONLY=ON >"$logs/configure-warnings.log"
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON \
+    >"$logs/configure-tsan.log"
+}
+phase "configure" configure
+
+# GCC's warnings are checked beside the build and the tests, at the lowest priority: it takes the
+# cores they leave idle, and the tests keep their pace.
+nice -n 19 cmake --build build/warnings -j "$jobs" >"$logs/gcc-warnings.log" 2>&1 &
+warnings_pid=$!
+warnings_start=$(now)
+
+phase "build (clang, ASan+UBSan)" cmake --build build/test -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+phase "tests" ctest --test-dir build/test --output-on-failure -j "$jobs" -E 'FuzzerRunsWithoutFindings$'
+
+warnings_ok=0
+wait "$warnings_pid" || warnings_ok=$?
+note "GCC warnings (no code)" "$warnings_start" "(beside the build and the tests)"
+if [ "$warnings_ok" -ne 0 ]; then
+  grep -B2 -A20 '^FAILED' "$logs/gcc-warnings.log" | head -200
+  echo "GCC reports warnings in our code (whole log: $logs/gcc-warnings.log)" >&2
+  exit 1
+fi
+
+# The fuzz minute takes two cores; the ThreadSanitizer build takes the rest meanwhile.
+fuzz_start=$(now)
+ctest --test-dir build/test --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindings$' >"$logs/fuzz.log" 2>&1 &
+fuzz_pid=$!
+
+tsan() {
+  cmake --build build/tsan -j "$jobs" --target net_tests
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+    -R '^(ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest)\.'
+}
+phase "ThreadSanitizer build and tests" tsan
+
+fuzz_ok=0
+wait "$fuzz_pid" || fuzz_ok=$?
+note "fuzzing, both targets" "$fuzz_start" "(beside the ThreadSanitizer run)"
+cat "$logs/fuzz.log"
+[ "$fuzz_ok" -eq 0 ] || exit 1
+
+note "whole run" "$run_start"
+echo "---- phases on $jobs cores"
+printf '%s\n' "${phases[@]}"

@@ -1,6 +1,7 @@
 #include "platform/engine/TextMesh.h"
 
 #include "platform/engine/Registry.h"
+#include "platform/widgets/WidgetFields.h"
 
 namespace platform {
 

@@ -1,5 +1,8 @@
 #include "platform/net/TcpSocket.h"
 
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <deque>

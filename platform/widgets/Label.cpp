@@ -9,7 +9,6 @@
 
 namespace platform {
 
-KOLVISA_NAMED_ENUM_FIELD(TextAlignment, "Left", "Center", "Right", "Justified");
 KOLVISA_NAMED_ENUM_FIELD(Overflow, "ShrinkContent", "ClampContent", "ResizeFreely", "ResizeHeight");
 
 namespace {

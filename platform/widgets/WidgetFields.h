@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/engine/Registry.h"
+#include "platform/text/TextLayout.h"
 #include "platform/widgets/Widget.h"
 
 namespace platform {
@@ -38,6 +39,9 @@ struct FieldCodec<Anchor> {
 
 KOLVISA_NAMED_ENUM_FIELD(Pivot, "TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft",
                          "Bottom", "BottomRight");
+// Here, not beside one component, because labels and text meshes both have the field: every file
+// that reads it must see the same codec, or the linker keeps either one.
+KOLVISA_NAMED_ENUM_FIELD(TextAlignment, "Left", "Center", "Right", "Justified");
 
 // width, height, pivot, depth, color, alpha and the four anchors.
 template <typename T>

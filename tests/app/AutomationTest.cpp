@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -47,11 +48,13 @@ std::optional<platform::Image> ReadPng(const std::filesystem::path& file, std::s
 
 class KolvisaRun : public KolvisaDirectoryTest {
  protected:
-  // The demonstration scene (a button and a label to drive) and the test's data directory.
-  std::vector<std::string> With(std::vector<std::string> args) {
+  // The demonstration scene (a button and a label to drive) and the test's data directory; its
+  // frames run unpaced unless the test is about real time.
+  std::vector<std::string> With(std::vector<std::string> args, bool paced = false) {
     if (args.empty() || args.front() != "prefs") {
       args.push_back("--scene");
       args.push_back("Demo");
+      if (!paced) args.push_back("--unpaced");
     }
     args.push_back("--data-dir");
     args.push_back(Data());
@@ -60,7 +63,7 @@ class KolvisaRun : public KolvisaDirectoryTest {
 };
 
 TEST_F(KolvisaRun, RunsForTheGivenSecondsAndExitsCleanly) {
-  auto r = RunKolvisa(With({"--seconds", "2"}));
+  auto r = RunKolvisa(With({"--seconds", "2"}, /*paced=*/true));
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -128,8 +131,20 @@ TEST_F(KolvisaRun, DumpSceneListsObjectsComponentsAndLabelTexts) {
   EXPECT_NE(r.output.find("    Caption  [Label \"Tap\"]"), std::string::npos) << r.output;
 }
 
+TEST_F(KolvisaRun, UnpacedRunCountsGameTimeInFramesNotRealSeconds) {
+  // A minute of waiting and a minute of --seconds pass in frames, far sooner than a real minute.
+  const auto start = std::chrono::steady_clock::now();
+  auto waited = RunKolvisa(With({"--script", Script("wait 60\ntap DemoScreen/TapButton\n"
+                                                    "expect-text DemoScreen/Counter Tapped 1\n")}));
+  EXPECT_EQ(waited.exitCode, 0) << waited.output;
+  auto timed = RunKolvisa(With({"--seconds", "60", "--dump-scene"}));
+  EXPECT_EQ(timed.exitCode, 0) << timed.output;
+  EXPECT_NE(timed.output.find("Counter  [Label \"Not tapped yet\"]"), std::string::npos) << timed.output;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
 TEST_F(KolvisaRun, TerminationSignalQuitsCleanly) {
-  auto r = RunKolvisa(With({"--script", Script("dump\nwait 60\n")}), "TapButton");
+  auto r = RunKolvisa(With({"--script", Script("dump\nwait 60\n")}, /*paced=*/true), "TapButton");
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -285,8 +300,9 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
 
 TEST(OptionReader, ReadsTheOptions) {
   auto r = app::ParseOptions({"--seconds", "2.5", "--frames", "10", "--script", "s.txt", "--dump-scene",
-                              "--data-dir", "/tmp/d", "--screenshot", "shot.png"});
+                              "--data-dir", "/tmp/d", "--screenshot", "shot.png", "--unpaced"});
   ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.unpaced);
   EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
   EXPECT_EQ(*r.options.frames, 10);
   EXPECT_EQ(*r.options.script, "s.txt");

@@ -1,5 +1,8 @@
 #include "tests/support/LoopbackWebSocketServer.h"
 
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>

@@ -460,12 +460,13 @@ TEST_F(CatalogueRepliesTest, AnEventOrFriendlyOrLeagueRoomThatDoesNotReadEndsThe
       {"a definition that is no JSON", "Rotating", event("RotatingGameObject2", "{length")},
       {"a definition without games", "Rotating", eventDefinition([](json& d) { d.erase("games"); })},
       {"a tier that is a number", "Rotating", eventDefinition([](json& d) { d["games"] = {3}; })},
-      {"a reward of an unknown type", "Rotating",
-       eventDefinition([](json& d) { d["games"][0]["rewards"] = json{fx::TierReward("gems", 1)}.dump(); })},
+      {"a reward of an unknown type", "Rotating", eventDefinition([](json& d) {
+         d["games"][0]["rewards"] = json::array({fx::TierReward("gems", 1)}).dump();
+       })},
       {"a reward without its product", "Rotating", eventDefinition([](json& d) {
          json reward = fx::TierReward("vip", 1);
          reward.erase("productID");
-         d["games"][0]["rewards"] = json{reward}.dump();
+         d["games"][0]["rewards"] = json::array({reward}).dump();
        })},
       {"a slider that is no object", "Friendly", fx::FriendlyRoom(401, "[]")},
       {"a slider without its entries", "Friendly", fx::FriendlyRoom(401, R"({"sliders":{}})")},

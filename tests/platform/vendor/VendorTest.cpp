@@ -61,8 +61,7 @@ TEST(Vendor, CallbacksRunOnTheVendorThreadInOrder) {
   for (int i = 0; i < 5; ++i) {
     platform::VendorThread::Post([&order, &offMain, main, i] {
       order.push_back(i);
-      if (!platform::VendorThread::IsCurrent() || std::this_thread::get_id() == std::thread::id())
-        offMain = false;
+      if (!platform::VendorThread::IsCurrent() || std::this_thread::get_id() == main) offMain = false;
     });
   }
   ASSERT_TRUE(platform::VendorThread::WaitIdle());

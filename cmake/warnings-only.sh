@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Compiler launcher of the warnings-only build (KOLVISA_WARNINGS_ONLY): the arguments are a
+# compile command, run with -fsyntax-only instead of -c; an empty object stands for the one not
+# written.
+set -euo pipefail
+out=""
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -o) out="$2"; shift 2 ;;
+    -c) shift ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+"${args[@]}" -fsyntax-only
+: > "$out"
