@@ -4,12 +4,12 @@
 
 #include "account/LoginScreen.h"
 #include "core/CoreLinks.h"
+#include "core/protocol/Constants.h"
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
 #include "modes/GameSelectionScreen.h"
 #include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "net/services/GameDataRequests.h"
 #include "net/socket/ClientManager.h"
@@ -40,8 +40,8 @@ void InstallCoreLinks() {
     return AppEventsManager::ConvertRoomTypeToRoomName(roomType);
   };
   CoreLinks::VoiceChatEnabled = [] { return FriendlyScreen::VOICE_CHAT_ENABLED; };
-  CoreLinks::ParseResponse = [](const std::string& reply, int kind) {
-    ParseManager::ParseResponse(reply, static_cast<ParseManager::ParserType>(kind));
+  CoreLinks::ParseResponse = [](const std::string& reply, ParserType kind) {
+    ParseManager::ParseResponse(reply, kind);
   };
   CoreLinks::SendLogin = [](std::string_view accountType, std::string_view memberId) {
     if (AppEventsManager* events = AppEventsManager::Instance()) events->SendLogin(accountType, memberId);
@@ -71,14 +71,9 @@ void InstallCoreLinks() {
     host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
                                                "");
   };
-  CoreLinks::GetRequest = [](std::string url, int kind) {
-    return NetworkManager::GETRequest(std::move(url), static_cast<ParseManager::ParserType>(kind), 0);
+  CoreLinks::Request = [](Endpoint endpoint, std::string url, std::string body) {
+    return NetworkManager::Send(endpoint, std::move(url), std::move(body));
   };
-  CoreLinks::PutRequest = [](std::string data, std::string url, int kind) {
-    return NetworkManager::PutRequest(std::move(data), std::move(url),
-                                      static_cast<ParseManager::ParserType>(kind), 0);
-  };
-  CoreLinks::ServiceUrl = [] { return Constants::SERVICE_URL(); };
   CoreLinks::AddMemberUpdated = [](std::function<void(const MemberBO&)> handler) {
     return ParseManager::OnMemberUpdated.Add(std::move(handler));
   };

@@ -22,8 +22,9 @@ void CoreLinks::SendDesignEvent(std::string_view name) {
   Call(DesignEvent, "DesignEvent", name, name);
 }
 
-void CoreLinks::SendParseResponse(const std::string& reply, int kind) {
-  Call(ParseResponse, "ParseResponse", "a reply of kind " + std::to_string(kind), reply, kind);
+void CoreLinks::SendParseResponse(const std::string& reply, ParserType kind) {
+  Call(ParseResponse, "ParseResponse", "a reply of kind " + std::to_string(static_cast<int>(kind)), reply,
+       kind);
 }
 
 void CoreLinks::Reset() {
@@ -39,9 +40,7 @@ void CoreLinks::Reset() {
   ShowExitDialog = nullptr;
   PlayIntroVideo = nullptr;
   LoginScreenStartAnimation = nullptr;
-  GetRequest = nullptr;
-  PutRequest = nullptr;
-  ServiceUrl = nullptr;
+  Request = nullptr;
   AddMemberUpdated = nullptr;
   RemoveMemberUpdated = nullptr;
   AppEvent = nullptr;

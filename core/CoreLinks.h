@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/protocol/ReplyKinds.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 
@@ -18,6 +19,7 @@ namespace platform {
 class SceneObject;
 }
 struct MemberBO;
+struct Endpoint;
 
 class CoreLinks {
  public:
@@ -29,7 +31,7 @@ class CoreLinks {
   static inline std::function<bool()> VoiceChatEnabled;
   // Hands one reply to the reply parser (ParseManager::ParseResponse) with its parser kind. A
   // reply the parser cannot use may throw; callers that replay stored replies catch it.
-  static inline std::function<void(const std::string& reply, int kind)> ParseResponse;
+  static inline std::function<void(const std::string& reply, ParserType kind)> ParseResponse;
 
   // The analytics login event with the account-type name and the member id
   // (AppEventsManager::SendLogin), and the app-open event (AppEventsManager::SendAppOpen).
@@ -52,13 +54,11 @@ class CoreLinks {
       PlayIntroVideo;
   // Starts the login screen's intro animation on the login screen in the scene.
   static inline std::function<void()> LoginScreenStartAnimation;
-  // One GET of the REST client (NetworkManager::GETRequest) with its reply kind; the routine ends
-  // when the request has ended and its reply was parsed.
-  static inline std::function<platform::Routine(std::string url, int kind)> GetRequest;
-  // One PUT of the REST client (NetworkManager::PutRequest) with its body and reply kind.
-  static inline std::function<platform::Routine(std::string data, std::string url, int kind)> PutRequest;
-  // The REST service's base address (Constants::SERVICE_URL).
-  static inline std::function<std::string()> ServiceUrl;
+  // One request of the REST client by its endpoint (NetworkManager::Send) to the whole address,
+  // with its body; the routine ends when the request has ended and its reply was parsed. Callers
+  // go through Rest::Request (core/protocol/Rest.h).
+  static inline std::function<platform::Routine(Endpoint endpoint, std::string url, std::string body)>
+      Request;
   // Subscribes to the full member records the reply parser reads (ParseManager::OnMemberUpdated);
   // the token removes the subscription again.
   static inline std::function<platform::EventToken(std::function<void(const MemberBO&)> handler)>
@@ -81,7 +81,7 @@ class CoreLinks {
 
   // Each call: the call's own link when installed, else a console line naming the missing link.
   static void SendDesignEvent(std::string_view name);
-  static void SendParseResponse(const std::string& reply, int kind);
+  static void SendParseResponse(const std::string& reply, ParserType kind);
 
   // The console line of a call whose link is missing.
   static void Log(std::string_view link, std::string_view what);

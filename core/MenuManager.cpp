@@ -4,6 +4,7 @@
 
 #include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Rest.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Registry.h"
@@ -19,7 +20,6 @@ namespace {
 
 using GameState = GameManager::GameState;
 
-constexpr int kDeviceVersionKind = 45;
 constexpr const char* kHomeScreen = "MenusPrefab/GameSelectionScreen";
 
 // A version text as the decimal number it is compared as ("2.45" < "2.5").
@@ -144,11 +144,11 @@ platform::Routine MenuManager::VersionCheck() {
       co_await platform::Seconds{5};
       continue;
     }
-    if (!CoreLinks::GetRequest || !CoreLinks::ServiceUrl) {
-      CoreLinks::Log("GetRequest", "the version check");
+    if (!CoreLinks::Request) {
+      CoreLinks::Log("Request", "the version check");
       co_return;
     }
-    co_await CoreLinks::GetRequest(CoreLinks::ServiceUrl() + "versions/devicesVersion", kDeviceVersionKind);
+    co_await Rest::Request(Constants::DEVICE_VERSIONS);
     co_await platform::Frames{1};
   }
   const auto remote = VersionNumber(*UserPrefs::AppVersion.remoteVersion);

@@ -13,6 +13,7 @@
 
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
+#include "core/protocol/ReplyKinds.h"
 #include "core/records/RecordJson.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
@@ -26,20 +27,6 @@
 namespace {
 
 using platform::Prefs;
-
-// Reply kinds of the parser for the answers replayed at launch; the parser's own enum uses the
-// same numbers.
-enum ReplayKind : int {
-  LANG_TYPE = 0,
-  MEMBER_INFO = 5,
-  FRIEND_LIST = 10,
-  GAMEDATA_URL = 12,
-  GENERAL_NOTIFICATIONS = 17,
-  CATEGORIES = 18,
-  CLOSET = 24,
-  LIST_ITEM = 30,
-  RATE_APP_INFO = 59,
-};
 
 constexpr std::string_view kLogFile = "logs.txt";
 constexpr std::string_view kLoginPromoSuffix = "LoginPromoNextTime";
@@ -196,7 +183,7 @@ void Flush() {
   if (!Prefs::Save()) Report(platform::LogLevel::Error, "the preference store could not be saved");
 }
 
-void Replay(std::string_view key, const std::string& text, ReplayKind kind) {
+void Replay(std::string_view key, const std::string& text, ParserType kind) {
   try {
     CoreLinks::SendParseResponse(text, kind);
   } catch (const std::exception& failure) {
@@ -325,15 +312,15 @@ void UserPrefs::InitDefaultValues() {
 
 void UserPrefs::Load() {
   g_collectingReports = true;
-  if (LogInApproved == 1) Replay("MemberInfo", StoredText("MemberInfo"), MEMBER_INFO);
-  Replay("GameData", StoredText("GameData"), GAMEDATA_URL);
-  Replay("CategoriesInfo", StoredText("CategoriesInfo"), CATEGORIES);
-  Replay("CoinsMemInfo", StoredText("CoinsMemInfo"), LIST_ITEM);
-  Replay("FriendsInfo", StoredText("FriendsInfo"), FRIEND_LIST);
-  Replay("NotificationsInfo", StoredText("NotificationsInfo"), GENERAL_NOTIFICATIONS);
-  Replay("ClosetInfo", StoredText("ClosetInfo"), CLOSET);
-  Replay("RateAppInfo", StoredText("RateAppInfo"), RATE_APP_INFO);
-  Replay("LangType", std::to_string(StoredInt("LangType", -1)), LANG_TYPE);
+  if (LogInApproved == 1) Replay("MemberInfo", StoredText("MemberInfo"), ParserType::MEMBER_INFO);
+  Replay("GameData", StoredText("GameData"), ParserType::GAMEDATA_URL);
+  Replay("CategoriesInfo", StoredText("CategoriesInfo"), ParserType::CATEGORIES);
+  Replay("CoinsMemInfo", StoredText("CoinsMemInfo"), ParserType::LIST_ITEM);
+  Replay("FriendsInfo", StoredText("FriendsInfo"), ParserType::FRIEND_LIST);
+  Replay("NotificationsInfo", StoredText("NotificationsInfo"), ParserType::GENERAL_NOTIFICATIONS);
+  Replay("ClosetInfo", StoredText("ClosetInfo"), ParserType::CLOSET);
+  Replay("RateAppInfo", StoredText("RateAppInfo"), ParserType::RATE_APP_INFO);
+  Replay("LangType", std::to_string(StoredInt("LangType", -1)), ParserType::LANG_TYPE);
 
   // A Facebook account shows its Facebook picture, never the stored file.
   if (MemberInfo.Id != 0 && MemberInfo.FBId <= 0) LoadProfilePicture();

@@ -1,7 +1,7 @@
 #include "modes/ArenaScreen.h"
 
 #include "core/UserPrefs.h"
-#include "net/rest/Constants.h"
+#include "core/protocol/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
@@ -12,8 +12,7 @@ ArenaScreen* ArenaScreen::Find() {
 
 platform::Routine ArenaScreen::UpdateData() {
   if (!UserPrefs::GameData.Rotating || UserPrefs::GameData.Rotating->empty()) {
-    co_await StartRoutine(NetworkManager::GETRequest(Constants::Address(Constants::GAME_DATA_URL),
-                                                     ParseManager::ParserType::GAMEDATA_URL, 0));
+    co_await StartRoutine(NetworkManager::Request(Constants::GAME_DATA_URL));
   }
   if (!UserPrefs::GameData.Rotating) co_return;
   const GameDataBO* current = nullptr;
@@ -26,9 +25,8 @@ platform::Routine ArenaScreen::UpdateData() {
   if (!current) co_return;
   eventEndDate_ = current->EndDate;
   eventRoomId_ = current->KolvisaGameTypeSettingsId;
-  co_await StartRoutine(NetworkManager::GETRequest(
-      Constants::Address(Constants::ROTATING_GAME_DATA_LIVES, eventRoomId_, UserPrefs::MemberId()),
-      ParseManager::ParserType::ROTATING_LIVES, 0));
+  co_await StartRoutine(
+      NetworkManager::Request(Constants::ROTATING_GAME_DATA_LIVES, eventRoomId_, UserPrefs::MemberId()));
 }
 
 REGISTER_COMPONENT(ArenaScreen);

@@ -27,6 +27,7 @@ run_start=$(now)
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 
 phase "install" bash scripts/install-deps.sh
+phase "protocol names (kinds, paths)" bash scripts/check-protocol.sh
 mkdir -p "$logs"
 
 configure() {

@@ -1,8 +1,8 @@
 #include "social/NotificationManager.h"
 
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "net/parse/ParseManager.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Registry.h"
@@ -11,7 +11,5 @@ REGISTER_COMPONENT(NotificationManager);
 
 void NotificationManager::SyncNotifications() {
   if (!ClientManager::SocketWelcomed() || UserPrefs::MemberId() <= 0 || UserPrefs::LogInApproved != 1) return;
-  StartRoutine(
-      NetworkManager::GETRequest(Constants::Address(Constants::GENERAL_NOTIFICATION, UserPrefs::MemberId()),
-                                 ParseManager::ParserType::GENERAL_NOTIFICATIONS, 0));
+  StartRoutine(NetworkManager::Request(Constants::GENERAL_NOTIFICATION, UserPrefs::MemberId()));
 }

@@ -14,11 +14,11 @@
 #include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "core/records/RecordJson.h"
 #include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "net/rest/NetworkUtils.h"
 #include "net/rest/ParseHelper.h"
@@ -355,9 +355,8 @@ void ParseManager::GameData(const nlohmann::json& list, std::string_view mode) {
     if (mode == "Rotating") {
       data.GameFor = TextAt(room, "GameFor");
       if (data.GameFor == "Current") {
-        const std::string url = Constants::Address(Constants::UPDATE_LIFE_REWARD, UserPrefs::MemberInfo.Id,
-                                                   data.KolvisaGameTypeSettingsId);
-        StartOnParser(NetworkManager::GETRequest(url, ParserType::UPDATE_LIFE_REWARD, 0),
+        StartOnParser(NetworkManager::Request(Constants::UPDATE_LIFE_REWARD, UserPrefs::MemberInfo.Id,
+                                              data.KolvisaGameTypeSettingsId),
                       "the life-reward check of the current event");
       }
       ReadEventKeys(room, data);

@@ -14,11 +14,11 @@
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "core/records/RecordJson.h"
 #include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "net/rest/ParseHelper.h"
 #include "platform/engine/Console.h"
@@ -339,20 +339,17 @@ platform::Routine ParseManager::UpdateUser(std::string response) {
       if (room.GameFor == "Current") currentRooms.push_back(room.KolvisaGameTypeSettingsId);
     }
     for (const int room : currentRooms) {
-      platform::RoutineHandle request =
-          StartOnParser(NetworkManager::GETRequest(
-                            Constants::Address(Constants::UPDATE_LIFE_REWARD, UserPrefs::MemberInfo.Id, room),
-                            ParserType::UPDATE_LIFE_REWARD, 0),
-                        "the life-reward check");
+      platform::RoutineHandle request = StartOnParser(
+          NetworkManager::Request(Constants::UPDATE_LIFE_REWARD, UserPrefs::MemberInfo.Id, room),
+          "the life-reward check");
       co_await request;
     }
   }
 
-  platform::RoutineHandle refresh = StartOnParser(
-      NetworkManager::GETRequest(Constants::Address(Constants::GET_MEMBER_BY_ID, UserPrefs::MemberInfo.Id,
-                                                    "True", "True", "Private", "True", "True"),
-                                 ParserType::MEMBER_INFO, 0),
-      "the member refresh");
+  platform::RoutineHandle refresh =
+      StartOnParser(NetworkManager::Request(Constants::GET_MEMBER_BY_ID, UserPrefs::MemberInfo.Id, "True",
+                                            "True", "Private", "True", "True"),
+                    "the member refresh");
   co_await refresh;
   CoreLinks::Call(ParseLinks::UpdateArenaScreen, "UpdateArenaScreen", "the arena screen's refresh");
 }

@@ -12,8 +12,8 @@
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "core/records/RoomRecords.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkUtils.h"
 #include "net/rest/Signing.h"
 #include "net/services/NetworkConnectivity.h"
@@ -374,6 +374,22 @@ platform::Routine NetworkManager::PostRequest(std::string data, std::string url,
 platform::Routine NetworkManager::PutRequest(std::string Data, std::string url,
                                              ParseManager::ParserType ParseType, int retry) {
   return RunAttempt({HttpMethod::Put, std::move(url), ParseType, retry, std::move(Data), false, 0});
+}
+
+platform::Routine NetworkManager::Send(const Endpoint& endpoint, std::string url, std::string body) {
+  switch (endpoint.method) {
+    case HttpMethod::Post:
+      return PostRequest(std::move(body), std::move(url), endpoint.kind, endpoint.securityHeader, 0,
+                         endpoint.timeoutTimer);
+    case HttpMethod::Put:
+      return PutRequest(endpoint.noBody ? std::string("PUT") : std::move(body), std::move(url), endpoint.kind,
+                        0);
+    case HttpMethod::Delete:
+      return DELETERequest(std::move(url), endpoint.kind, 0);
+    case HttpMethod::Get:
+      break;
+  }
+  return GETRequest(std::move(url), endpoint.kind, 0);
 }
 
 platform::Routine NetworkManager::DELETERequest(std::string url, ParseManager::ParserType ParseType,

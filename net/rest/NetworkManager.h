@@ -7,8 +7,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/SingletonBase.h"
+#include "core/protocol/Constants.h"
 #include "net/parse/ParseManager.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/Http.h"
@@ -26,6 +28,21 @@ class NetworkManager : public SingletonBase<NetworkManager> {
   static inline std::function<void(std::string_view message)> ReportError;
   // One line to the log-collection service (LogglyLogging::Log).
   static inline std::function<void(std::string_view message, std::string_view extra)> RemoteLog;
+
+  // One request by its endpoint: the method, the reply kind, "AuthorizationKey" and the time-out
+  // come from the endpoint, the address from the base address and the endpoint's path filled with
+  // the arguments. The starters below do the work.
+  template <typename... Args>
+  static platform::Routine Request(const Endpoint& endpoint, const Args&... args) {
+    return Send(endpoint, Constants::Address(endpoint.path, args...), std::string());
+  }
+  // A POST or PUT with its body.
+  template <typename... Args>
+  static platform::Routine RequestWithBody(const Endpoint& endpoint, std::string body, const Args&... args) {
+    return Send(endpoint, Constants::Address(endpoint.path, args...), std::move(body));
+  }
+  // The same to a whole address already made; a PUT endpoint without a body sends none.
+  static platform::Routine Send(const Endpoint& endpoint, std::string url, std::string body);
 
   // No body; 10 s; "X-signature" over the path and query.
   static platform::Routine GETRequest(std::string url, ParseManager::ParserType ParseType, int retry);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/protocol/Constants.h"
 #include "net/parse/ParseManager.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "net/rest/Signing.h"
 #include "platform/crypto/Encoding.h"
@@ -69,8 +69,7 @@ void NetworkUtils::ProcessPing(std::int64_t t1, std::int64_t t2) {
 }
 
 void NetworkUtils::SendRequest() {
-  const std::string url = Constants::Address(Constants::TIME_SYNC, LocalNowMillis());
-  StartRoutine(NetworkManager::GETRequest(url, ParseManager::ParserType::TIME_SYNC, 0));
+  StartRoutine(NetworkManager::Request(Constants::TIME_SYNC, LocalNowMillis()));
 }
 
 void NetworkUtils::Start() {

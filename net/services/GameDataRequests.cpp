@@ -5,9 +5,9 @@
 
 #include "core/Extensions.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "core/records/RoomRecords.h"
 #include "core/records/ShopRecords.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Console.h"
@@ -46,7 +46,7 @@ bool Missing(const std::optional<std::vector<T>>& list) {
 void GameDataRequests::Start() {
   if (IsDuplicate()) return;
   // Asked whatever the connection: the screens need rooms before the lobby welcomes the client.
-  StartGet(Constants::Address(Constants::GAME_DATA_URL), Kind::GAMEDATA_URL);
+  StartRequest(NetworkManager::Request(Constants::GAME_DATA_URL));
   Subscribe(ClientManager::instance.load());
   if (ClientManager::SocketWelcomed()) FullSync();
 }
@@ -106,18 +106,17 @@ bool GameDataRequests::MemberSyncAllowed() {
   return ClientManager::SocketWelcomed() && UserPrefs::MemberId() > 0 && UserPrefs::LogInApproved == 1;
 }
 
-platform::RoutineHandle GameDataRequests::StartGet(std::string url, Kind kind) {
-  return StartRoutine(NetworkManager::GETRequest(std::move(url), kind, 0));
+platform::RoutineHandle GameDataRequests::StartRequest(platform::Routine request) {
+  return StartRoutine(std::move(request));
 }
 
 platform::RoutineHandle GameDataRequests::StartMemberRequest() {
-  return StartGet(Constants::Address(Constants::GET_MEMBER_BY_ID, UserPrefs::MemberId(), true, true,
-                                     "Private", true, true),
-                  Kind::MEMBER_INFO);
+  return StartRequest(NetworkManager::Request(Constants::GET_MEMBER_BY_ID, UserPrefs::MemberId(), true, true,
+                                              "Private", true, true));
 }
 
 void GameDataRequests::StartClosetRequest() {
-  StartGet(Constants::Address(Constants::GET_CLOSET_FOR_MEMBER, UserPrefs::MemberId()), Kind::CLOSET);
+  StartRequest(NetworkManager::Request(Constants::GET_CLOSET_FOR_MEMBER, UserPrefs::MemberId()));
 }
 
 void GameDataRequests::SyncMemberData(bool includeCloset, bool includeProfile) {
@@ -138,7 +137,7 @@ platform::Routine GameDataRequests::SyncMemberDataRoutine(bool includeCloset, bo
 }
 
 platform::RoutineHandle GameDataRequests::UpdateOnlineStatistics() {
-  return StartGet(Constants::Address(Constants::GET_ONLINE_PLAYERS_COUNT), Kind::ONLINE_PLAYERS_COUNT);
+  return StartRequest(NetworkManager::Request(Constants::GET_ONLINE_PLAYERS_COUNT));
 }
 
 // --- Periodic work
@@ -163,7 +162,7 @@ void GameDataRequests::FullSync() {
 
 void GameDataRequests::SyncPlayersOnline() {
   if (!ClientManager::SocketWelcomed()) return;
-  StartGet(Constants::Address(Constants::PLAYERS_ONLINE), Kind::PLAYERS_ONLINE);
+  StartRequest(NetworkManager::Request(Constants::PLAYERS_ONLINE));
 }
 
 void GameDataRequests::SyncGameData() {
@@ -187,7 +186,7 @@ void GameDataRequests::RefreshRoomCatalogue(bool force) {
         return IsCurrentEvent(room) && room.EndDate < now;
       });
   if (!force && !Missing(data.Rotating) && !eventEnded && !Missing(data.FFA)) return;
-  StartGet(Constants::Address(Constants::GAME_DATA_URL), Kind::GAMEDATA_URL);
+  StartRequest(NetworkManager::Request(Constants::GAME_DATA_URL));
   UpdateOnlineStatistics();
 }
 
@@ -197,24 +196,24 @@ void GameDataRequests::RefreshCategories(bool force) {
       categories && std::any_of(categories->begin(), categories->end(),
                                 [](const CategoriesBO& c) { return c.Name == "quorinTaunts"; });
   if (!force && hasTaunts) return;
-  StartGet(Constants::Address(Constants::GET_CATEGORIES, true), Kind::CATEGORIES);
+  StartRequest(NetworkManager::Request(Constants::GET_CATEGORIES, true));
 }
 
 void GameDataRequests::RefreshPriceLists(bool force) {
   if (!force && !Missing(UserPrefs::categoriesItem)) return;
-  StartGet(Constants::Address(Constants::GET_LIST_COINS_MEM), Kind::LIST_ITEM);
-  StartGet(Constants::Address(Constants::GET_LIST_CRYSTALS), Kind::LIST_ITEM_CRYSTALS);
+  StartRequest(NetworkManager::Request(Constants::GET_LIST_COINS_MEM));
+  StartRequest(NetworkManager::Request(Constants::GET_LIST_CRYSTALS));
 }
 
 void GameDataRequests::RefreshLevelTable() {
   // The table does not change between releases: fetched only while missing.
   if (!ClientManager::SocketWelcomed() || !Missing(UserPrefs::LevelsInfo)) return;
-  StartGet(Constants::Address(Constants::GET_QUORIN_LEVELS), Kind::QUORINLEVELSINFO);
+  StartRequest(NetworkManager::Request(Constants::GET_QUORIN_LEVELS));
 }
 
 void GameDataRequests::RefreshChestPlacements(bool force) {
   if (!force && !Missing(UserPrefs::chestPlacements)) return;
-  StartGet(Constants::Address(Constants::CHEST_PLACEMENTS), Kind::CHEST_PLACEMENTS);
+  StartRequest(NetworkManager::Request(Constants::CHEST_PLACEMENTS));
 }
 
 void GameDataRequests::RefreshArenaLives(bool force) {
@@ -224,6 +223,6 @@ void GameDataRequests::RefreshArenaLives(bool force) {
   int eventId = 0;
   for (const GameDataBO& room : *events)
     if (IsCurrentEvent(room)) eventId = room.KolvisaGameTypeSettingsId;
-  StartGet(Constants::Address(Constants::ROTATING_GAME_DATA_LIVES, eventId, UserPrefs::MemberInfo.Id),
-           Kind::ROTATING_LIVES);
+  StartRequest(
+      NetworkManager::Request(Constants::ROTATING_GAME_DATA_LIVES, eventId, UserPrefs::MemberInfo.Id));
 }

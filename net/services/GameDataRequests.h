@@ -70,7 +70,7 @@ class GameDataRequests : public SingletonBase<GameDataRequests> {
   void RefreshChestPlacements(bool force);
   void RefreshArenaLives(bool force);
 
-  platform::RoutineHandle StartGet(std::string url, ParseManager::ParserType kind);
+  platform::RoutineHandle StartRequest(platform::Routine request);
   platform::RoutineHandle StartMemberRequest();
   void StartClosetRequest();
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "net/rest/Constants.h"
+#include "core/protocol/Constants.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/StaticReset.h"

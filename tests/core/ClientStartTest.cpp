@@ -30,7 +30,8 @@ class ClientStart : public ::testing::Test {
       logins.push_back(std::string(account) + "/" + std::string(member));
     };
     // Stands in for the reply parser: the stored language and the member's account type.
-    CoreLinks::ParseResponse = [](const std::string& reply, int kind) {
+    CoreLinks::ParseResponse = [](const std::string& reply, ParserType kindName) {
+      const int kind = static_cast<int>(kindName);
       if (kind == 0 && !reply.empty())
         UserPrefs::LangType = static_cast<UserPrefs::LangTypeEnum>(std::stoi(reply));
       if (kind == 5 && !reply.empty()) {
@@ -187,7 +188,8 @@ TEST_F(ClientStart, LeavingAStateWithoutAMarkerDestroysNothing) {
     engine.RunFrames(1);
     EXPECT_EQ(Screens("GamePlayScreen"), 1u);
     EXPECT_GE(Screens("GameSelectionScreen"), 1u) << GameStateName(unmarked);
-    for (auto* screen : platform::Scene::FindAllWithTag("GameSelectionScreen")) platform::Scene::Destroy(screen);
+    for (auto* screen : platform::Scene::FindAllWithTag("GameSelectionScreen"))
+      platform::Scene::Destroy(screen);
     for (auto* screen : platform::Scene::FindAllWithTag("GamePlayScreen")) platform::Scene::Destroy(screen);
     engine.RunFrames(1);
   }

@@ -41,7 +41,8 @@ using Replay = std::pair<std::string, int>;
 struct Session {
   Session() {
     Localization::Reset();
-    CoreLinks::ParseResponse = [this](const std::string& reply, int kind) {
+    CoreLinks::ParseResponse = [this](const std::string& reply, ParserType kindName) {
+      const int kind = static_cast<int>(kindName);
       replays.emplace_back(reply, kind);
       if (failingKind == kind) throw std::runtime_error("unreadable reply");
       if (kind == 5 && !reply.empty()) {

@@ -9,6 +9,7 @@
 #include "core/GameManager.h"
 #include "core/MenuManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
@@ -44,9 +45,9 @@ class VersionCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::FixtureResources() / "Screens");  // local version 2.45
-    CoreLinks::ServiceUrl = [] { return std::string("http://127.0.0.1:1/"); };
-    CoreLinks::GetRequest = [this](std::string url, int kind) {
-      urls.push_back(url + " " + std::to_string(kind));
+    Constants::SetSERVICE_URL("http://127.0.0.1:1/");
+    CoreLinks::Request = [this](Endpoint endpoint, std::string url, std::string) {
+      urls.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
       return Answer(&server);
     };
   }

@@ -14,7 +14,7 @@
 
 #include "app/CoreLinksSetup.h"
 #include "core/UserPrefs.h"
-#include "net/rest/Constants.h"
+#include "core/protocol/Constants.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"

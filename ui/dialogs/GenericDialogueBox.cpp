@@ -6,6 +6,7 @@
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Rest.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -28,9 +29,6 @@ namespace {
 
 constexpr double kFadeSeconds = 0.25;
 constexpr std::size_t kTwoLineMessageMax = 55;
-constexpr int kMemberFullInfo = 11;
-constexpr const char* kMemberPath =
-    "members/{0}?IncludeWardrobe={1}&IncludeRank={2}&InfoLevel={3}&fullAchievementsHistory={4}&self={5}";
 const std::string kTransferArabic = "\xD9\x86\xD9\x82\xD9\x84";
 
 bool IsArabic() {
@@ -634,15 +632,13 @@ platform::Routine GenericDialogueBox::LoadMember(int id) {
   } else {
     CoreLinks::Log("AddMemberUpdated", "the avatar's member record");
   }
-  if (!CoreLinks::GetRequest) {
-    CoreLinks::Log("GetRequest", "the avatar's member request");
+  if (!CoreLinks::Request) {
+    CoreLinks::Log("Request", "the avatar's member request");
     co_return;
   }
   const bool own = id != 0 && id == UserPrefs::MemberId();
-  const std::string base = CoreLinks::ServiceUrl ? CoreLinks::ServiceUrl() : std::string();
-  const std::string url =
-      base + platform::Format(kMemberPath, id, "False", "True", "Private", "True", own ? "True" : "False");
-  platform::Routine request = CoreLinks::GetRequest(url, kMemberFullInfo);
+  platform::Routine request = Rest::Request(Constants::GET_MEMBER_BY_ID.As(ParserType::MEMBER_FULL_INFO), id,
+                                            "False", "True", "Private", "True", own ? "True" : "False");
   GameManager* manager = GameManager::Instance();
   const platform::RoutineHandle running =
       manager ? manager->StartRoutine(std::move(request)) : StartRoutine(std::move(request));

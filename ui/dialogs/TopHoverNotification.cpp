@@ -10,6 +10,7 @@
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Rest.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
@@ -27,7 +28,6 @@ constexpr double kRestSeconds = 1.0;
 constexpr int kFriendRequest = 1;
 constexpr int kServerDialog = 99;
 // The reply kind GENERAL_NOTIFICATION_RESPONSE of the reply parser.
-constexpr int kNotificationResponse = 25;
 
 void Warn(std::string_view what) {
   platform::Console::Warning("[TopHoverNotification] " + std::string(what));
@@ -228,18 +228,13 @@ void TopHoverNotification::Answer(GenericDialogueBox& dialog, bool accept) {
     requester = it->second;
     requesters_.erase(it);
   }
-  if (!CoreLinks::PutRequest || !CoreLinks::ServiceUrl) {
-    CoreLinks::Log(CoreLinks::PutRequest ? "ServiceUrl" : "PutRequest", "the friend-request answer");
+  if (!CoreLinks::Request) {
+    CoreLinks::Log("Request", "the friend-request answer");
   } else {
-    const std::string base = CoreLinks::ServiceUrl();
-    StartRoutine(CoreLinks::PutRequest(AnswerBody(*notificationId, requester.name, requester.id),
-                                       base + platform::Format("notifications/{0}", name),
-                                       kNotificationResponse));
-    StartRoutine(CoreLinks::PutRequest(
-        "PUT",
-        base + platform::Format("members/{0}/friendrequests/{1}?Subject=hi&Accept={2}", UserPrefs::MemberId(),
-                                requester.id, accept ? "True" : "False"),
-        kNotificationResponse));
+    StartRoutine(Rest::RequestWithBody(Constants::GENERAL_NOTIFICATION_RESPONSE,
+                                       AnswerBody(*notificationId, requester.name, requester.id), name));
+    StartRoutine(Rest::Request(Constants::RESPONSE_FRIEND_REQUEST_BY_MEMBER_DISPLAY_NAME,
+                               UserPrefs::MemberId(), requester.id, accept ? "True" : "False"));
   }
   removeEntity(*notificationId);
 }

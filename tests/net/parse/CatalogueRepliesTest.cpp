@@ -16,11 +16,11 @@
 
 #include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "core/records/RecordJson.h"
 #include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Console.h"
 #include "platform/settings/Settings.h"
@@ -328,8 +328,8 @@ TEST_F(CatalogueRepliesTest, EachCurrentEventAsksForItsLifeRewardOnceAlsoOnTheLa
 
   // The next launch replays the stored answer before any network reply.
   UserPrefs::GameData = {};
-  CoreLinks::ParseResponse = [](const std::string& text, int kind) {
-    ParseManager::ParseResponse(text, static_cast<Kind>(kind));
+  CoreLinks::ParseResponse = [](const std::string& text, Kind kind) {
+    ParseManager::ParseResponse(text, kind);
   };
   UserPrefs::Load();
   ASSERT_TRUE(UserPrefs::GameData.Rotating);

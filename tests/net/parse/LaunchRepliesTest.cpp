@@ -10,9 +10,9 @@
 #include "core/GameManager.h"
 #include "core/MenuManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
@@ -63,8 +63,8 @@ class LaunchReplies : public testing::Test {
   void SetUp() override {
     platform::Localization::Reset();
     platform::Settings::Override("ServiceUrl", server.Url("/v0.1"));
-    CoreLinks::ParseResponse = [](const std::string& reply, int kind) {
-      ParseManager::ParseResponse(reply, static_cast<Kind>(kind));
+    CoreLinks::ParseResponse = [](const std::string& reply, Kind kind) {
+      ParseManager::ParseResponse(reply, kind);
     };
     ParseLinks::MemberInfoUpdated = [this](const MemberBO& member) { memberEvents.push_back(member.Id); };
   }
@@ -163,9 +163,8 @@ class VersionCheckAgainstService : public LaunchReplies, public testing::WithPar
   void SetUp() override {
     LaunchReplies::SetUp();
     platform::Resources::SetRoot(TestEngine::FixtureResources() / "Screens");  // installed version 2.45
-    CoreLinks::ServiceUrl = [] { return Constants::SERVICE_URL(); };
-    CoreLinks::GetRequest = [](std::string url, int kind) {
-      return NetworkManager::GETRequest(std::move(url), static_cast<Kind>(kind), 0);
+    CoreLinks::Request = [](Endpoint endpoint, std::string url, std::string body) {
+      return NetworkManager::Send(endpoint, std::move(url), std::move(body));
     };
     ParseLinks::InitRateString = [this] { ++rateLinkRebuilt; };
   }

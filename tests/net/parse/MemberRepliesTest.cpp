@@ -14,12 +14,12 @@
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "core/records/GameRecords.h"
 #include "core/records/RecordJson.h"
 #include "core/records/RoomRecords.h"
 #include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
-#include "net/rest/Constants.h"
 #include "platform/engine/Console.h"
 #include "platform/image/Image.h"
 #include "platform/settings/Settings.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "core/records/RoomRecords.h"
-#include "net/rest/Constants.h"
 #include "net/rest/NetworkUtils.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/crypto/Hash.h"

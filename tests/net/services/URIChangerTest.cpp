@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "net/rest/Constants.h"
+#include "core/protocol/Constants.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/settings/Settings.h"

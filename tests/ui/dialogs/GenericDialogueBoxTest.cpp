@@ -13,6 +13,7 @@
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
@@ -602,9 +603,9 @@ struct ProfileTest : GenericDialogueBoxTest {
 
   void SetUp() override {
     GenericDialogueBoxTest::SetUp();
-    CoreLinks::ServiceUrl = [] { return std::string("https://api.example/"); };
-    CoreLinks::GetRequest = [this](std::string url, int kind) {
-      requests.push_back(url + " " + std::to_string(kind));
+    Constants::SetSERVICE_URL("https://api.example/");
+    CoreLinks::Request = [this](Endpoint endpoint, std::string url, std::string) {
+      requests.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
       return WaitFor(&released);
     };
     CoreLinks::AddMemberUpdated = [this](std::function<void(const MemberBO&)> handler) {

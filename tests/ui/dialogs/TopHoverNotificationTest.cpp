@@ -14,6 +14,7 @@
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -45,8 +46,12 @@ struct Put {
 };
 std::vector<Put> sentPuts;
 
-platform::Routine RecordPut(std::string body, std::string url, int kind) {
-  sentPuts.push_back({std::move(body), std::move(url), kind});
+// Records what the REST client would put (a PUT without a body goes out as the literal "PUT");
+// other requests, such as the dialog's avatar, end at once.
+platform::Routine RecordPut(Endpoint endpoint, std::string url, std::string body) {
+  if (endpoint.method != platform::HttpMethod::Put) co_return;
+  sentPuts.push_back({endpoint.noBody ? std::string("PUT") : std::move(body), std::move(url),
+                      static_cast<int>(endpoint.kind)});
   co_return;
 }
 
@@ -65,8 +70,8 @@ struct TopHoverNotificationTest : ::testing::Test {
     sentPuts.clear();
     platform::Resources::SetRoot(GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
-    CoreLinks::PutRequest = RecordPut;
-    CoreLinks::ServiceUrl = [] { return std::string("https://api.test/v1/"); };
+    CoreLinks::Request = RecordPut;
+    Constants::SetSERVICE_URL("https://api.test/v1/");
     dialogRoot = &SceneObject::Create("DialogueUI");
     dialogRoot->SetTag("DialogueUI");
     dialogRoot->AddComponent<platform::UIRoot>();
@@ -414,7 +419,7 @@ TEST_P(TopHoverPutOff, LaterAndTheCloseButtonQueueTheReminderAndLeaveTheNotifica
 INSTANTIATE_TEST_SUITE_P(Buttons, TopHoverPutOff, ::testing::Values("LATER", "CloseButton"));
 
 TEST_F(TopHoverNotificationTest, AnAnswerWithoutTheRestLinksStillIgnoresTheNotification) {
-  CoreLinks::PutRequest = nullptr;
+  CoreLinks::Request = nullptr;
   SetNotifications({FriendRequest(301, 57, "Sam")});
   const auto dialogs = Deliver("1,57,Sam wants to be friends");
   ASSERT_EQ(dialogs.size(), 1u);

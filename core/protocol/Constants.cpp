@@ -1,4 +1,4 @@
-#include "net/rest/Constants.h"
+#include "core/protocol/Constants.h"
 
 #include <optional>
 #include <utility>

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/GameManager.h"
-#include "net/parse/ParseManager.h"
+#include "core/protocol/ReplyKinds.h"
 #include "platform/net/Http.h"
 #include "platform/text/Format.h"
 
@@ -18,7 +18,7 @@ struct Endpoint {
   std::string_view path;
   platform::HttpMethod method = platform::HttpMethod::Get;
   // The kind the senders name; some templates serve several kinds (see the constant).
-  ParseManager::ParserType kind = ParseManager::ParserType::None;
+  ParserType kind = ParserType::None;
   // A PUT sent with the literal body "PUT", which goes out as no body.
   bool noBody = false;
   // A POST that carries "AuthorizationKey".
@@ -27,11 +27,17 @@ struct Endpoint {
   float timeoutTimer = 20;
 
   constexpr operator std::string_view() const { return path; }
+  // The same request read as another kind, for the templates that serve several.
+  constexpr Endpoint As(ParserType other) const {
+    Endpoint e = *this;
+    e.kind = other;
+    return e;
+  }
 };
 
 class Constants {
  public:
-  using Kind = ParseManager::ParserType;
+  using Kind = ParserType;
   using Method = platform::HttpMethod;
 
   Constants() = delete;

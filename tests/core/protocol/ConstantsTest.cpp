@@ -1,6 +1,6 @@
 // The REST endpoint table: wire paths with their methods and reply kinds, the base address from
 // the settings, and the placeholders filled as the service reads them.
-#include "net/rest/Constants.h"
+#include "core/protocol/Constants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 using platform::HttpMethod;
 using platform::Settings;
 using testing_support::TestEngine;
-using Kind = ParseManager::ParserType;
+using Kind = ParserType;
 
 TEST(ConstantsEndpoints, KeepTheWirePathsMethodsAndReplyKinds) {
   struct Case {
