@@ -187,7 +187,8 @@ TEST_F(ClientStart, LeavingAStateWithoutAMarkerDestroysNothing) {
     engine.RunFrames(1);
     EXPECT_EQ(Screens("GamePlayScreen"), 1u);
     EXPECT_GE(Screens("GameSelectionScreen"), 1u) << GameStateName(unmarked);
-    for (auto* screen : platform::Scene::FindAllWithTag("GameSelectionScreen")) platform::Scene::Destroy(screen);
+    for (auto* screen : platform::Scene::FindAllWithTag("GameSelectionScreen"))
+      platform::Scene::Destroy(screen);
     for (auto* screen : platform::Scene::FindAllWithTag("GamePlayScreen")) platform::Scene::Destroy(screen);
     engine.RunFrames(1);
   }

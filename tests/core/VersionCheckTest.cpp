@@ -45,7 +45,7 @@ class VersionCheck : public ::testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::FixtureResources() / "Screens");  // local version 2.45
     CoreLinks::ServiceUrl = [] { return std::string("http://127.0.0.1:1/"); };
-    CoreLinks::GetRequest = [this](std::string url, int kind) {
+    CoreLinks::GetRequest = [this](const std::string& url, int kind) {
       urls.push_back(url + " " + std::to_string(kind));
       return Answer(&server);
     };
