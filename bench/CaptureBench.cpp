@@ -47,8 +47,9 @@ void BM_CaptureFrame(benchmark::State& state) {
       char name[16];  // "W" + std::to_string(i) trips a false -Wstringop-overflow of GCC 12 at -O3
       std::snprintf(name, sizeof name, "W%d", i);
       auto& o = SceneObject::Create(name, &panelObject);
+      const int row = i / 5;
       o.transform().SetLocalPosition(
-          {static_cast<float>(i % 5) * 76 - 152, static_cast<float>(i / 5) * 52 - 234, 0});
+          {static_cast<float>(i % 5) * 76 - 152, static_cast<float>(row) * 52 - 234, 0});
       if (i == 0) {
         auto& felt = o.AddComponent<platform::Sprite>();
         felt.SetAtlas("UI");

@@ -23,8 +23,8 @@ void BM_FrameWithIdleScene(benchmark::State& state) {
   for (int i = 0; i < objects; ++i) {
     // Trees of 20 objects, each a binary tree under its root, like screens.
     const int root = i - i % 20;
-    platform::SceneObject* parent =
-        i == root ? nullptr : all[static_cast<std::size_t>(root + (i - root - 1) / 2)];
+    const int parentIndex = root + (i - root - 1) / 2;
+    platform::SceneObject* parent = i == root ? nullptr : all[static_cast<std::size_t>(parentIndex)];
     all.push_back(&platform::SceneObject::Create("Object" + std::to_string(i), parent));
   }
   for (int i = 0; i < components; ++i) all[static_cast<std::size_t>(i % objects)]->AddComponent<Idle>();

@@ -50,8 +50,9 @@ void BM_WidgetFrame(benchmark::State& state) {
       char name[16];  // "W" + std::to_string(i) trips a false -Wstringop-overflow of GCC 12 at -O3
       std::snprintf(name, sizeof name, "W%d", i);
       auto& o = SceneObject::Create(name, &panelObject);
+      const int row = i / 10;
       o.transform().SetLocalPosition(
-          {static_cast<float>(i % 10) * 150 - 700, static_cast<float>(i / 10) * 150 - 300, 0});
+          {static_cast<float>(i % 10) * 150 - 700, static_cast<float>(row) * 150 - 300, 0});
       platform::Widget* w = nullptr;
       if (i % 5 < 3) {
         auto& s = o.AddComponent<platform::Sprite>();

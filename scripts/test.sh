@@ -30,6 +30,34 @@ phase "install" bash scripts/install-deps.sh
 phase "protocol names (kinds, paths)" bash scripts/check-protocol.sh
 mkdir -p "$logs"
 
+# A C++ file that clang-format would change fails the run before anything is built; formatting
+# differs between clang-format versions, and the tree is formatted by Debian's version 14.
+format_check() {
+  local files=() out status=0
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+  else
+    mapfile -d '' files < <(find . \( -path ./build -o -path ./.git \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
+  fi
+  # A tracked file deleted in the working tree is not there to check.
+  out=$(for f in "${files[@]}"; do if [ -f "$f" ]; then printf '%s\0' "$f"; fi; done |
+    xargs -0 -r -n 32 -P "$jobs" clang-format --dry-run -Werror 2>&1) || status=$?
+  [ "$status" -eq 0 ] && return 0
+  local unformatted=()
+  mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+    <<<"$out" | sort -u)
+  if [ ${#unformatted[@]} -eq 0 ]; then
+    head -50 <<<"$out" >&2
+    echo "clang-format could not check the sources ($(clang-format --version))" >&2
+  else
+    echo "Not formatted as .clang-format says ($(clang-format --version)):" >&2
+    printf '  %s\n' "${unformatted[@]}" >&2
+    echo "Format them with: clang-format -i ${unformatted[*]}" >&2
+  fi
+  return 1
+}
+phase "format check (clang-format)" format_check
+
 configure() {
   cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON \
     -DKOLVISA_FUZZ=ON >"$logs/configure-test.log"

@@ -28,6 +28,8 @@ class Event {
 
   EventToken Add(Handler handler) { return Add(std::string(), std::move(handler)); }
   // A named subscriber: RaiseEach reports its failures by that name.
+  // The check does not see the move into the dependent Entry below.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   EventToken Add(std::string name, Handler handler) {
     auto entry = std::make_shared<Entry>();
     entry->handler = std::move(handler);

@@ -182,7 +182,9 @@ Color ReadColor(const nlohmann::json& v) {
         ok = end && *end == '\0' && std::isxdigit(static_cast<unsigned char>(pair[0])) &&
              std::isxdigit(static_cast<unsigned char>(pair[1]));
       }
-      if (ok) return {channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3] / 255.0f};
+      if (ok)
+        return {static_cast<float>(channel[0]) / 255.0f, static_cast<float>(channel[1]) / 255.0f,
+                static_cast<float>(channel[2]) / 255.0f, static_cast<float>(channel[3]) / 255.0f};
     }
   }
   throw LayoutError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");

@@ -1,5 +1,6 @@
 #include "platform/widgets/Texture.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/engine/Registry.h"
@@ -24,7 +25,7 @@ void Texture::SetImage(std::shared_ptr<const Image> image, std::string name) {
   onChange.Raise();
 }
 
-void Texture::SetPicture(std::string path) {
+void Texture::SetPicture(const std::string& path) {
   if (path.empty()) {
     SetImage(nullptr);
     return;
@@ -47,7 +48,7 @@ Vector2 Texture::naturalSize() const {
 void Texture::MakePixelPerfect() {
   if (!image_) return;
   Vector2 n = naturalSize();
-  ResizeTo(static_cast<int>(n.x + 0.5f), static_cast<int>(n.y + 0.5f));
+  ResizeTo(static_cast<int>(std::lround(n.x)), static_cast<int>(std::lround(n.y)));
 }
 
 std::string Texture::material() const {

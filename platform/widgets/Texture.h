@@ -19,7 +19,7 @@ class Texture : public Widget {
   // `name` tells pictures apart in draw calls; without one, each picture is its own material.
   void SetImage(std::shared_ptr<const Image> image, std::string name = {});
   // A picture resource ("Pictures/Avatar" reads resources/Pictures/Avatar.png or .jpg).
-  void SetPicture(std::string path);
+  void SetPicture(const std::string& path);
   const std::string& pictureName() const { return name_; }
   // The name or path last asked for, kept when the picture did not load (the renderer's
   // placeholder shows it).

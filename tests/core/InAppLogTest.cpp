@@ -62,7 +62,8 @@ TEST(InAppLog, TrimsTheOldestBlockOnceTheLogReachesItsLimit) {
   GameManager::addDataToString("z", false);  // 499,999 + 23 = 500,022: trimmed
   const std::string after = UserPrefs::DataToEmail.Text();
   EXPECT_EQ(after.rfind("App loaded. Version: V2.3 B57", 0), 0u);
-  EXPECT_EQ(UserPrefs::DataToEmail.Length(), 500022u - 100000u + std::string("App loaded. Version: V2.3 B57").size());
+  EXPECT_EQ(UserPrefs::DataToEmail.Length(),
+            500022u - 100000u + std::string("App loaded. Version: V2.3 B57").size());
   EXPECT_EQ(after.substr(after.size() - 3), ",\tz");
 }
 
@@ -85,7 +86,8 @@ TEST(InAppLog, TagsEntriesWithTheSendersClassName) {
   const std::string log = UserPrefs::DataToEmail.Text();
   EXPECT_NE(log.find(",\t[]: no sender"), std::string::npos) << log;
   EXPECT_NE(log.find(",\t[ChestRewardDialogue]: opened"), std::string::npos) << log;
-  EXPECT_NE(log.find(",\t[ChestRewardDialogue]: Check chest show chance: show - True"), std::string::npos) << log;
+  EXPECT_NE(log.find(",\t[ChestRewardDialogue]: Check chest show chance: show - True"), std::string::npos)
+      << log;
   EXPECT_NE(log.find(",\t[ChestRewardDialogue]: 2 of 3"), std::string::npos) << log;
 }
 

@@ -71,9 +71,10 @@ TEST(SingletonBase, GivesNothingAfterTheInstanceWasDestroyed) {
   for (int call = 0; call < 2; ++call) {
     platform::ConsoleCapture console;
     EXPECT_EQ(ScoreKeeper::Instance(), nullptr);
-    EXPECT_TRUE(console.Contains(platform::LogLevel::Warning,
-                                 "[Singleton] Instance '(anonymous namespace)::ScoreKeeper' already destroyed on "
-                                 "application quit. Won't create again - returning null."));
+    EXPECT_TRUE(
+        console.Contains(platform::LogLevel::Warning,
+                         "[Singleton] Instance '(anonymous namespace)::ScoreKeeper' already destroyed on "
+                         "application quit. Won't create again - returning null."));
   }
 }
 

@@ -46,7 +46,7 @@ class VersionCheck : public ::testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::FixtureResources() / "Screens");  // local version 2.45
     Constants::SetSERVICE_URL("http://127.0.0.1:1/");
-    CoreLinks::Request = [this](Endpoint endpoint, std::string url, std::string) {
+    CoreLinks::Request = [this](Endpoint endpoint, const std::string& url, const std::string&) {
       urls.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
       return Answer(&server);
     };

@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 
 platform::DateTime At(int y, unsigned m, unsigned d, int h = 0, int mi = 0) {
   using namespace std::chrono;
-  return platform::DateTime{sys_days{year{y} / m / d}.time_since_epoch() + hours{h} + minutes{mi}};
+  return platform::DateTime{sys_days{year{y} / month{m} / day{d}}.time_since_epoch() + hours{h} +
+                            minutes{mi}};
 }
 
 platform::DateTime WallNow() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -85,7 +86,7 @@ TEST(Base64, AllByteValuesRoundTripInBothAlphabets) {
   Bytes all(256);
   for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
   for (std::size_t n : {0u, 1u, 2u, 3u, 254u, 255u, 256u}) {
-    Bytes part(all.begin(), all.begin() + n);
+    Bytes part(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
     for (auto alphabet : {Base64Alphabet::Standard, Base64Alphabet::UrlSafe}) {
       for (auto padding : {Base64Padding::With, Base64Padding::Without}) {
         EXPECT_EQ(platform::Base64Decode(platform::Base64Encode(part, alphabet, padding), alphabet), part)

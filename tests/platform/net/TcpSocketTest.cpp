@@ -143,7 +143,7 @@ TEST_F(TcpSocketTest, SendsFromManyThreadsNeverInterleave) {
   ASSERT_TRUE(server.Accept());
   ASSERT_TRUE(Ready(connected));
   constexpr int kThreads = 4;
-  const std::size_t kSize = 64 * 1024;
+  const std::size_t kSize = std::size_t{64} * 1024;
   std::vector<std::future<Completion>> sends(kThreads);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
