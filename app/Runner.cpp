@@ -6,12 +6,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
 #include "app/Automation.h"
 #include "app/SceneDump.h"
+#include "core/IntegerText.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -279,11 +281,9 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (kind == "int") {
-      int v = 0;
-      auto [end, ec] = std::from_chars(first, last, v);
-      if (ec != std::errc() || end != last || text.empty())
-        return usage("\"" + text + "\" is not a whole number");
-      platform::Prefs::SetInt(key, v);
+      const std::optional<int> v = IntegerText::Parse<int>(text);
+      if (!v) return usage("\"" + text + "\" is not a whole number");
+      platform::Prefs::SetInt(key, *v);
     } else if (kind == "float") {
       float v = 0;
       auto [end, ec] = std::from_chars(first, last, v);

@@ -1,9 +1,10 @@
 #include "core/GameManager.h"
 
-#include <charconv>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
+#include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
@@ -98,14 +99,14 @@ platform::DateTime GameManager::ConvertStringToDate(std::optional<std::string_vi
   std::size_t sign = rest.find('+');
   if (sign == std::string::npos) sign = rest.find('-', 1);
   const std::string count = rest.substr(0, sign);
-  std::int64_t milliseconds = 0;
-  const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), milliseconds);
-  if (ec == std::errc::result_out_of_range) throw std::overflow_error("server date out of range: " + count);
-  if (ec != std::errc() || end != count.data() + count.size()) {
+  const std::optional<std::int64_t> milliseconds = IntegerText::Parse<std::int64_t>(count);
+  if (!milliseconds) {
+    if (IntegerText::StartsOutOfRange<std::int64_t>(count))
+      throw std::overflow_error("server date out of range: " + count);
     throw std::invalid_argument("not a server date: " + std::string(*Date));
   }
   // The suffix names the server's zone; the count is already UTC.
-  return platform::DateTime{std::chrono::milliseconds{milliseconds}};
+  return platform::DateTime{std::chrono::milliseconds{*milliseconds}};
 }
 
 platform::DateTime GameManager::CurrentBadgeReference() {

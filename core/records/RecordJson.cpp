@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/IntegerText.h"
+
 namespace record_json {
 namespace {
 
@@ -33,15 +35,10 @@ std::optional<nlohmann::json> NumberFromText(std::string_view text) {
   std::string_view digits = text;
   if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
   if (digits.empty()) return std::nullopt;
-  bool integral = true;
-  for (char c : digits) {
-    if (c < '0' || c > '9') integral = false;
-  }
-  if (integral) {
-    std::string clean(text.front() == '+' ? text.substr(1) : text);
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-    if (ec == std::errc() && end == clean.data() + clean.size()) return nlohmann::json(value);
+  const std::string_view withSign = text.front() == '+' ? text.substr(1) : text;
+  if (digits.front() != '-' && IntegerText::IsWellFormed(withSign)) {
+    if (const std::optional<std::int64_t> value = IntegerText::Parse<std::int64_t>(withSign))
+      return nlohmann::json(*value);
     // Too many digits for 64 bits: still a number, just a huge one.
     return nlohmann::json(text.front() == '-' ? -HUGE_VAL : HUGE_VAL);
   }

@@ -1,11 +1,12 @@
 #include "net/parse/ParseManager.h"
 
-#include <charconv>
 #include <limits>
-#include <system_error>
+#include <optional>
+#include <stdexcept>
 
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
+#include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "core/records/RecordJson.h"
 #include "net/parse/ParseLinks.h"
@@ -25,25 +26,20 @@ std::int64_t ParseInteger(std::string_view text, std::int64_t min, std::int64_t 
   std::string_view digits = text;
   while (!digits.empty() && IsBlank(digits.front())) digits.remove_prefix(1);
   while (!digits.empty() && IsBlank(digits.back())) digits.remove_suffix(1);
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
   const auto notANumber = [&] {
     return std::invalid_argument("not an integer: \"" + std::string(text) + "\"");
   };
-  if (digits.empty()) throw notANumber();
-  // The magnitude is read unsigned so that the most negative value still fits.
-  std::uint64_t magnitude = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-  const bool tooLarge = error == std::errc::result_out_of_range;
-  if ((error != std::errc() && !tooLarge) || end != digits.data() + digits.size()) throw notANumber();
-  const auto limit = negative ? static_cast<std::uint64_t>(-(min + 1)) + 1 : static_cast<std::uint64_t>(max);
-  if (tooLarge || magnitude > limit) {
+  // A '+' may stand where a '-' may; the rest is the strict reading.
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '-') throw notANumber();
+  }
+  const std::optional<std::int64_t> value = IntegerText::Parse<std::int64_t>(digits);
+  if (!value && !IntegerText::IsWellFormed(digits)) throw notANumber();
+  if (!value || *value < min || *value > max) {
     throw std::overflow_error("Value was either too large or too small: \"" + std::string(text) + "\"");
   }
-  return static_cast<std::int64_t>(negative ? std::uint64_t{0} - magnitude : magnitude);
+  return *value;
 }
 
 const bool kResetsForEachTest = platform::StaticReset::Register("ParseManager", [] {

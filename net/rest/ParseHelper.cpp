@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/IntegerText.h"
 #include "core/records/RecordJson.h"
 #include "platform/text/Format.h"
 
@@ -72,11 +74,9 @@ bool ParseHelper::TryGetStringValue(const nlohmann::json* data, std::string_view
 bool ParseHelper::ParseLong(std::string_view text, std::int64_t& value) {
   text = Trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  std::int64_t parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size()) return false;
-  value = parsed;
+  const std::optional<std::int64_t> parsed = IntegerText::Parse<std::int64_t>(text);
+  if (!parsed) return false;
+  value = *parsed;
   return true;
 }
 

@@ -1,9 +1,8 @@
 #include "net/services/URIChanger.h"
 
-#include <charconv>
 #include <optional>
-#include <system_error>
 
+#include "core/IntegerText.h"
 #include "core/protocol/Constants.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
@@ -57,9 +56,8 @@ bool URIChanger::ApplyClientAddress(std::string_view text) {
   std::string_view portText = text.substr(colon + 1);
   if (const auto next = portText.find(':'); next != std::string_view::npos)
     portText = portText.substr(0, next);
-  int number = 0;
-  const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), number);
-  if (error != std::errc() || end != portText.data() + portText.size() || number < 1 || number > 65535) {
+  const int number = IntegerText::Parse<int>(portText).value_or(0);
+  if (number < 1 || number > 65535) {
     platform::Console::Warning("URIChanger: \"" + std::string(portText) + "\" is not a port; keeping " +
                                std::to_string(GameServerAddress::port()));
     return false;

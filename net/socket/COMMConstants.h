@@ -62,6 +62,7 @@ class COMMConstants {
   };
   // Field 1 of a lobby frame, whose field 0 is LOBBY_HEADER.
   enum class LobbyMessages : std::int32_t {
+    ReceiveTimedOut = -999,
     Heartbeat = -911,
     NONE = -910,
     LOBBY_HEADER = -10,
@@ -77,6 +78,7 @@ class COMMConstants {
     RECONNECT_NOTIFICATION = 902,
     RECONNECT_REQUEST = 903,
     RECONNECT_GAME_FINISHED = 904,
+    HeartbeatRequest = 911,
   };
   // Field 2 of an error frame, whose field 1 is 25; there is no 221.
   enum class ErrorCodes : std::int32_t {
@@ -162,7 +164,8 @@ constexpr auto EnumNames(COMMConstants::UIMessages) {
 
 constexpr auto EnumNames(COMMConstants::LobbyMessages) {
   using E = COMMConstants::LobbyMessages;
-  return std::array{std::pair{E::Heartbeat, "Heartbeat"},
+  return std::array{std::pair{E::ReceiveTimedOut, "ReceiveTimedOut"},
+                    std::pair{E::Heartbeat, "Heartbeat"},
                     std::pair{E::NONE, "NONE"},
                     std::pair{E::LOBBY_HEADER, "LOBBY_HEADER"},
                     std::pair{E::ERROR_GAME, "ERROR_GAME"},
@@ -176,7 +179,8 @@ constexpr auto EnumNames(COMMConstants::LobbyMessages) {
                     std::pair{E::WELCOME_TO_LOBBY, "WELCOME_TO_LOBBY"},
                     std::pair{E::RECONNECT_NOTIFICATION, "RECONNECT_NOTIFICATION"},
                     std::pair{E::RECONNECT_REQUEST, "RECONNECT_REQUEST"},
-                    std::pair{E::RECONNECT_GAME_FINISHED, "RECONNECT_GAME_FINISHED"}};
+                    std::pair{E::RECONNECT_GAME_FINISHED, "RECONNECT_GAME_FINISHED"},
+                    std::pair{E::HeartbeatRequest, "HeartbeatRequest"}};
 }
 
 constexpr auto EnumNames(COMMConstants::ErrorCodes) {

@@ -10,8 +10,10 @@
 #include "core/records/RecordJson.h"
 #include "net/services/NetworkConnectivity.h"
 #include "net/services/URIChanger.h"
+#include "net/socket/COMMConstants.h"
 #include "net/socket/CommParseManager.h"
 #include "net/socket/FrameText.h"
+#include "net/socket/SocketFrameBuilder.h"
 #include "net/socket/SocketLinks.h"
 #include "platform/crypto/Random.h"
 #include "platform/engine/Clock.h"
@@ -517,8 +519,16 @@ platform::Routine ClientManager::ConnectivityPoll() {
 
 platform::Routine ClientManager::ReceiveTimeout() {
   co_await platform::Seconds{receiveTimeoutTime};
-  Send("-10,-999," + std::to_string(UserPrefs::MemberId()) + "," +
-           platform::FormatDate(DateTimeExt::UtcNow(), "yyyy-MM-ddTHH:mm:ss") + ",V3.4_TIMEOUT_TEST_01,*",
+  using Lobby = COMMConstants::LobbyMessages;
+  // The empty last field is part of the notice as the server has always read it.
+  Send(SocketFrameBuilder()
+           .Code(Lobby::LOBBY_HEADER)
+           .Code(Lobby::ReceiveTimedOut)
+           .Number(UserPrefs::MemberId())
+           .Text(platform::FormatDate(DateTimeExt::UtcNow(), "yyyy-MM-ddTHH:mm:ss"))
+           .Text("V3.4_TIMEOUT_TEST_01")
+           .Empty()
+           .Close(),
        true);
   CloseConnectionLog("Timeout 999");
   GracefullyDisconnect("Receive timed out!");

@@ -9,6 +9,7 @@
 #include "net/socket/COMMConstants.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/FrameDecoders.h"
+#include "net/socket/SocketFrameBuilder.h"
 #include "platform/crypto/Random.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
@@ -21,8 +22,18 @@ namespace {}  // namespace
 
 std::string ConnectionHealth::HeartbeatFrame(int memberId, int randomNum, std::int64_t number,
                                              long unixSeconds) {
-  return "-10,911," + std::to_string(memberId) + ",-10,-911," + std::to_string(randomNum) + "," +
-         std::to_string(number) + "," + std::to_string(unixSeconds) + "*";
+  using Lobby = COMMConstants::LobbyMessages;
+  // The server echoes the part from the second header on, so the echo reads as a frame of its own.
+  return SocketFrameBuilder()
+      .Code(Lobby::LOBBY_HEADER)
+      .Code(Lobby::HeartbeatRequest)
+      .Number(memberId)
+      .Code(Lobby::LOBBY_HEADER)
+      .Code(Lobby::Heartbeat)
+      .Number(randomNum)
+      .Number(number)
+      .Number(unixSeconds)
+      .Close();
 }
 
 void ConnectionHealth::Start() {

@@ -1,9 +1,9 @@
 #include "net/socket/FrameDecoders.h"
 
-#include <charconv>
+#include <optional>
 #include <string_view>
-#include <system_error>
 
+#include "core/IntegerText.h"
 #include "net/socket/FrameText.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
@@ -27,21 +27,13 @@ std::string FrameTextOf(const SocketFrame& frame) {
 }
 
 template <typename Int>
-std::errc ReadInteger(std::string_view field, Int& value) {
-  // from_chars takes an optional '-' and digits only: no '+', no spaces.
-  const char* end = field.data() + field.size();
-  const auto [ptr, ec] = std::from_chars(field.data(), end, value);
-  return ec == std::errc() && ptr != end ? std::errc::invalid_argument : ec;
-}
-
-template <typename Int>
 Int ParseField(const SocketFrame& frame, std::size_t index) {
   if (index >= frame.size()) Fail(frame, index, "is missing");
-  Int value{};
-  const std::errc ec = ReadInteger(std::string_view(frame[index]), value);
-  if (ec == std::errc::result_out_of_range) Fail(frame, index, "is out of range");
-  if (ec != std::errc()) Fail(frame, index, "is not an integer");
-  return value;
+  const std::string_view field = frame[index];
+  const std::optional<Int> value = IntegerText::Parse<Int>(field);
+  if (!value)
+    Fail(frame, index, IntegerText::StartsOutOfRange<Int>(field) ? "is out of range" : "is not an integer");
+  return *value;
 }
 
 // Decoders are not components themselves, so the engine's typed look-up does not apply.
@@ -74,9 +66,7 @@ platform::Component* FindLobbyDecoderByName(std::string_view name, std::string_v
 }
 
 std::optional<int> ParseFrameInt(std::string_view field) {
-  int value = 0;
-  if (ReadInteger(field, value) != std::errc()) return std::nullopt;
-  return value;
+  return IntegerText::Parse<int>(field);
 }
 
 int FrameInt(const SocketFrame& frame, std::size_t index) {

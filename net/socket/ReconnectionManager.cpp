@@ -9,9 +9,11 @@
 #include "net/services/NetworkConnectivity.h"
 #include "net/socket/COMMConstants.h"
 #include "net/socket/ClientManager.h"
+#include "net/socket/CommunicationConstants.h"
 #include "net/socket/FrameDecoders.h"
 #include "net/socket/FrameText.h"
 #include "net/socket/ReconnectDialogue.h"
+#include "net/socket/SocketFrameBuilder.h"
 #include "net/socket/SocketLinks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
@@ -55,26 +57,40 @@ std::string ReconnectionManager::VisitorIdentification(int memberId, std::string
   const auto day = floor<days>(localNow);
   const year_month_day date{day};
   const hh_mm_ss time{floor<seconds>(localNow - day)};
-  return std::to_string(static_cast<int>(LobbyCode::LOBBY_INIT)) + "," + std::to_string(memberId) + "," +
-         FrameText::Field(screenName) + "," + std::to_string(static_cast<int>(date.year())) + "," +
-         std::to_string(static_cast<unsigned>(date.month())) + "," +
-         std::to_string(static_cast<unsigned>(date.day())) + "," + std::to_string(time.hours().count()) +
-         "," + std::to_string(time.minutes().count()) + "," + std::to_string(time.seconds().count()) + "," +
-         std::to_string(GameManager::GetSourceAppId()) + "," + std::string(appVersion) + "*";
+  return SocketFrameBuilder()
+      .Code(LobbyCode::LOBBY_INIT)
+      .Number(memberId)
+      .Text(screenName)
+      .Number(static_cast<int>(date.year()))
+      .Number(static_cast<unsigned>(date.month()))
+      .Number(static_cast<unsigned>(date.day()))
+      .Number(time.hours().count())
+      .Number(time.minutes().count())
+      .Number(time.seconds().count())
+      .Number(GameManager::GetSourceAppId())
+      .Text(appVersion)
+      .Close();
 }
 
 std::string ReconnectionManager::RejoinAnswer(bool accept) {
   const ReconnectRequestBO& request = UserPrefs::ReconnectRequest;
-  return "-10," + std::to_string(static_cast<int>(LobbyCode::RECONNECT_REQUEST)) + "," +
-         std::to_string(request.GameID) + "," + std::to_string(UserPrefs::MemberId()) + "," +
-         std::to_string(request.SeatNo) + (accept ? ",1*" : ",0*");
+  return SocketFrameBuilder()
+      .Code(LobbyCode::LOBBY_HEADER)
+      .Code(LobbyCode::RECONNECT_REQUEST)
+      .Number(request.GameID)
+      .Number(UserPrefs::MemberId())
+      .Number(request.SeatNo)
+      .Number(accept ? 1 : 0)
+      .Close();
 }
 
 std::string ReconnectionManager::RejoinSeatCommand() {
   const ReconnectRequestBO& request = UserPrefs::ReconnectRequest;
-  return std::to_string(request.GameID) + "," +
-         std::to_string(static_cast<int>(COMMConstants::UIMessages::READY_PLAYER)) + "," +
-         std::to_string(request.SeatNo) + "*";
+  return SocketFrameBuilder()
+      .Number(request.GameID)
+      .Code(CommunicationConstants::CommunicationMsgs_e::playerReady)
+      .Number(request.SeatNo)
+      .Close();
 }
 
 // ---- Creation and subscriptions ---------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "ui/dialogs/TopHoverNotification.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -9,6 +8,7 @@
 
 #include "core/CoreLinks.h"
 #include "core/GameManager.h"
+#include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Rest.h"
 #include "platform/engine/Console.h"
@@ -37,10 +37,7 @@ std::optional<int> ReadInt(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return IntegerText::Parse<int>(text);
 }
 
 // A JSON string literal; broken UTF-8 is replaced rather than refused.
