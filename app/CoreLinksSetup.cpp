@@ -25,7 +25,7 @@
 #include "services/LogglyLogging.h"
 #include "services/RateAppManager.h"
 #include "services/RemoteConfigurationManager.h"
-#include "shop/IAPStoreFactory.h"
+#include "services/store/IAPStoreFactory.h"
 #include "social/NotificationEventManager.h"
 #include "social/NotificationManager.h"
 #include "table_room/TutorialManager.h"

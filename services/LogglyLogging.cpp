@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/UserPrefs.h"
+#include "core/records/ConnectionDataLog.h"
 #include "core/records/RoomRecords.h"
-#include "net/socket/ConnectionDataLog.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Time.h"

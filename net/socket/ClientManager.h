@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/socket/ConnectionDataLog.h"
+#include "core/records/ConnectionDataLog.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/UserPrefs.h"
+#include "core/records/ConnectionDataLog.h"
 #include "core/records/RoomRecords.h"
-#include "net/socket/ConnectionDataLog.h"
 #include "platform/engine/Console.h"
 #include "platform/net/Http.h"
 #include "platform/settings/Settings.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/ConnectionDataLog.h"
 #include "net/rest/NetworkManager.h"
-#include "net/socket/ConnectionDataLog.h"
 #include "net/socket/SocketLinks.h"
 #include "platform/settings/Settings.h"
 

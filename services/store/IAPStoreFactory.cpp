@@ -1,7 +1,7 @@
-#include "shop/IAPStoreFactory.h"
+#include "services/store/IAPStoreFactory.h"
 
 #include "platform/engine/StaticReset.h"
-#include "shop/IAPStore.h"
+#include "services/store/IAPStore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shop/IStore.h"
+#include "services/store/IStore.h"
 
 class IAPStore : public IStore {
  public:

@@ -1,4 +1,4 @@
-#include "shop/IAPStore.h"
+#include "services/store/IAPStore.h"
 
 std::string IAPStore::StoreName() const {
   return "PlayStore";

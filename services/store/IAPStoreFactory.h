@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "shop/IStore.h"
+#include "services/store/IStore.h"
 
 class IAPStoreFactory {
  public:
