@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 table=core/protocol/Constants.h
-folders=(platform core ui net services social table account modes table_room shop app)
+folders=()
+for folder in platform core ui net services social table account modes table_room shop app; do
+  [ -d "$folder" ] && folders+=("$folder")
+done
 status=0
 
 # Every path template of the table, and its fixed start where that is specific enough.
