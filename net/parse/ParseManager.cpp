@@ -46,13 +46,7 @@ std::int64_t ParseInteger(std::string_view text, std::int64_t min, std::int64_t 
   return static_cast<std::int64_t>(negative ? std::uint64_t{0} - magnitude : magnitude);
 }
 
-const bool kResetsForEachTest = platform::StaticReset::Register("ParseManager", [] {
-  ParseLinks::Reset();
-  ParseManager::_canClick = true;
-  ParseManager::lastFriendsState.clear();
-  ParseManager::OnMemberUpdated.Clear();
-  ParseManager::OnResponse.Clear();
-});
+const bool kResetsForEachTest = platform::StaticReset::Register("ParseManager", [] { ParseLinks::Reset(); });
 
 }  // namespace
 
