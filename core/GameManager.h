@@ -15,6 +15,7 @@
 #include "core/SingletonBase.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticReset.h"
 #include "platform/engine/TypeName.h"
 #include "platform/text/Format.h"
 
@@ -72,6 +73,7 @@ class GameManager : public SingletonBase<GameManager> {
   // Set in the launch scene; copied into isDevMode on the first frame.
   bool startInDevMode = false;
   static inline platform::Event<> OnEnterDebugMode;
+  FRESH_PER_TEST(OnEnterDebugMode);
   static bool isDevMode() { return _isDevMode; }
   // Switching it on raises OnEnterDebugMode; switching it off raises nothing.
   static void SetIsDevMode(bool value);
@@ -153,6 +155,7 @@ class GameManager : public SingletonBase<GameManager> {
 
   // "V" + app version + " B" + build number; put in front of the log when it is trimmed.
   static inline std::string BuildVersion;
+  FRESH_PER_TEST(BuildVersion);
   static constexpr std::string_view EMAIL_LOG_FORMAT = "[{0}]: {1}";
 
   // Appends one time-stamped entry to the in-app log (UserPrefs::DataToEmail); safe from any
@@ -186,6 +189,7 @@ class GameManager : public SingletonBase<GameManager> {
   static void AddTaggedEntry(std::string_view tag, std::string_view message);
 
   static inline bool _isDevMode = false;
+  FRESH_PER_TEST(_isDevMode);
   GameState currentGameState = GameState::NONE;
   GameState previousGameState = GameState::NONE;
   SoundState currentSoundState = SoundState::NONE;
@@ -193,6 +197,7 @@ class GameManager : public SingletonBase<GameManager> {
 
   // Set while the e-mail being checked has a domain that does not convert.
   static inline bool isEmail = false;
+  FRESH_PER_TEST(isEmail);
 };
 
 // "LOGINSCREEN" and the like.

@@ -36,107 +36,12 @@ constexpr std::string_view kLoginPromoSuffix = "LoginPromoNextTime";
 std::vector<std::string> g_reportedBeforeLogLoad;
 bool g_collectingReports = true;
 
-void ResetEverything() {
-  UserPrefs::SetMemberId(0);
-  UserPrefs::MemberIdLoaded.Clear();
-  UserPrefs::MemberInfo = {};
-  UserPrefs::LogInApproved = 0;
-  UserPrefs::LoggedIn = false;
-  UserPrefs::isGuest = false;
-  UserPrefs::GuestUserId = 0;
-  UserPrefs::GuestUserExist = false;
-  UserPrefs::AssociateId = 0;
-  UserPrefs::AssociateFB = false;
-  UserPrefs::AssocFB.reset();
-  UserPrefs::facebook.reset();
-  UserPrefs::SignUp.reset();
-  UserPrefs::EmailExist = {};
-  UserPrefs::Error.reset();
-  UserPrefs::isSuccess = false;
-  UserPrefs::ReLogged = false;
-  UserPrefs::UpdateProfile = false;
-  UserPrefs::Sendname.clear();
-
-  UserPrefs::LangType = UserPrefs::LangTypeEnum::None;
-  UserPrefs::Sound = 1;
-  UserPrefs::Music = 1;
-  UserPrefs::Vibrate = 1;
-  UserPrefs::Notification = 1;
-  UserPrefs::isDev = 0;
-  UserPrefs::isFriendsOpen = 0;
-  UserPrefs::HelpDeskCount = 0;
-  UserPrefs::NotificationIDs.clear();
-  UserPrefs::LanguageIdSent = false;
-
-  UserPrefs::GameSettings = {};
-  UserPrefs::CurrentGame.reset();
-  UserPrefs::ReconnectRequest = {};
-  UserPrefs::isInGame = false;
-  UserPrefs::ActivateTimer = false;
-  UserPrefs::TimesUp = false;
-  UserPrefs::lastHeartbeat.reset();
-  UserPrefs::FriendlyGameId = 0;
-  UserPrefs::lastSelectedRoomIndex = 0;
-  UserPrefs::forceOpenVIP = false;
-  UserPrefs::forceOpenRoomSel = false;
-  UserPrefs::forceOpenRoomId = 0;
-  UserPrefs::ShouldShowAdsAfterGame = false;
-  UserPrefs::ChestTypeToShow.reset();
-  UserPrefs::LastRetryResponse.reset();
-  UserPrefs::LastRetryResponsed = false;
-
-  UserPrefs::GameData = {};
-  UserPrefs::LevelsInfo.reset();
-  UserPrefs::AppVersion = {};
-  UserPrefs::PlayersOnline = {};
-  UserPrefs::RotatingLives = {};
-  UserPrefs::RateAppInfo = {};
-
-  UserPrefs::FriendCollection = {};
-  UserPrefs::InviteGame.clear();
-  UserPrefs::generalNotifications = {};
-  UserPrefs::TopHoverNotification.clear();
-  UserPrefs::NotificationDialogue.clear();
-
-  UserPrefs::categories.reset();
-  UserPrefs::categoriesItem.reset();
-  UserPrefs::ShishaItems.reset();
-  UserPrefs::TauntItems.reset();
-  UserPrefs::GLItems.reset();
-  UserPrefs::VIPItems.reset();
-  UserPrefs::CrystalItems.reset();
-  UserPrefs::Closet = {};
-  UserPrefs::storePurchase = {};
-  UserPrefs::IAPData = {};
-  UserPrefs::DailyBonus.reset();
-  UserPrefs::VideoBonus.reset();
-  UserPrefs::RandomReward.reset();
-  UserPrefs::DailyDeals.reset();
-  UserPrefs::DailyRewards.reset();
-  UserPrefs::DailyRewardShownForUser = false;
-  UserPrefs::lastChestReward.reset();
-  UserPrefs::chestPlacements.reset();
-  UserPrefs::SubscriptionValidity = {};
-  UserPrefs::SubscriptionInfo = {};
-  UserPrefs::SkipRewards = false;
-  UserPrefs::CurrentKeyValue.reset();
-
-  UserPrefs::LeaderBoardUser.reset();
-  UserPrefs::MasterLeague.reset();
-  UserPrefs::CountryLeague.reset();
-  UserPrefs::CurrentLeague.reset();
-  UserPrefs::LeaderBoardFriends.reset();
-  UserPrefs::LeagueLeaderboard.reset();
-  UserPrefs::LeagueLeaderboardCurrentMember.reset();
-  UserPrefs::WallOfFame.reset();
-
+// The log keeps its lock: it is emptied in place, never replaced.
+const bool kResetsForEachTest = platform::StaticReset::Register("UserPrefs log", [] {
   UserPrefs::DataToEmail.Replace({});
   g_reportedBeforeLogLoad.clear();
   g_collectingReports = true;
-  GameManager::BuildVersion.clear();
-}
-
-const bool kResetsForEachTest = platform::StaticReset::Register("UserPrefs", [] { ResetEverything(); });
+});
 
 // A console line and an in-app log entry.
 void Report(platform::LogLevel level, const std::string& text) {

@@ -19,6 +19,7 @@
 #include "core/records/ShopRecords.h"
 #include "core/records/SocialRecords.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/StaticReset.h"
 
 class UserPrefs {
  public:
@@ -33,140 +34,225 @@ class UserPrefs {
   static int MemberId() { return memberId_; }
   static void SetMemberId(int value);
   static inline platform::Event<> MemberIdLoaded;
+  FRESH_PER_TEST(MemberIdLoaded);
 
   static inline MemberBO MemberInfo;
+  FRESH_PER_TEST(MemberInfo);
   // 1 when a login succeeded and the next launch may start signed in.
   static inline int LogInApproved = 0;
+  FRESH_PER_TEST(LogInApproved);
   // Result of the last e-mail login reply.
   static inline bool LoggedIn = false;
+  FRESH_PER_TEST(LoggedIn);
   static inline bool isGuest = false;
+  FRESH_PER_TEST(isGuest);
   // The guest account created on this device.
   static inline int GuestUserId = 0;
+  FRESH_PER_TEST(GuestUserId);
   // A guest account was created in this run.
   static inline bool GuestUserExist = false;
+  FRESH_PER_TEST(GuestUserExist);
   // Member id linked to the Facebook account.
   static inline int AssociateId = 0;
+  FRESH_PER_TEST(AssociateId);
   // The Facebook sign-in under way links the current (guest) account instead of signing in.
   static inline bool AssociateFB = false;
+  FRESH_PER_TEST(AssociateFB);
   static inline std::optional<AssociateFbBO> AssocFB;
+  FRESH_PER_TEST(AssocFB);
   static inline std::optional<FbBO> facebook;
+  FRESH_PER_TEST(facebook);
   static inline std::optional<SignUpBO> SignUp;
+  FRESH_PER_TEST(SignUp);
   static inline ExistEmailBO EmailExist;
+  FRESH_PER_TEST(EmailExist);
   // The last error a reply reported; callers read ErrorNo right after their request ends.
   static inline std::optional<ErrorBO> Error;
+  FRESH_PER_TEST(Error);
   // Result flag of the last reply that sets it.
   static inline bool isSuccess = false;
+  FRESH_PER_TEST(isSuccess);
   // Set by sign-out; the next home screen clears it and reloads its data.
   static inline bool ReLogged = false;
+  FRESH_PER_TEST(ReLogged);
   // A newly picked own photo is loaded and cropped, not yet uploaded.
   static inline bool UpdateProfile = false;
+  FRESH_PER_TEST(UpdateProfile);
   // Screen name of the member addressed by the last friend request or coin transfer.
   static inline std::string Sendname;
+  FRESH_PER_TEST(Sendname);
 
   // --- Stored switches and language
 
   static inline LangTypeEnum LangType = LangTypeEnum::None;
+  FRESH_PER_TEST(LangType);
   // 1 = on, 0 = off.
   static inline int Sound = 1;
+  FRESH_PER_TEST(Sound);
   static inline int Music = 1;
+  FRESH_PER_TEST(Music);
   static inline int Vibrate = 1;
+  FRESH_PER_TEST(Vibrate);
   static inline int Notification = 1;
+  FRESH_PER_TEST(Notification);
   // 1 = developer environment.
   static inline int isDev = 0;
+  FRESH_PER_TEST(isDev);
   // Developer switch of the friends mode.
   static inline int isFriendsOpen = 0;
+  FRESH_PER_TEST(isFriendsOpen);
   // Unread help-desk messages.
   static inline int HelpDeskCount = 0;
+  FRESH_PER_TEST(HelpDeskCount);
   // Comma-separated ids of the server notifications already announced.
   static inline std::string NotificationIDs;
+  FRESH_PER_TEST(NotificationIDs);
   // The member's language id went to the server in this run.
   static inline bool LanguageIdSent = false;
+  FRESH_PER_TEST(LanguageIdSent);
 
   // --- The game being prepared and the live table
 
   static inline GameSettingsBO GameSettings;
+  FRESH_PER_TEST(GameSettings);
   // Absent until the home screen starts.
   static inline std::optional<CurrentGameBO> CurrentGame;
+  FRESH_PER_TEST(CurrentGame);
   // The game the server offers to rejoin.
   static inline ReconnectRequestBO ReconnectRequest;
+  FRESH_PER_TEST(ReconnectRequest);
   // In a game room or at a table.
   static inline bool isInGame = false;
+  FRESH_PER_TEST(isInGame);
   // The turn timer runs for the local player.
   static inline bool ActivateTimer = false;
+  FRESH_PER_TEST(ActivateTimer);
   static inline bool TimesUp = false;
+  FRESH_PER_TEST(TimesUp);
   static inline std::optional<HeartbeatBO> lastHeartbeat;
+  FRESH_PER_TEST(lastHeartbeat);
   static inline int FriendlyGameId = 0;
+  FRESH_PER_TEST(FriendlyGameId);
   static inline int lastSelectedRoomIndex = 0;
+  FRESH_PER_TEST(lastSelectedRoomIndex);
   static inline bool forceOpenVIP = false;
+  FRESH_PER_TEST(forceOpenVIP);
   static inline bool forceOpenRoomSel = false;
+  FRESH_PER_TEST(forceOpenRoomSel);
   // Room type setting id the room carousel shows first.
   static inline int forceOpenRoomId = 0;
+  FRESH_PER_TEST(forceOpenRoomId);
   static inline bool ShouldShowAdsAfterGame = false;
+  FRESH_PER_TEST(ShouldShowAdsAfterGame);
   // Empty, "normal" or "booster".
   static inline std::optional<std::string> ChestTypeToShow;
+  FRESH_PER_TEST(ChestTypeToShow);
   // Absent after "Failed".
   static inline std::optional<RetryResponseBO> LastRetryResponse;
+  FRESH_PER_TEST(LastRetryResponse);
   static inline bool LastRetryResponsed = false;
+  FRESH_PER_TEST(LastRetryResponsed);
 
   // --- Catalogue and configuration
 
   static inline GameDataTypeBO GameData;
+  FRESH_PER_TEST(GameData);
   // First entry level 1; absent until the levels reply.
   static inline std::optional<std::vector<LevelInfoBO>> LevelsInfo;
+  FRESH_PER_TEST(LevelsInfo);
   static inline AppVersionBO AppVersion;
+  FRESH_PER_TEST(AppVersion);
   static inline PlayersOnlineBO PlayersOnline;
+  FRESH_PER_TEST(PlayersOnline);
   static inline RotatingLivesBO RotatingLives;
+  FRESH_PER_TEST(RotatingLives);
   // Stored in its engine JSON form under "RateAppInfo".
   static inline RateAppInfoBO RateAppInfo;
+  FRESH_PER_TEST(RateAppInfo);
 
   // --- Friends, notifications and banners
 
   static inline FriendCollectionBO FriendCollection;
+  FRESH_PER_TEST(FriendCollection);
   // Game invitations received over the lobby.
   static inline std::vector<::InviteGame> InviteGame;
+  FRESH_PER_TEST(InviteGame);
   static inline GeneralNotificationsBO generalNotifications;
+  FRESH_PER_TEST(generalNotifications);
   // Texts waiting for the top banner; never replaced, readers dequeue.
   static inline std::deque<std::string> TopHoverNotification;
+  FRESH_PER_TEST(TopHoverNotification);
   // Pending friend-request dialog texts.
   static inline std::deque<std::string> NotificationDialogue;
+  FRESH_PER_TEST(NotificationDialogue);
 
   // --- Shop, closet and rewards
 
   static inline std::optional<std::vector<CategoriesBO>> categories;
+  FRESH_PER_TEST(categories);
   static inline std::optional<std::vector<CategoriesItemBO>> categoriesItem;
+  FRESH_PER_TEST(categoriesItem);
   static inline std::optional<std::vector<ClosetItemsBO>> ShishaItems;
+  FRESH_PER_TEST(ShishaItems);
   static inline std::optional<std::vector<ClosetItemsBO>> TauntItems;
+  FRESH_PER_TEST(TauntItems);
   static inline std::optional<std::vector<ClosetItemsBO>> GLItems;
+  FRESH_PER_TEST(GLItems);
   static inline std::optional<std::vector<ClosetItemsBO>> VIPItems;
+  FRESH_PER_TEST(VIPItems);
   static inline std::optional<std::vector<ClosetItemsBO>> CrystalItems;
+  FRESH_PER_TEST(CrystalItems);
   static inline ClosetBO Closet;
+  FRESH_PER_TEST(Closet);
   static inline PurchaseStoreBO storePurchase;
+  FRESH_PER_TEST(storePurchase);
   static inline IAPdataBO IAPData;
+  FRESH_PER_TEST(IAPData);
   static inline std::optional<BonusBO> DailyBonus;
+  FRESH_PER_TEST(DailyBonus);
   static inline std::optional<BonusBO> VideoBonus;
+  FRESH_PER_TEST(VideoBonus);
   static inline std::optional<RandomRewardsBO> RandomReward;
+  FRESH_PER_TEST(RandomReward);
   static inline std::optional<DailyDealsBO> DailyDeals;
+  FRESH_PER_TEST(DailyDeals);
   static inline std::optional<DailyRewardBO> DailyRewards;
+  FRESH_PER_TEST(DailyRewards);
   static inline bool DailyRewardShownForUser = false;
+  FRESH_PER_TEST(DailyRewardShownForUser);
   static inline std::optional<ChestRewardBO> lastChestReward;
+  FRESH_PER_TEST(lastChestReward);
   static inline std::optional<std::vector<ChestPlacementBO>> chestPlacements;
+  FRESH_PER_TEST(chestPlacements);
   static inline SubscriptionValidityBO SubscriptionValidity;
+  FRESH_PER_TEST(SubscriptionValidity);
   static inline SubscriptionInfoBO SubscriptionInfo;
+  FRESH_PER_TEST(SubscriptionInfo);
   // Opened by a game-invitation push or a referral link: no daily reward popup.
   static inline bool SkipRewards = false;
+  FRESH_PER_TEST(SkipRewards);
   static inline std::optional<std::map<std::string, std::string>> CurrentKeyValue;
+  FRESH_PER_TEST(CurrentKeyValue);
 
   // --- Leaderboards
 
   static inline std::optional<UserLeaderBoardBO> LeaderBoardUser;
+  FRESH_PER_TEST(LeaderBoardUser);
   static inline std::optional<LeaderBoardBO> MasterLeague;
+  FRESH_PER_TEST(MasterLeague);
   static inline std::optional<LeaderBoardBO> CountryLeague;
+  FRESH_PER_TEST(CountryLeague);
   static inline std::optional<LeaderBoardBO> CurrentLeague;
+  FRESH_PER_TEST(CurrentLeague);
   static inline std::optional<LeaderBoardBO> LeaderBoardFriends;
+  FRESH_PER_TEST(LeaderBoardFriends);
   static inline std::optional<std::vector<DataLeaderBoard>> LeagueLeaderboard;
+  FRESH_PER_TEST(LeagueLeaderboard);
   static inline std::optional<DataLeaderBoard> LeagueLeaderboardCurrentMember;
+  FRESH_PER_TEST(LeagueLeaderboardCurrentMember);
   // By category.
   static inline std::optional<std::map<std::string, std::vector<WallOfFameBO>>> WallOfFame;
+  FRESH_PER_TEST(WallOfFame);
 
   // The in-app log; created once, never replaced (its lock lives with it).
   static inline LogBuffer DataToEmail;
@@ -221,4 +307,5 @@ class UserPrefs {
 
  private:
   static inline int memberId_ = 0;
+  FRESH_PER_TEST(memberId_);
 };

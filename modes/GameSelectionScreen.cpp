@@ -5,17 +5,6 @@
 #include "net/socket/ReconnectionManager.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
-#include "platform/engine/StaticReset.h"
-
-namespace {
-
-const bool kResetsForEachTest = platform::StaticReset::Register("GameSelectionScreen", [] {
-  GameSelectionScreen::INSTANCE = nullptr;
-  GameSelectionScreen::isInitialized = false;
-  GameSelectionScreen::shouldHandleConnection = true;
-});
-
-}  // namespace
 
 void GameSelectionScreen::Start() {
   INSTANCE = this;

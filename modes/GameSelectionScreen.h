@@ -4,15 +4,19 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/StaticReset.h"
 
 class GameSelectionScreen : public platform::Component {
  public:
   // The live home screen; nullptr when none is loaded.
   static inline GameSelectionScreen* INSTANCE = nullptr;
+  FRESH_PER_TEST(INSTANCE);
   // True once the home screen has finished its first frame, false after it is destroyed.
   static inline bool isInitialized = false;
+  FRESH_PER_TEST(isInitialized);
   // The screen connects the game socket once when it opens while this is set.
   static inline bool shouldHandleConnection = true;
+  FRESH_PER_TEST(shouldHandleConnection);
 
  protected:
   void Start() override;

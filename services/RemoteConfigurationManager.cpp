@@ -3,19 +3,7 @@
 #include "core/GameManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/storage/Prefs.h"
-
-namespace {
-
-const bool kResetsForEachTest = platform::StaticReset::Register("RemoteConfigurationManager", [] {
-  RemoteConfigurationManager::isInitialized = false;
-  RemoteConfigurationManager::GDPR_POPUP_CONFIG.reset();
-  RemoteConfigurationManager::LOADING_TIPS.reset();
-  RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD = 0;
-});
-
-}  // namespace
 
 bool GDPRConfig::CanShowDialog() const {
   return (enabled || GameManager::isDevMode()) &&

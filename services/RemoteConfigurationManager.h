@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SingletonBase.h"
+#include "platform/engine/StaticReset.h"
 
 // What every remote-configured popup carries: whether it may be offered, its picture and its
 // two buttons per language.
@@ -51,10 +52,14 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
  public:
   // True once a remote configuration has been fetched and applied.
   static inline bool isInitialized = false;
+  FRESH_PER_TEST(isInitialized);
   // Absent until a configuration provides the record.
   static inline std::optional<GDPRConfig> GDPR_POPUP_CONFIG;
+  FRESH_PER_TEST(GDPR_POPUP_CONFIG);
   static inline std::optional<TipsConfig> LOADING_TIPS;
+  FRESH_PER_TEST(LOADING_TIPS);
   // Seconds of lobby silence above which the player is told of a weak connection; 0 until a
   // configuration has been applied.
   static inline double WEAK_CONNECTION_TRESHOLD = 0;
+  FRESH_PER_TEST(WEAK_CONNECTION_TRESHOLD);
 };

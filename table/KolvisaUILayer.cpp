@@ -1,18 +1,8 @@
 #include "table/KolvisaUILayer.h"
 
 #include "platform/engine/Registry.h"
-#include "platform/engine/StaticReset.h"
 
 REGISTER_COMPONENT(KolvisaUILayer);
-
-namespace {
-
-const bool kResetsForEachTest = platform::StaticReset::Register("KolvisaUILayer", [] {
-  KolvisaUILayer::OnUIMessageChange.Clear();
-  KolvisaUILayer::currentUIMessage = static_cast<int>(COMMConstants::UIMessages::NONE);
-});
-
-}  // namespace
 
 void KolvisaUILayer::UIMessagesParser(const SocketFrame& Response) {
   // Reads the header only, so a frame without a game id and command is still refused; the table

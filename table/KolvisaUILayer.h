@@ -9,12 +9,15 @@
 #include "net/socket/FrameDecoders.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/StaticReset.h"
 
 class KolvisaUILayer : public platform::Component, public TableFrameDecoder {
  public:
   static inline platform::Event<int> OnUIMessageChange;
+  FRESH_PER_TEST(OnUIMessageChange);
   // The code raised last.
   static inline int currentUIMessage = static_cast<int>(COMMConstants::UIMessages::NONE);
+  FRESH_PER_TEST(currentUIMessage);
 
   void UIMessagesParser(const SocketFrame& Response) override;
 };

@@ -10,7 +10,6 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/text/Localization.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
@@ -19,11 +18,6 @@ REGISTER_COMPONENT(Lobby);
 namespace {
 
 using Code = COMMConstants::LobbyMessages;
-
-const bool kResetsForEachTest = platform::StaticReset::Register("Lobby", [] {
-  Lobby::OnLobbyChange.Clear();
-  Lobby::currentLobby = static_cast<int>(Code::NONE);
-});
 
 void Announce(Code code) {
   Lobby::currentLobby = static_cast<int>(code);
@@ -62,7 +56,8 @@ void Lobby::LobbyParser(const SocketFrame& Response) {
       // There is no voice chat to end yet.
       if (GameManager::CurrentGameState() == GameManager::GameState::GAMEPLAYSCCREEN) {
         UserPrefs::ResetValues();
-        GameManager::Instance()->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
+        if (GameManager* manager = GameManager::Instance())
+          manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
       }
       return;
     case Code::Heartbeat:

@@ -10,13 +10,16 @@
 #include "net/socket/FrameDecoders.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/StaticReset.h"
 
 class Lobby : public platform::Component, public LobbyFrameDecoder {
  public:
   // Raised after each decoded lobby frame; handlers read currentLobby.
   static inline platform::Event<> OnLobbyChange;
+  FRESH_PER_TEST(OnLobbyChange);
   // The code announced last (a COMMConstants::LobbyMessages value).
   static inline int currentLobby = static_cast<int>(COMMConstants::LobbyMessages::NONE);
+  FRESH_PER_TEST(currentLobby);
 
   void LobbyParser(const SocketFrame& Response) override;
   platform::Event<>& LobbyChanged() override { return OnLobbyChange; }

@@ -5,16 +5,6 @@
 
 #include "core/UserPrefs.h"
 #include "platform/engine/Resources.h"
-#include "platform/engine/StaticReset.h"
-
-namespace {
-
-const bool kResetsForEachTest = platform::StaticReset::Register("AppVersionBO", [] {
-  AppVersionBO::CURRENT_VERSION.clear();
-  AppVersionBO::CURRENT_BUILD.clear();
-});
-
-}  // namespace
 
 const LevelInfoBO& LevelInfoBO::GetNextLevel(const LevelInfoBO& level) {
   if (!UserPrefs::LevelsInfo) return level;

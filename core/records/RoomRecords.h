@@ -16,6 +16,7 @@
 #include "core/records/LeagueRecords.h"
 #include "core/records/MemberRecords.h"
 #include "core/records/RewardRecords.h"
+#include "platform/engine/StaticReset.h"
 #include "platform/text/Format.h"
 
 struct BettingRange {
@@ -168,7 +169,9 @@ struct AppVersionBO {
   static constexpr std::string_view BUILD_FILENAME = "BuildVersion.txt";
   // The installed build.
   static inline std::string CURRENT_VERSION;
+  FRESH_PER_TEST(CURRENT_VERSION);
   static inline std::string CURRENT_BUILD;
+  FRESH_PER_TEST(CURRENT_BUILD);
 
   // The store's current version; absent until the versions reply.
   std::optional<std::string> remoteVersion;

@@ -42,13 +42,7 @@ std::int64_t ParseInteger(std::string_view text, std::int64_t min, std::int64_t 
   return *value;
 }
 
-const bool kResetsForEachTest = platform::StaticReset::Register("ParseManager", [] {
-  ParseLinks::Reset();
-  ParseManager::_canClick = true;
-  ParseManager::lastFriendsState.clear();
-  ParseManager::OnMemberUpdated.Clear();
-  ParseManager::OnResponse.Clear();
-});
+const bool kResetsForEachTest = platform::StaticReset::Register("ParseManager", [] { ParseLinks::Reset(); });
 
 }  // namespace
 

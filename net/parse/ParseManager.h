@@ -20,6 +20,7 @@
 #include "core/records/ShopRecords.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/StaticReset.h"
 
 class ParseManager : public SingletonBase<ParseManager> {
  public:
@@ -67,8 +68,10 @@ class ParseManager : public SingletonBase<ParseManager> {
   static void ParseResponse(const std::string& response, ParserType parseType);
   // Raised with every reply and its kind as it arrives, before the handler runs.
   static inline platform::Event<const std::string&, ParserType> OnResponse;
+  FRESH_PER_TEST(OnResponse);
   // Raised after a full member record was read (MEMBER_FULL_INFO).
   static inline platform::Event<const MemberBO&> OnMemberUpdated;
+  FRESH_PER_TEST(OnMemberUpdated);
 
   // Runs a handler's reading under the filter every guarded handler shares: an engine failure
   // goes to the console, an arithmetic overflow to the in-app log, each as "Exception : " and
@@ -84,8 +87,10 @@ class ParseManager : public SingletonBase<ParseManager> {
 
   // The promotion button may be pressed again.
   static inline bool _canClick = true;
+  FRESH_PER_TEST(_canClick);
   // Friend states of the last friends merge, by screen name.
   static inline std::map<std::string, FriendDataContract> lastFriendsState;
+  FRESH_PER_TEST(lastFriendsState);
 
   // Account replies.
   // The stored language replayed at launch: sets UserPrefs::LangType; 0 switches the texts to

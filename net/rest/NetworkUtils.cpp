@@ -11,12 +11,8 @@
 #include "platform/crypto/Hash.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/StaticReset.h"
 
 namespace {
-
-const bool driftReset =
-    platform::StaticReset::Register("NetworkUtils._drift", [] { NetworkUtils::_drift.reset(); });
 
 std::int64_t LocalNowMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(platform::Clock::UtcNow().time_since_epoch())
@@ -73,7 +69,6 @@ void NetworkUtils::SendRequest() {
 }
 
 void NetworkUtils::Start() {
-  (void)driftReset;
   SendRequest();
   InvokeRepeating([this] { SendRequest(); }, REQUEST_FREQUENCY, REQUEST_FREQUENCY, platform::TimeBase::Real);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/StaticReset.h"
 
 class NetworkUtils : public platform::Component {
  public:
@@ -19,6 +20,7 @@ class NetworkUtils : public platform::Component {
 
   // Server time minus local time in milliseconds, as last accepted; empty until then.
   static inline std::optional<std::int64_t> _drift;
+  FRESH_PER_TEST(_drift);
 
   // The "X-signature" value: the server time and the Base64 SHA-1 digest joined by "_". The body
   // counts only when given and the method is not "GET".

@@ -14,18 +14,11 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/text/Localization.h"
 
 REGISTER_COMPONENT(CommParseManager);
 
 namespace {
-
-const bool kResetsForEachTest = platform::StaticReset::Register("CommParseManager queues", [] {
-  CommParseManager::InstantProcessQueue.Clear();
-  CommParseManager::MessageQueue.Clear();
-  CommParseManager::LobbyQueue.Clear();
-});
 
 constexpr std::string_view kLobbyHeader = "-10";
 constexpr int kErrorFrame = 25;

@@ -18,16 +18,20 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/StaticReset.h"
 #include "platform/threads/ConcurrentQueue.h"
 
 class CommParseManager : public platform::Component {
  public:
   // Error frames (command 25), served all at once.
   static inline platform::ConcurrentQueue<SocketFrame> InstantProcessQueue;
+  FRESH_PER_TEST(InstantProcessQueue);
   // Table frames, one per rendered frame.
   static inline platform::ConcurrentQueue<SocketFrame> MessageQueue;
+  FRESH_PER_TEST(MessageQueue);
   // Lobby frames ("-10"), one per rendered frame.
   static inline platform::ConcurrentQueue<SocketFrame> LobbyQueue;
+  FRESH_PER_TEST(LobbyQueue);
 
   // Frames between two weak-connection checks, and the wait after start-up and after a banner.
   static constexpr int kCheckEvery = 100;

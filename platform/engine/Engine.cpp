@@ -1,6 +1,9 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Input.h"
@@ -12,6 +15,7 @@
 namespace platform {
 namespace {
 Engine* g_current = nullptr;
+std::atomic<bool> g_fallbackForbidden = false;
 int g_sleepTimeout = 0;
 
 std::vector<std::function<void()>>& Hooks(FramePhase phase) {
@@ -54,10 +58,19 @@ Engine::~Engine() {
 
 Engine& Engine::Current() {
   if (!g_current) {
+    if (g_fallbackForbidden) {
+      // Straight to stderr: a test's console capture must not swallow the reason.
+      std::fputs("Engine::Current() called with no engine running: give the test a TestEngine\n", stderr);
+      std::abort();
+    }
     static std::unique_ptr<Engine> fallback;
     fallback = std::make_unique<Engine>();
   }
   return *g_current;
+}
+
+void Engine::ForbidFallback() {
+  g_fallbackForbidden = true;
 }
 
 Engine* Engine::TryCurrent() {

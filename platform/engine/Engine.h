@@ -29,9 +29,13 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The running engine; one is made on the system clock if none exists.
+  // The running engine; one is made on the system clock if none exists, unless a fallback is
+  // forbidden: then a call without an engine ends the process with a message.
   static Engine& Current();
   static Engine* TryCurrent();
+  // Test binaries forbid the fallback, so a test that forgot its engine fails where it asks for
+  // one instead of running on a hidden engine that outlives it.
+  static void ForbidFallback();
 
   World& world() { return *world_; }
   Scheduler& scheduler() { return *scheduler_; }

@@ -17,7 +17,10 @@
 namespace testing_support {
 namespace {
 std::atomic<int> g_serial{0};
-}
+
+// Every test binary links this file: none may fall back to a hidden engine.
+const bool kFallbackForbidden = (platform::Engine::ForbidFallback(), true);
+}  // namespace
 
 platform::Clock::TimePoint TestWallStart() {
   using namespace std::chrono;
