@@ -90,15 +90,6 @@ void InstallCoreLinks() {
     return CoreLinks::LoadingTipsLists{tips->EN, tips->AR};
   };
   IAPStoreFactory::Create();
-  NetworkManager::StoreName = [] {
-    return IAPStoreFactory::currentStore ? IAPStoreFactory::currentStore->StoreName() : std::string();
-  };
-  NetworkManager::ReportError = [](std::string_view message) {
-    GAManager::ErrorEvent(platform::ErrorSeverity::Error, message);
-  };
-  NetworkManager::RemoteLog = [](std::string_view message, std::string_view extra) {
-    LogglyLogging::Log(message, extra);
-  };
   CoreLinks::SignOutGameSocket = [] {
     // Sign-out's own disconnect must start no reconnection.
     if (auto* reconnection = platform::Scene::FindObjectOfType<ReconnectionManager>())
@@ -116,16 +107,6 @@ void InstallCoreLinks() {
 }
 
 void InstallSocketLinks() {
-  SocketLinks::LogSocketRequest = [](std::string_view frame) { LogManager::LogSocketRequest(frame); };
-  SocketLinks::LogSocketResponse = [](std::string_view frame) { LogManager::LogSocketResponse(frame); };
-  SocketLinks::WarningEvent = [](std::string_view message) {
-    GAManager::ErrorEvent(platform::ErrorSeverity::Warning, message);
-  };
-  SocketLinks::RemoteLog = [](std::string_view message) { LogglyLogging::Log(message, ""); };
-  SocketLinks::PostConnectionLog = [](const ConnectionDataLog& record) {
-    LogglyLogging::Log(record, "ConnectionDataLog");
-  };
-  SocketLinks::WeakConnectionThreshold = [] { return RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD; };
   SocketLinks::SetHomeScreenConnect = [](bool connect) {
     GameSelectionScreen::shouldHandleConnection = connect;
   };
@@ -147,10 +128,6 @@ void InstallParseLinks() {
   };
   ParseLinks::FriendsListUpdated = [](const FriendCollectionBO& friends) {
     if (auto* hub = NotificationEventManager::Instance()) hub->FriendsListUpdated(friends);
-  };
-  ParseLinks::SetVIP = [](bool vip) { GAManager::SetVIP(vip); };
-  ParseLinks::InitRateString = [] {
-    if (auto* rate = RateAppManager::Instance()) rate->InitRateString();
   };
   ParseLinks::UpdateArenaScreen = [] {
     if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());

@@ -27,6 +27,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/text/Format.h"
+#include "services/RateAppManager.h"
 
 namespace {
 
@@ -435,7 +436,7 @@ void ParseManager::VersionsInfo(const std::string& response) {
   UserPrefs::AppVersion.remoteVersion = android->Version;
   UserPrefs::AppVersion.mandatory = android->Mandatory;
   UserPrefs::AppVersion.androidAppLink = android->UpdateUrl;
-  CoreLinks::Call(ParseLinks::InitRateString, "InitRateString", "the store rating link");
+  if (RateAppManager* rate = RateAppManager::Instance()) rate->InitRateString();
 }
 
 void ParseManager::PlayersOnline(const std::string& response) {

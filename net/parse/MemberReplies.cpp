@@ -22,6 +22,7 @@
 #include "net/rest/NetworkManager.h"
 #include "net/rest/ParseHelper.h"
 #include "platform/engine/Console.h"
+#include "services/GAManager.h"
 
 namespace rr = reply_reading;
 using nlohmann::json;
@@ -283,7 +284,7 @@ void ParseManager::MemberInfoResponse(const std::string& response, MembersType m
     if (UserPrefs::MemberInfo.profileTexture) fresh.profileTexture = UserPrefs::MemberInfo.profileTexture;
     UserPrefs::MemberInfo = std::move(fresh);
     UserPrefs::SaveMemberInfo(response);
-    CoreLinks::Call(ParseLinks::SetVIP, "SetVIP", "the member's VIP state", UserPrefs::MemberInfo.isPremium);
+    GAManager::SetVIP(UserPrefs::MemberInfo.isPremium);
     GameManager::HelpDeskLogin();
   });
 }

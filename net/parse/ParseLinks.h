@@ -1,7 +1,6 @@
-// What the reply parser asks of the folders above it: the notification hub, analytics, the
-// rate-app flow and the arena screen. The application installs each link at start-up; a call
-// whose link is missing is named on the console and does nothing, so the parser and its tests
-// run without those layers.
+// What the reply parser asks of the folders above it: the notification hub and the arena screen. The
+// application installs each link at start-up; a call whose link is missing is named on the console and does
+// nothing, so the parser and its tests run without those layers.
 #pragma once
 
 #include <functional>
@@ -21,10 +20,6 @@ class ParseLinks {
   static inline std::function<void(const GeneralNotificationsBO&)> NotificationListUpdated;
   // NotificationEventManager: the friends list was stored and merged.
   static inline std::function<void(const FriendCollectionBO&)> FriendsListUpdated;
-  // GAManager::SetVIP: the member's VIP state for analytics.
-  static inline std::function<void(bool vip)> SetVIP;
-  // RateAppManager::InitRateString: rebuild the store rating link from UserPrefs::AppVersion.
-  static inline std::function<void()> InitRateString;
   // ArenaScreen::UpdateData on the arena screen in the scene; nothing when there is none.
   static inline std::function<void()> UpdateArenaScreen;
 

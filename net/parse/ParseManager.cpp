@@ -359,8 +359,6 @@ void ParseLinks::Reset() {
   MemberInfoByIdReceived = nullptr;
   NotificationListUpdated = nullptr;
   FriendsListUpdated = nullptr;
-  SetVIP = nullptr;
-  InitRateString = nullptr;
   UpdateArenaScreen = nullptr;
 }
 

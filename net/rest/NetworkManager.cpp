@@ -24,6 +24,9 @@
 #include "platform/engine/Time.h"
 #include "platform/settings/SystemInfo.h"
 #include "platform/text/Format.h"
+#include "services/GAManager.h"
+#include "services/LogglyLogging.h"
+#include "services/store/IAPStoreFactory.h"
 
 namespace {
 
@@ -44,24 +47,14 @@ constexpr std::string_view kOfflineDocument =
     "  <ErrorCode>6</ErrorCode>\n"
     "</Error>";
 
-// Console lines about missing links, each written once a run.
-struct LinkWarnings {
-  bool store = false;
-  bool error = false;
-  bool remoteLog = false;
-};
-
-LinkWarnings& Warned() {
-  static LinkWarnings warned;
+// The console line about a missing store, written once a run.
+bool& WarnedNoStore() {
+  static bool warned = false;
   return warned;
 }
 
-const bool kResetsForEachTest = platform::StaticReset::Register("NetworkManager links", [] {
-  Warned() = LinkWarnings{};
-  NetworkManager::StoreName = nullptr;
-  NetworkManager::ReportError = nullptr;
-  NetworkManager::RemoteLog = nullptr;
-});
+const bool kResetsForEachTest =
+    platform::StaticReset::Register("NetworkManager store warning", [] { WarnedNoStore() = false; });
 
 void WarnOnce(bool& warned, std::string_view text) {
   if (warned) return;
@@ -136,35 +129,25 @@ bool IsTokenChar(unsigned char c) {
 }
 
 std::string StoreHeader() {
-  if (!NetworkManager::StoreName) {
-    WarnOnce(Warned().store,
+  if (!IAPStoreFactory::currentStore) {
+    WarnOnce(WarnedNoStore(),
              "[NetworkManager] no store link is installed; the \"store\" header goes out empty");
     return {};
   }
-  return NetworkManager::StoreName();
+  return IAPStoreFactory::currentStore->StoreName();
 }
 
 void ReportFailure(std::string_view message) {
-  if (!NetworkManager::ReportError) {
-    WarnOnce(Warned().error,
-             "[NetworkManager] no analytics link is installed; failed requests are not reported");
-    return;
-  }
-  NetworkManager::ReportError(message);
+  GAManager::ErrorEvent(platform::ErrorSeverity::Error, message);
 }
 
 void ReportPurchaseCall(const std::string& body, const std::string& reply) {
-  if (!NetworkManager::RemoteLog) {
-    WarnOnce(Warned().remoteLog,
-             "[NetworkManager] no log-service link is installed; purchase calls are not reported");
-    return;
-  }
   const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
   const std::string line = platform::Format(
       Constants::CLIENT_PAYMENT_LOG_FORMAT, platform::FormatDate(now, Constants::DATE_LOG_FORMAT),
       "IAPStore.CallPurchaseAPI.Response", "API: members/{0}/quorinTransactions", UserPrefs::MemberInfo.Id,
       "SENT: " + body + " \n RECEIVED: " + reply);
-  NetworkManager::RemoteLog(line, "");
+  LogglyLogging::Log(line, "");
 }
 
 struct AttemptArgs {

@@ -20,15 +20,6 @@ class NetworkManager : public SingletonBase<NetworkManager> {
   // The highest retry number that may still start a further attempt.
   static constexpr int MAX_RETRY = 3;
 
-  // Links to the layers above this one, installed by the application. A missing link is named
-  // once on the console; the "store" header then goes out empty.
-  // IStore::StoreName of IAPStoreFactory::currentStore.
-  static inline std::function<std::string()> StoreName;
-  // An analytics error event of severity Error (GAManager::ErrorEvent).
-  static inline std::function<void(std::string_view message)> ReportError;
-  // One line to the log-collection service (LogglyLogging::Log).
-  static inline std::function<void(std::string_view message, std::string_view extra)> RemoteLog;
-
   // One request by its endpoint: the method, the reply kind, "AuthorizationKey" and the time-out
   // come from the endpoint, the address from the base address and the endpoint's path filled with
   // the arguments. The starters below do the work.

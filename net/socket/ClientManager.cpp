@@ -27,6 +27,9 @@
 #include "platform/storage/Prefs.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf8.h"
+#include "services/GAManager.h"
+#include "services/LogManager.h"
+#include "services/LogglyLogging.h"
 
 namespace {
 
@@ -79,12 +82,6 @@ int LiveGameId() {
 }  // namespace
 
 void SocketLinks::Reset() {
-  LogSocketRequest = nullptr;
-  LogSocketResponse = nullptr;
-  WarningEvent = nullptr;
-  RemoteLog = nullptr;
-  PostConnectionLog = nullptr;
-  WeakConnectionThreshold = nullptr;
   SetHomeScreenConnect = nullptr;
 }
 
@@ -278,7 +275,7 @@ void ClientManager::Send(const std::string& data, bool log) {
   if (log) {
     const std::string shown = FrameText::Loggable(data);
     platform::Console::Log("SENDING ::: " + shown);
-    if (SocketLinks::LogSocketRequest) SocketLinks::LogSocketRequest(shown);
+    LogManager::LogSocketRequest(shown);
     Log("Socket requested to send: " + shown);
   }
   const std::shared_ptr<Connection> connection = CurrentConnection();
@@ -454,11 +451,7 @@ void ClientManager::PersistConnectionLog() {
 }
 
 void ClientManager::SendConnectionLog() {
-  if (!SocketLinks::PostConnectionLog) {
-    platform::Console::Log("[ClientManager]: no log service to post connection reports to; they stay stored");
-    return;
-  }
-  for (const auto& record : _connectionDataLogList) SocketLinks::PostConnectionLog(*record);
+  for (const auto& record : _connectionDataLogList) LogglyLogging::Log(*record, "ConnectionDataLog");
   _connectionDataLogList.clear();
   platform::Prefs::DeleteKey(kConLogKey);
   platform::Prefs::Save();
@@ -549,11 +542,11 @@ void ClientManager::Update() {
   }
 
   if (std::string warning = TakeHandOver(gaEventSemaphored_); !warning.empty()) {
-    if (SocketLinks::WarningEvent) SocketLinks::WarningEvent(warning);
+    GAManager::ErrorEvent(platform::ErrorSeverity::Warning, warning);
   }
   if (IsConnected()) {
     if (std::string message = TakeHandOver(temp_logglyEvent_); !message.empty()) {
-      if (SocketLinks::RemoteLog) SocketLinks::RemoteLog(message);
+      LogglyLogging::Log(message, "");
     }
   }
 

@@ -9,12 +9,13 @@
 #include "core/UserPrefs.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/FrameText.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
+#include "services/LogManager.h"
+#include "services/RemoteConfigurationManager.h"
 
 REGISTER_COMPONENT(CommParseManager);
 
@@ -58,7 +59,7 @@ void CommParseManager::DataExtractor(const std::string& newData) {
 void CommParseManager::CommParser(const std::string& frame) {
   const std::string shown = FrameText::Loggable(frame);
   platform::Console::Log("Recieve        :::         " + shown);
-  if (SocketLinks::LogSocketResponse) SocketLinks::LogSocketResponse(shown);
+  LogManager::LogSocketResponse(shown);
 
   SocketFrame fields = ConvertToArray(frame);
   if (fields.empty()) return;
@@ -151,7 +152,7 @@ void CommParseManager::WeakConnectionCheck() {
   const auto written = std::to_chars(text, text + sizeof text, seconds);
   platform::Console::Log("ts: " + std::string(text, written.ptr));
 
-  const double threshold = SocketLinks::WeakConnectionThreshold ? SocketLinks::WeakConnectionThreshold() : 0;
+  const double threshold = RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD;
   if (seconds > threshold) {
     platform::Console::Log("User connection issue");
     UserPrefs::TopHoverNotification.push_back(platform::Localization::Get("CONNECTION_ISSUE_DETECTED"));

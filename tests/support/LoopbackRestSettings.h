@@ -1,14 +1,12 @@
 // The settings a test needs for the REST client to sign its requests and reach a loopback service,
-// and the game socket's outside links made silent.
+// and the device's store, which names itself in every request.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "core/records/ConnectionDataLog.h"
-#include "net/rest/NetworkManager.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/settings/Settings.h"
+#include "services/store/IAPStoreFactory.h"
 
 namespace testing_support {
 
@@ -18,10 +16,7 @@ inline void UseLoopbackRestService(const std::string& baseUrl) {
   platform::Settings::Override("RestAuthorizationKeyPrefixSecret", "Qwertyu42");
   platform::Settings::Override("RestRequestHashSecret", "Salt0123456789abcd");
   platform::Settings::Override("ServiceUrl", baseUrl);
-  NetworkManager::StoreName = [] { return std::string("PlayStore"); };
-  SocketLinks::WarningEvent = [](std::string_view) {};
-  SocketLinks::RemoteLog = [](std::string_view) {};
-  SocketLinks::PostConnectionLog = [](const ConnectionDataLog&) {};
+  IAPStoreFactory::Create();
 }
 
 }  // namespace testing_support

@@ -26,6 +26,8 @@
 #include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/Format.h"
+#include "services/RateAppManager.h"
+#include "services/store/IAPStoreFactory.h"
 #include "tests/net/parse/ReplyFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
@@ -64,7 +66,7 @@ class CatalogueRepliesTest : public testing::Test {
     ScriptedReply allowed;
     allowed.body = "true";
     server.Reply("GET", kLifeRewardPath, allowed);
-    NetworkManager::StoreName = [] { return std::string("PlayStore"); };
+    IAPStoreFactory::Create();
     UserPrefs::MemberInfo.Id = 77;
   }
 
@@ -577,10 +579,7 @@ class VersionsReply : public CatalogueRepliesTest {
  protected:
   void SetUp() override {
     CatalogueRepliesTest::SetUp();
-    ParseLinks::InitRateString = [this] {
-      ++rebuilt;
-      linkSeen = UserPrefs::AppVersion.androidAppLink.value_or("(none)");
-    };
+    rate = &platform::SceneObject::Create("RateAppManager").AddComponent<RateAppManager>();
   }
   static json Row(const std::string& device, const std::string& version, bool mandatory) {
     return {{"DeviceType", device},
@@ -589,8 +588,7 @@ class VersionsReply : public CatalogueRepliesTest {
             {"VersionDate", "2025-03-01"},
             {"UpdateUrl", "https://store.example/" + device}};
   }
-  int rebuilt = 0;
-  std::string linkSeen;
+  RateAppManager* rate = nullptr;
 };
 
 TEST_F(VersionsReply, TheAndroidRowIsTakenWhereverItStandsAndTheRatingLinkRebuilt) {
@@ -601,20 +599,21 @@ TEST_F(VersionsReply, TheAndroidRowIsTakenWhereverItStandsAndTheRatingLinkRebuil
   EXPECT_TRUE(UserPrefs::AppVersion.mandatory);
   EXPECT_EQ(UserPrefs::AppVersion.androidAppLink, "https://store.example/quorinAndroid");
   EXPECT_FALSE(UserPrefs::AppVersion.iosAppLink);
-  EXPECT_EQ(rebuilt, 1);
-  EXPECT_EQ(linkSeen, "https://store.example/quorinAndroid") << "the link is rebuilt from the new record";
+  EXPECT_EQ(rate->rateUrl(), "https://store.example/quorinAndroid")
+      << "the link is rebuilt from the new record";
 }
 
 TEST_F(VersionsReply, WithoutAnAndroidRowTheVersionIsBlankAndTheLinkKept) {
   UserPrefs::AppVersion.remoteVersion = "2.0";
   UserPrefs::AppVersion.mandatory = true;
   UserPrefs::AppVersion.androidAppLink = "https://store.example/old";
+  rate->InitRateString();
   ParseManager::ParseResponse(Text({Row("quorinIOS", "9.9", true), Row("quorinandroid", "9.9", true)}),
                               Kind::DEVICE_VERSION);
   EXPECT_FALSE(UserPrefs::AppVersion.remoteVersion);
   EXPECT_FALSE(UserPrefs::AppVersion.mandatory);
   EXPECT_FALSE(UserPrefs::AppVersion.androidAppLink);
-  EXPECT_EQ(rebuilt, 0);
+  EXPECT_EQ(rate->rateUrl(), "https://store.example/old") << "the link is not rebuilt";
 }
 
 TEST_F(VersionsReply, AVersionsReplyThatDoesNotReadKeepsTheVersion) {
@@ -638,6 +637,8 @@ TEST_F(VersionsReply, AVersionsReplyThatDoesNotReadKeepsTheVersion) {
       {"a number as version", Text(json::array({numberVersion})), true},
       {"a row that is a number", "[5]", true},
   };
+  UserPrefs::AppVersion.androidAppLink = "https://store.example/kept";
+  rate->InitRateString();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UserPrefs::AppVersion = {};
@@ -649,7 +650,7 @@ TEST_F(VersionsReply, AVersionsReplyThatDoesNotReadKeepsTheVersion) {
     }
     EXPECT_EQ(UserPrefs::AppVersion.remoteVersion, "2.0");
   }
-  EXPECT_EQ(rebuilt, 0);
+  EXPECT_EQ(rate->rateUrl(), "https://store.example/kept") << "the link is never rebuilt";
 }
 
 // --- The online counts

@@ -20,6 +20,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 #include "platform/vendor/MessageBox.h"
+#include "services/RateAppManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
 
@@ -166,9 +167,9 @@ class VersionCheckAgainstService : public LaunchReplies, public testing::WithPar
     CoreLinks::Request = [](Endpoint endpoint, std::string url, std::string body) {
       return NetworkManager::Send(endpoint, std::move(url), std::move(body));
     };
-    ParseLinks::InitRateString = [this] { ++rateLinkRebuilt; };
+    rate = &platform::SceneObject::Create("RateAppManager").AddComponent<RateAppManager>();
   }
-  int rateLinkRebuilt = 0;
+  RateAppManager* rate = nullptr;
 };
 
 TEST_P(VersionCheckAgainstService, OffersTheUpdateOnlyForANewerAndroidVersion) {
@@ -191,7 +192,7 @@ TEST_P(VersionCheckAgainstService, OffersTheUpdateOnlyForANewerAndroidVersion) {
   EXPECT_EQ(*UserPrefs::AppVersion.remoteVersion, c.version);
   EXPECT_EQ(UserPrefs::AppVersion.mandatory, c.mandatory);
   EXPECT_EQ(UserPrefs::AppVersion.androidAppLink, "https://play.example/kolvisa");
-  EXPECT_EQ(rateLinkRebuilt, 1);
+  EXPECT_EQ(rate->rateUrl(), "https://play.example/kolvisa") << "the rating link is rebuilt from the reply";
   int versionRequests = 0;
   for (const auto& target : Targets()) versionRequests += target == "/v0.1/versions/devicesVersion";
   EXPECT_EQ(versionRequests, 1) << "a named version ends the asking";

@@ -29,6 +29,7 @@
 #include "tests/net/parse/ReplyFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/RecordingAnalytics.h"
 
 namespace {
 
@@ -66,7 +67,6 @@ class MemberReplies : public testing::Test {
     ParseLinks::MemberInfoByIdReceived = [this](const std::optional<MemberBO>& member) {
       byId.push_back(member);
     };
-    ParseLinks::SetVIP = [this](bool vip) { vipCalls.push_back(vip); };
     ParseManager::OnMemberUpdated.Add([this](const MemberBO& member) { full.push_back(member); });
     platform::Settings::Override("HelpDeskDomain", "desk.example.com");
     platform::Settings::Override("HelpDeskAppId", "kolvisa_test");
@@ -86,7 +86,17 @@ class MemberReplies : public testing::Test {
   std::vector<MemberBO> updated;
   std::vector<std::optional<MemberBO>> byId;
   std::vector<MemberBO> full;
-  std::vector<bool> vipCalls;
+  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
+      std::make_shared<testing_support::RecordingAnalytics>();
+  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
+
+  // The member's VIP states handed to analytics, in order.
+  std::vector<bool> VipCalls() const {
+    std::vector<bool> states;
+    for (const auto& call : analytics->Calls("SetCustomDimension02"))
+      states.push_back(call.args.at(0) == "True");
+    return states;
+  }
 };
 
 void ExpectWholeMember(const MemberBO& m) {
@@ -157,7 +167,7 @@ TEST_F(MemberReplies, TheOwnMemberIsReplacedCachedAnnouncedAndSignedInToTheHelpD
   EXPECT_EQ(Prefs::GetString("MemberInfo"), reply);
   ASSERT_EQ(updated.size(), 1u);
   EXPECT_EQ(updated[0].Id, 77);
-  EXPECT_EQ(vipCalls, std::vector<bool>{true});
+  EXPECT_EQ(VipCalls(), std::vector<bool>{true});
   ASSERT_TRUE(desk->State().user);
   EXPECT_EQ(desk->State().user->userName, "Nadia");
   EXPECT_TRUE(full.empty());
@@ -188,7 +198,7 @@ TEST_F(MemberReplies, AFullRecordIsAnnouncedTwiceAndTouchesNoSessionState) {
   EXPECT_TRUE(updated[0].fullListLoaded);
   EXPECT_EQ(UserPrefs::MemberInfo.Id, 31);
   EXPECT_FALSE(Prefs::HasKey("MemberInfo"));
-  EXPECT_TRUE(vipCalls.empty());
+  EXPECT_TRUE(VipCalls().empty());
   EXPECT_FALSE(desk->State().user);
 }
 
@@ -258,7 +268,7 @@ TEST_F(MemberReplies, TheOwnMemberStaysAsItWasForEveryReplyItCannotReadWhole) {
     EXPECT_EQ(UserPrefs::MemberInfo.Id, 31) << c.name;
     EXPECT_EQ(UserPrefs::MemberInfo.ScreenName, "") << c.name;
     EXPECT_FALSE(Prefs::HasKey("MemberInfo")) << c.name;
-    EXPECT_TRUE(vipCalls.empty()) << c.name;
+    EXPECT_TRUE(VipCalls().empty()) << c.name;
     EXPECT_FALSE(desk->State().user) << c.name;
     EXPECT_EQ(UserPrefs::isSuccess, c.strict != Outcome::Logged) << c.name;
     EXPECT_EQ(console.Contains(kProfileError), c.strict == Outcome::Refused) << c.name;

@@ -24,8 +24,10 @@
 #include "platform/engine/Time.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/Regex.h"
+#include "services/store/IAPStoreFactory.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/ServiceReports.h"
 
 namespace {
 
@@ -69,8 +71,7 @@ class NetworkManagerTest : public testing::Test {
     Settings::Override("RestAuthorizationKeyPrefixSecret", kPrefix);
     Settings::Override("RestRequestHashSecret", "Salt0123456789abcd");
     Settings::Override("ServiceUrl", server.Url("/v0.1"));
-    NetworkManager::StoreName = [] { return std::string("PlayStore"); };
-    NetworkManager::ReportError = [this](std::string_view message) { errors.emplace_back(message); };
+    IAPStoreFactory::Create();
     token = ParseManager::OnResponse.Add([this](const std::string& text, Kind kind) {
       deliveries.push_back({text, kind, platform::Time::time()});
     });
@@ -91,7 +92,17 @@ class NetworkManagerTest : public testing::Test {
   LoopbackHttpServer server;
   Caller* caller = nullptr;
   std::vector<Delivery> deliveries;
-  std::vector<std::string> errors;
+  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
+      std::make_shared<testing_support::RecordingAnalytics>();
+  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
+  std::shared_ptr<testing_support::RecordingLogCollection> logService =
+      std::make_shared<testing_support::RecordingLogCollection>();
+  platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
+  // The failed requests reported to analytics, and the lines sent to the log service.
+  std::vector<std::string> Errors() const {
+    return testing_support::ErrorEvents(*analytics, platform::ErrorSeverity::Error);
+  }
+  std::vector<std::string> Lines() const { return testing_support::PostedMessages(*logService); }
   platform::EventToken token = 0;
 };
 
@@ -209,7 +220,7 @@ TEST(NetworkManagerEncoding, FormEncodesHeaderValuesWithUpperCaseHex) {
 
 TEST_F(NetworkManagerTest, TheStoreHeaderGoesOutEmptyWithOneLineWhileNoStoreIsLinked) {
   ConsoleCapture console;
-  NetworkManager::StoreName = nullptr;
+  IAPStoreFactory::currentStore.reset();
   server.Reply("GET", "/v0.1/a", Answer("1"));
   for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(Finish(Start(NetworkManager::GETRequest(server.Url("/v0.1/a"), Kind::SCORE, 0))));
@@ -227,7 +238,7 @@ TEST_F(NetworkManagerTest, AFailingGetIsTriedFourTimesAndTheParserGetsNothingOnc
   for (const Case& c : {Case{200, ""}, Case{500, "oops"}}) {
     SCOPED_TRACE(c.status);
     deliveries.clear();
-    errors.clear();
+    analytics->Clear();
     const std::string path = "/v0.1/fail" + std::to_string(c.status);
     server.Reply("GET", path, Answer(c.body, c.status));
     const auto handle = Start(NetworkManager::GETRequest(server.Url(path), Kind::GAMEDATA_URL, 0));
@@ -239,8 +250,8 @@ TEST_F(NetworkManagerTest, AFailingGetIsTriedFourTimesAndTheParserGetsNothingOnc
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].text, "");
     EXPECT_EQ(deliveries[0].kind, Kind::GAMEDATA_URL);
-    ASSERT_EQ(errors.size(), 4u);
-    EXPECT_EQ(errors[0],
+    ASSERT_EQ(Errors().size(), 4u);
+    EXPECT_EQ(Errors()[0],
               "ErrorAPI: Status: " + std::to_string(c.status) + " URL: " + server.Url(path) + " Error: ");
   }
 }
@@ -301,9 +312,9 @@ TEST_F(NetworkManagerTest, APostThatNeverHearsBackWaitsItsTimeOutsOnTheEngineClo
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].text, "Failed");
     EXPECT_NEAR(deliveries[0].at - started, c.total, 0.2);
-    ASSERT_EQ(errors.size(), 4u);
-    EXPECT_NE(errors.back().find(" TIMEOUT"), std::string::npos) << errors.back();
-    errors.clear();
+    ASSERT_EQ(Errors().size(), 4u);
+    EXPECT_NE(Errors().back().find(" TIMEOUT"), std::string::npos) << Errors().back();
+    analytics->Clear();
   }
 }
 
@@ -338,7 +349,9 @@ TEST_F(NetworkManagerTest, OfflineOnlyAPostAnswersWithTheNoConnectionDocument) {
 TEST_F(NetworkManagerTest, AGetChainEndsSilentlyWhenTheDeviceGoesOfflineBetweenAttempts) {
   server.Reply("GET", "/v0.1/flaky", Answer("", 503));
   // The failure is reported before the next attempt starts.
-  NetworkManager::ReportError = [](std::string_view) { Settings::Override("Network", "offline"); };
+  analytics->onCall = [](const testing_support::RecordedCall& call) {
+    if (call.name == "AddErrorEvent") Settings::Override("Network", "offline");
+  };
   const auto handle = Start(NetworkManager::GETRequest(server.Url("/v0.1/flaky"), Kind::MEMBER_INFO, 0));
   ASSERT_TRUE(Finish(handle));
   engine.RunFrames(3);
@@ -428,11 +441,6 @@ TEST_F(NetworkManagerTest, TheAuthorizationKeyIsTheSha256OfThePrefixAndTheUtcSec
 }
 
 TEST_F(NetworkManagerTest, EachPurchaseAttemptLeavesOneReportLineNewestFirst) {
-  std::vector<std::string> lines;
-  NetworkManager::RemoteLog = [&](std::string_view message, std::string_view extra) {
-    lines.emplace_back(message);
-    EXPECT_TRUE(extra.empty());
-  };
   UserPrefs::MemberInfo.Id = 77;
   server.Reply("POST", "/v0.1/members/77/quorinTransactions", Answer("busy", 500));
   const auto handle = Start(NetworkManager::PostRequest("{\"receipt\":\"r1\"}",
@@ -442,7 +450,9 @@ TEST_F(NetworkManagerTest, EachPurchaseAttemptLeavesOneReportLineNewestFirst) {
   server.Reply("POST", "/v0.1/members/77/quorinTransactions", Answer("{\"Status\":1}"));
   ASSERT_TRUE(Finish(handle));
   ASSERT_EQ(Requests().size(), 2u);
+  const auto lines = Lines();
   ASSERT_EQ(lines.size(), 2u);
+  for (const auto& posted : testing_support::PostedForms(*logService)) EXPECT_EQ(posted.count("Extra"), 0u);
   const platform::Regex form(
       "^ClientPayment: time: \\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}\\.\\d{4}; source: "
       "IAPStore\\.CallPurchaseAPI\\.Response; call: API: members/\\{0\\}/quorinTransactions; memberId: 77; "
@@ -454,20 +464,16 @@ TEST_F(NetworkManagerTest, EachPurchaseAttemptLeavesOneReportLineNewestFirst) {
   ASSERT_TRUE(oldest) << lines[1];
   EXPECT_EQ((*oldest)[1], "busy");
 
-  lines.clear();
+  logService->Clear();
   server.Reply("POST", "/v0.1/members/77/quorinTransactionBundle", Answer("{}"));
   ASSERT_TRUE(
       Finish(Start(NetworkManager::PostRequest("{}", server.Url("/v0.1/members/77/quorinTransactionBundle"),
                                                Kind::QUORIN_TRANSACTION_VERIFY, false, 0, 20))));
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(NetworkManagerTest, AReplyTheParserCannotReadEndsTheRequestButKeepsThePurchaseTrace) {
   ConsoleCapture console;
-  std::vector<std::string> lines;
-  NetworkManager::RemoteLog = [&](std::string_view message, std::string_view) {
-    lines.emplace_back(message);
-  };
   // The stored-language handler refuses a text that is not a number.
   server.Reply("POST", "/v0.1/members/7/quorinTransactions", Answer("not a number"));
   const auto handle = Start(NetworkManager::PostRequest(
@@ -477,6 +483,7 @@ TEST_F(NetworkManagerTest, AReplyTheParserCannotReadEndsTheRequestButKeepsThePur
   engine.RunFrames(3);
   EXPECT_EQ(Requests().size(), 1u);
   EXPECT_EQ(deliveries.size(), 1u);
+  const auto lines = Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("RECEIVED: not a number"), std::string::npos) << lines[0];
 }
@@ -502,7 +509,7 @@ TEST_F(NetworkManagerTest, PasswordsAndTokensStayOutOfTheLogs) {
   for (const char* secret : {"hunter2", "hunter3"}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << log;
     EXPECT_FALSE(console.Contains(secret));
-    for (const auto& e : errors) EXPECT_EQ(e.find(secret), std::string::npos) << e;
+    for (const auto& e : Errors()) EXPECT_EQ(e.find(secret), std::string::npos) << e;
   }
   EXPECT_NE(log.find("URL : " + server.Url("/v0.1/authentication/") + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("access_token=***&x=1"), std::string::npos) << log;

@@ -29,6 +29,7 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/ServiceReports.h"
 
 namespace {
 
@@ -80,9 +81,6 @@ class ClientManagerTest : public testing::Test {
  protected:
   void SetUp() override {
     UserPrefs::SetMemberId(4711);
-    SocketLinks::WarningEvent = [this](std::string_view text) { warnings.emplace_back(text); };
-    SocketLinks::RemoteLog = [this](std::string_view text) { remoteLogs.emplace_back(text); };
-    SocketLinks::PostConnectionLog = [this](const ConnectionDataLog& record) { posted.push_back(record); };
     platform::SceneObject& parser = platform::SceneObject::Create("CommParser");
     parser.SetTag("CommParser");
     parser.AddComponent<CommParseManager>();
@@ -142,9 +140,18 @@ class ClientManagerTest : public testing::Test {
   std::thread::id mainThread = std::this_thread::get_id();
   int disconnects = 0;
   bool disconnectOnMainThread = true;
-  std::vector<std::string> warnings;
-  std::vector<std::string> remoteLogs;
-  std::vector<ConnectionDataLog> posted;
+  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
+      std::make_shared<testing_support::RecordingAnalytics>();
+  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
+  std::shared_ptr<testing_support::RecordingLogCollection> logService =
+      std::make_shared<testing_support::RecordingLogCollection>();
+  platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
+  // The analytics warnings, the events and the connection reports sent to the log service.
+  std::vector<std::string> Warnings() const {
+    return testing_support::ErrorEvents(*analytics, platform::ErrorSeverity::Warning);
+  }
+  std::vector<std::string> RemoteLogs() const { return testing_support::PostedMessages(*logService); }
+  std::vector<ConnectionDataLog> Posted() const { return testing_support::PostedReports(*logService); }
 };
 
 TEST_F(ClientManagerTest, ConnectEventRunsOffTheMainThreadAndItsSubscriberCanSend) {
@@ -194,25 +201,25 @@ TEST_F(ClientManagerTest, ServerClosingEndsTheConnectionWithItsReasonOnTheMainTh
   EXPECT_FALSE(client->IsConnected());
   EXPECT_FALSE(client->_handShakeDone.load());
   EXPECT_NE(Log().find("Connection lost. Reason: received zero bytes! Success"), std::string::npos);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "Connection lost. Reason: received zero bytes! Success");
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0], "Connection lost. Reason: received zero bytes! Success");
 
   // The report was posted in the frame that filed it, connectivity being there.
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].endConnectionReason, "received zero bytes! Success");
-  EXPECT_EQ(posted[0].connectionTotalSeconds, "75");
-  EXPECT_EQ(posted[0].gameID, -1);
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].endConnectionReason, "received zero bytes! Success");
+  EXPECT_EQ(Posted()[0].connectionTotalSeconds, "75");
+  EXPECT_EQ(Posted()[0].gameID, -1);
   EXPECT_FALSE(platform::Prefs::HasKey("ConLog"));
 
   // The disconnect message waits for the next welcomed connection.
-  EXPECT_TRUE(remoteLogs.empty());
+  EXPECT_TRUE(RemoteLogs().empty());
   Connect();
   engine.RunFrames(2);
-  EXPECT_TRUE(remoteLogs.empty()) << "posted before the handshake";
+  EXPECT_TRUE(RemoteLogs().empty()) << "posted before the handshake";
   Welcome();
   engine.RunFrames(1);
-  ASSERT_EQ(remoteLogs.size(), 1u);
-  EXPECT_EQ(remoteLogs[0], "Connection lost. Reason: received zero bytes! Success");
+  ASSERT_EQ(RemoteLogs().size(), 1u);
+  EXPECT_EQ(RemoteLogs()[0], "Connection lost. Reason: received zero bytes! Success");
   EXPECT_EQ(client->gameSessionConnectionCounter.load(), 2);
 }
 
@@ -225,7 +232,7 @@ TEST_F(ClientManagerTest, ARefusedConnectRaisesTheDisconnectWithoutAReport) {
   EXPECT_FALSE(client->ConnectInProgress());
   EXPECT_EQ(client->CurrentConnectionLog(), nullptr);
   engine.RunFrames(2);
-  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(Posted().empty());
   EXPECT_EQ(disconnects, 1);
   ::close(reserved);
 }
@@ -265,8 +272,8 @@ TEST_F(ClientManagerTest, SilenceForTheReceiveTimeOutSendsTheNoticeAndDisconnect
   EXPECT_EQ(notice.substr(notice.size() - 23), ",V3.4_TIMEOUT_TEST_01,*") << notice;
   ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 2));
   EXPECT_NE(Log().find("Connection lost. Reason: Receive timed out!"), std::string::npos);
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].endConnectionReason, "Timeout 999");
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].endConnectionReason, "Timeout 999");
 }
 
 TEST_F(ClientManagerTest, AServerThatAcceptsAndStaysSilentIsEndedByTheTimeOut) {
@@ -352,7 +359,7 @@ TEST_F(ClientManagerTest, ReportsWaitInConLogWithoutConnectivityAndSurviveAResta
   ASSERT_EQ(client->PendingConnectionLogs().size(), 1u);
   EXPECT_EQ(client->PendingConnectionLogs()[0]->endConnectionReason,
             "Both WiFi and Mobile Data are disabled");
-  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(Posted().empty());
   const std::string stored = platform::Prefs::GetString("ConLog");
   EXPECT_NE(stored.find("\"gameSessionConnectionCounter\":1"), std::string::npos) << stored;
 
@@ -369,14 +376,14 @@ TEST_F(ClientManagerTest, ReportsWaitInConLogWithoutConnectivityAndSurviveAResta
   ASSERT_EQ(client->PendingConnectionLogs().size(), 2u) << "the damaged piece is skipped, the rest loaded";
   EXPECT_TRUE(console.Contains("skipped a stored connection report"));
   engine.RunFrames(2);
-  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(Posted().empty());
   EXPECT_TRUE(platform::Prefs::HasKey("ConLog"));
 
   platform::Settings::Override("Network", "wifi");
   engine.RunFrames(1);
-  ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(posted[0].endConnectionReason, "Both WiFi and Mobile Data are disabled");
-  EXPECT_EQ(posted[1].gameSessionID, "SECONDRUNXXXXXX");
+  ASSERT_EQ(Posted().size(), 2u);
+  EXPECT_EQ(Posted()[0].endConnectionReason, "Both WiFi and Mobile Data are disabled");
+  EXPECT_EQ(Posted()[1].gameSessionID, "SECONDRUNXXXXXX");
   EXPECT_TRUE(client->PendingConnectionLogs().empty());
   EXPECT_FALSE(platform::Prefs::HasKey("ConLog"));
 }
@@ -387,9 +394,9 @@ TEST_F(ClientManagerTest, TheReportNamesTheLiveGameWhenClosedAtTheTable) {
   Connect();
   server.CloseClient();
   ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 5));
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].gameID, 5521);
-  EXPECT_EQ(posted[0].gameSessionID, client->gameSessionID);
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].gameID, 5521);
+  EXPECT_EQ(Posted()[0].gameSessionID, client->gameSessionID);
   EXPECT_EQ(client->gameSessionID.size(), 15u);
   EXPECT_EQ(client->gameSessionID.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
             std::string::npos);

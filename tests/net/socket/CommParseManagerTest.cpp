@@ -13,7 +13,6 @@
 
 #include "core/UserPrefs.h"
 #include "net/socket/ClientManager.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Console.h"
@@ -21,6 +20,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/text/Localization.h"
+#include "services/RemoteConfigurationManager.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
 
@@ -288,14 +288,18 @@ TEST_F(CommParseManagerTest, ClearBufferForgetsAHalfFrame) {
 }
 
 TEST_F(CommParseManagerTest, LogsEveryFrameWithTheTablePasswordMasked) {
-  std::vector<std::string> traced;
-  SocketLinks::LogSocketResponse = [&traced](std::string_view frame) { traced.emplace_back(frame); };
   parser->DataExtractor(" -10,803,77,5512,s3cret,0,2 ;-10,800,77,2,41,1,hunter2,10,1,800;");
 
   const std::string log = UserPrefs::DataToEmail.Text();
   EXPECT_NE(log.find("RECEIVED :  -10,803,77,5512,***,0,2 "), std::string::npos) << log;
   EXPECT_NE(log.find("RECEIVED : -10,800,77,2,41,1,***,10,1,800"), std::string::npos) << log;
   EXPECT_TRUE(console.Contains("Recieve        :::         -10,803,77,5512,***,0,2"));
+  // The protocol trace's lines of received frames.
+  std::vector<std::string> traced;
+  const std::string received = " LogSocketCommand: [RECEIVE] ";
+  for (const auto& line : console.Lines())
+    if (auto at = line.text.find(received); at != std::string::npos)
+      traced.push_back(line.text.substr(at + received.size()));
   EXPECT_EQ(traced, (std::vector<std::string>{"-10,803,77,5512,***,0,2", "-10,800,77,2,41,1,***,10,1,800"}));
   for (const char* secret : {"s3cret", "hunter2"}) {
     EXPECT_EQ(log.find(secret), std::string::npos);
@@ -347,7 +351,7 @@ TEST_F(CommParseManagerTest, SilenceWhileWelcomedShowsTheBannerThenWaits3101Fram
 }
 
 TEST_F(CommParseManagerTest, SilenceBelowTheThresholdIsCheckedEvery101Frames) {
-  SocketLinks::WeakConnectionThreshold = [] { return 1000.0; };
+  RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD = 1000.0;
   Welcome();
   parser->DataExtractor("-10,502,x;");
   parser->step = CommParseManager::kQuietStep;

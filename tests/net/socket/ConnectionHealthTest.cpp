@@ -48,9 +48,6 @@ class ConnectionHealthTest : public testing::Test {
  protected:
   void SetUp() override {
     UserPrefs::SetMemberId(4711);
-    SocketLinks::WarningEvent = [](std::string_view) {};
-    SocketLinks::RemoteLog = [](std::string_view) {};
-    SocketLinks::PostConnectionLog = [](const ConnectionDataLog&) {};
     platform::Screen::SetSize(1000, 800);
 
     platform::SceneObject& parser = platform::SceneObject::Create("CommParser");

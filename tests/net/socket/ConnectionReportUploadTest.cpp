@@ -47,9 +47,6 @@ TEST(ConnectionReportUpload, ReportsOfTheLastRunArePostedOnceConnectivityReturns
   server.Reply("POST", kPath, ok);
   platform::Settings::Override("LogCollectionUrl", server.Url("/"));
   platform::Settings::Override("LogCollectionToken", kToken);
-  SocketLinks::PostConnectionLog = [](const ConnectionDataLog& record) {
-    LogglyLogging::Log(record, "ConnectionDataLog");
-  };
   platform::Prefs::SetString("ConLog", RecordJson::ToEngineJson(StoredReport(1, "Timeout 999")) + "###" +
                                            RecordJson::ToEngineJson(StoredReport(2, "Disconnected")));
   platform::Prefs::Save();

@@ -41,6 +41,7 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/ServiceReports.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 namespace {
@@ -62,9 +63,6 @@ class ReconnectionManagerTest : public testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(GameResources());
     CoreLinks::DesignEvent = [this](std::string_view name) { designEvents.emplace_back(name); };
-    SocketLinks::PostConnectionLog = [this](const ConnectionDataLog& record) {
-      reportReasons.push_back(record.endConnectionReason);
-    };
     SceneObject& dialogRoot = SceneObject::Create("DialogueUI");
     dialogRoot.SetTag("DialogueUI");
     dialogRoot.AddComponent<platform::UIRoot>();
@@ -167,7 +165,16 @@ class ReconnectionManagerTest : public testing::Test {
   LobbyStandIn* lobby = nullptr;
   ReconnectionManager* manager = nullptr;
   std::vector<std::string> designEvents;
-  std::vector<std::string> reportReasons;
+  std::shared_ptr<testing_support::RecordingLogCollection> logService =
+      std::make_shared<testing_support::RecordingLogCollection>();
+  platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
+  // Why each connection report sent to the log service ended.
+  std::vector<std::string> ReportReasons() const {
+    std::vector<std::string> reasons;
+    for (const auto& report : testing_support::PostedReports(*logService))
+      reasons.push_back(report.endConnectionReason);
+    return reasons;
+  }
   // Text read from the client past the last whole frame.
   std::string received;
 };
@@ -248,7 +255,7 @@ TEST_P(FailedAttemptTest, EndsWithTheClosedSocketAndHalfASecondLaterTheButton) {
   EXPECT_TRUE(console.Contains("--------------[ReconnectionManager]: ReconnectRoutine() reconnected=false"));
   if (!refused) {
     EXPECT_NE(Log().find("Connection lost. Reason: Reconnection error"), std::string::npos);
-    EXPECT_EQ(reportReasons, std::vector<std::string>{"Reconnection error"});
+    EXPECT_EQ(ReportReasons(), std::vector<std::string>{"Reconnection error"});
     EXPECT_EQ(server.Read(1, std::chrono::milliseconds(500)), "") << "the socket stayed open";
   }
   ReconnectDialogue* dialog = Dialog();

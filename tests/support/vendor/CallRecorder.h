@@ -2,6 +2,7 @@
 // arguments as text, in call order. Safe from any thread.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,9 +19,15 @@ struct RecordedCall {
 class CallRecorder {
  public:
   void Record(std::string name, std::vector<std::string> args = {}) {
-    std::lock_guard lock(mutex_);
-    calls_.push_back({std::move(name), std::move(args)});
+    RecordedCall call{std::move(name), std::move(args)};
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(call);
+    }
+    if (onCall) onCall(call);
   }
+  // Runs after each call is recorded, for a test that acts at the moment of the call.
+  std::function<void(const RecordedCall&)> onCall;
   std::vector<RecordedCall> Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
