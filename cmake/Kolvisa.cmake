@@ -34,6 +34,12 @@ if(KOLVISA_FUZZ)
   endif()
 endif()
 
+# Main-thread-only calls (scene, widgets, the preference store) abort when made from another
+# thread in the builds that run tests; the release build compiles the check away.
+if(KOLVISA_SANITIZE OR KOLVISA_TSAN OR KOLVISA_FUZZ OR KOLVISA_TESTS)
+  add_compile_definitions(KOLVISA_THREAD_CHECKS)
+endif()
+
 # The sanitizer builds exist to run the tests, not to be fast: unoptimised code with line tables
 # only compiles in a fraction of the time of -O2 -g and links into binaries a fraction of the size.
 # Target options come after the build type's flags, so these win over them.

@@ -166,18 +166,21 @@ platform::Routine MenuManager::VersionCheck() {
   const std::string ok = platform::Localization::Get("ok");
   auto box = platform::Vendor<platform::MessageBox>::Get();
   if (!box) co_return;
+  // The box answers on the main thread whenever the player clicks; by then this menu may be gone.
+  const platform::Ref<MenuManager> self(this);
   if (UserPrefs::AppVersion.mandatory) {
     box->Show("", platform::Localization::Get("mandatory_update"),
-              {ok, platform::Localization::Get("not_now")}, [this, ok](const std::string& button) {
+              {ok, platform::Localization::Get("not_now")}, [self, ok](const std::string& button) {
+                if (!self) return;
                 if (button == ok) {
-                  GoToStore();
+                  self->GoToStore();
                 } else {
                   platform::Application::Quit();
                 }
               });
   } else {
-    box->Show("", platform::Localization::Get("new_update"), {ok}, [this, ok](const std::string& button) {
-      if (button == ok) GoToStore();
+    box->Show("", platform::Localization::Get("new_update"), {ok}, [self, ok](const std::string& button) {
+      if (self && button == ok) self->GoToStore();
     });
   }
 }

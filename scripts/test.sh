@@ -2,7 +2,7 @@
 # Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer (and libFuzzer's
 # coverage, so the fuzz targets link the same objects) and runs every test; checks GCC's warnings
 # on all our code without generating any; then runs the reply and frame fuzzers for a minute while
-# the game socket's tests build and run under ThreadSanitizer. Prints how long each phase took.
+# the thread-starting tests build and run under ThreadSanitizer. Prints how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -94,11 +94,14 @@ fuzz_start=$(now)
 ctest --test-dir build/test --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindings$' >"$logs/fuzz.log" 2>&1 &
 fuzz_pid=$!
 
+# The binaries whose own code starts threads: the game socket's managers, the HTTP, TCP and
+# websocket clients against loopback servers, and the platform's vendor thread, timer and
+# main-thread posts (README: which binaries are left out, and why).
 tsan() {
-  cmake --build build/tsan -j "$jobs" --target net_tests
+  cmake --build build/tsan -j "$jobs" --target net_tests platform_net_tests platform_tests
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-    -R '^(ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest)\.'
+    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity)\.|platform_tests\.)'
 }
 phase "ThreadSanitizer build and tests" tsan
 

@@ -11,6 +11,7 @@
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/text/Format.h"
@@ -56,7 +57,6 @@ void GameDataRequests::Update() {
   // The game socket may be made after this manager, or replaced.
   ClientManager* current = ClientManager::instance.load();
   if (current != client_.get()) Subscribe(current);
-  if (connectedSemaphored->exchange(false)) FullSync();
 }
 
 void GameDataRequests::OnDestroy() {
@@ -74,13 +74,15 @@ void GameDataRequests::Subscribe(ClientManager* client) {
     return;
   }
   client_ = client;
-  // Raised on the socket's I/O thread: only the flag is touched.
-  connectedToken_ =
-      client->OnSocketConnected.Add("GameDataRequests", [flag = connectedSemaphored] { flag->store(true); });
-  disconnectedToken_ =
-      client->OnSocketDisconnected.Add("GameDataRequests", [self = platform::Ref<GameDataRequests>(this)] {
-        if (GameDataRequests* live = self.get()) live->StopTimers();
-      });
+  const platform::Ref<GameDataRequests> self(this);
+  // Raised on the socket's I/O thread: the refresh runs on the main thread, unless this manager
+  // is gone by then.
+  connectedToken_ = client->OnSocketConnected.Add("GameDataRequests", [self] {
+    platform::MainThread::Post(self, [](GameDataRequests& live) { live.FullSync(); });
+  });
+  disconnectedToken_ = client->OnSocketDisconnected.Add("GameDataRequests", [self] {
+    if (GameDataRequests* live = self.get()) live->StopTimers();
+  });
 }
 
 void GameDataRequests::Unsubscribe() {

@@ -3,10 +3,9 @@
 // arena lives, the online counts, and the signed-in member's record and closet. It only starts
 // requests; their replies reach UserPrefs through the reply parser. The periodic work starts at
 // every connection of the game socket and stops at every disconnect. Main thread, except the
-// connect handler (see connectedSemaphored).
+// connect handler, which only posts the refresh to the main thread.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,9 +32,6 @@ class GameDataRequests : public SingletonBase<GameDataRequests> {
   // the application. A missing link is named once on the console.
   static inline std::function<void()> SyncNotifications;
 
-  // Set by the connect handler on the socket's I/O thread, consumed by the next frame. On the
-  // heap so that a handler still running while the component goes away touches live memory.
-  const std::shared_ptr<std::atomic<bool>> connectedSemaphored = std::make_shared<std::atomic<bool>>(false);
   // When the last forced refresh began; survives reconnections.
   platform::Clock::TimePoint gameDataSyncTimestamp = platform::Clock::TimePoint::min();
 

@@ -1,9 +1,13 @@
 #include "platform/engine/MainThread.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -15,7 +19,15 @@ std::mutex g_mutex;
 std::condition_variable g_cv;
 std::deque<std::function<void()>> g_queue;
 bool g_woken = false;
-std::thread::id g_mainThread = std::this_thread::get_id();
+// Read from every thread: a leftover I/O thread may ask while the next test's engine binds.
+std::atomic<std::thread::id> g_mainThread{std::this_thread::get_id()};
+std::atomic<bool> g_bound{false};
+
+std::string Describe(std::thread::id id) {
+  std::ostringstream out;
+  out << id;
+  return out.str();
+}
 }  // namespace
 
 void MainThread::Post(std::function<void()> call) {
@@ -28,10 +40,21 @@ void MainThread::Post(std::function<void()> call) {
 }
 
 bool MainThread::IsCurrent() {
-  return std::this_thread::get_id() == g_mainThread;
+  return std::this_thread::get_id() == g_mainThread.load();
 }
+
+void MainThread::CheckCurrent(const char* call) {
+  if (!g_bound.load() || IsCurrent()) return;
+  // Console may itself be what is broken here: straight to stderr, then stop.
+  std::fprintf(stderr, "main-thread-only call %s made on thread %s; the main thread is %s\n", call,
+               Describe(std::this_thread::get_id()).c_str(), Describe(g_mainThread.load()).c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
 void MainThread::BindToCurrentThread() {
   g_mainThread = std::this_thread::get_id();
+  g_bound = true;
 }
 
 void MainThread::RunPosted() {

@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Layout.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
@@ -297,6 +298,7 @@ SceneObject* Resources::Instantiate(std::string_view layoutPath, SceneObject* pa
 }
 
 SceneObject* Resources::Instantiate(const std::shared_ptr<const Layout>& layout, SceneObject* parent) {
+  KOLVISA_MAIN_THREAD_ONLY("Resources::Instantiate");
   if (!layout) return nullptr;
   SceneObject* root = nullptr;
   bool ok = Construct(layout->path(), [&](Builder& b) {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Scheduler.h"
 
 namespace platform {
@@ -38,6 +39,7 @@ void World::Call(Component& c, void (Component::*step)(), const char* stepName) 
 }
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+  KOLVISA_MAIN_THREAD_ONLY("SceneObject::Create");
   if (parent && parent->marked_) parent = nullptr;
   objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
   SceneObject& o = *objects_.back();
@@ -53,6 +55,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 Component& World::Attach(SceneObject& object, std::unique_ptr<Component> component) {
+  KOLVISA_MAIN_THREAD_ONLY("SceneObject::AddComponent");
   Component& c = *component;
   c.object_ = &object;
   c.marked_ = object.marked_;
@@ -110,12 +113,14 @@ void World::UpdateActivity(SceneObject& o) {
 }
 
 void World::SetActive(SceneObject& o, bool active) {
+  KOLVISA_MAIN_THREAD_ONLY("SceneObject::SetActive");
   if (o.activeSelf_ == active) return;
   o.activeSelf_ = active;
   UpdateActivity(o);
 }
 
 void World::SetParent(SceneObject& o, SceneObject* parent, bool worldPositionStays) {
+  KOLVISA_MAIN_THREAD_ONLY("SceneObject::SetParent");
   if (parent == o.parent_ || parent == &o || (parent && parent->IsChildOf(o))) return;
   Vector3 pos = o.transform_.position();
   Quaternion rot = o.transform_.rotation();
@@ -180,6 +185,7 @@ void World::MarkTree(SceneObject& o) {
 }
 
 void World::Destroy(SceneObject& o, double delay) {
+  KOLVISA_MAIN_THREAD_ONLY("Destroy (an object)");
   if (o.marked_) return;
   if (delay > 0) {
     delayed_.push_back({engine_.time().time + delay, Ref<SceneObject>(&o), {}});
@@ -190,6 +196,7 @@ void World::Destroy(SceneObject& o, double delay) {
 }
 
 void World::Destroy(Component& c, double delay) {
+  KOLVISA_MAIN_THREAD_ONLY("Destroy (a component)");
   if (c.marked_) return;
   if (delay > 0) {
     delayed_.push_back({engine_.time().time + delay, {}, Ref<Component>(&c)});
@@ -333,6 +340,7 @@ void World::SendQuit() {
 }
 
 void World::DestroyRoots(bool keepSurvivors) {
+  KOLVISA_MAIN_THREAD_ONLY("replacing the scene");
   auto roots = roots_;
   for (SceneObject* r : roots)
     if (!keepSurvivors || !r->survivesSceneChange_) Destroy(*r);

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/storage/Paths.h"
 
@@ -177,12 +178,15 @@ std::optional<T> Get(std::string_view key) {
 }  // namespace
 
 void Prefs::SetInt(std::string_view key, int value) {
+  KOLVISA_MAIN_THREAD_ONLY("Prefs::SetInt");
   Set(key, value);
 }
 void Prefs::SetFloat(std::string_view key, float value) {
+  KOLVISA_MAIN_THREAD_ONLY("Prefs::SetFloat");
   Set(key, value);
 }
 void Prefs::SetString(std::string_view key, std::string value) {
+  KOLVISA_MAIN_THREAD_ONLY("Prefs::SetString");
   Set(key, std::move(value));
 }
 
@@ -218,6 +222,7 @@ std::vector<std::string> Prefs::Keys() {
 }
 
 void Prefs::DeleteKey(std::string_view key) {
+  KOLVISA_MAIN_THREAD_ONLY("Prefs::DeleteKey");
   std::lock_guard lock(S().mutex);
   EnsureLoaded();
   auto it = S().values.find(key);
@@ -227,6 +232,7 @@ void Prefs::DeleteKey(std::string_view key) {
 }
 
 void Prefs::DeleteAll() {
+  KOLVISA_MAIN_THREAD_ONLY("Prefs::DeleteAll");
   std::lock_guard lock(S().mutex);
   EnsureLoaded();
   S().values.clear();
@@ -234,6 +240,7 @@ void Prefs::DeleteAll() {
 }
 
 bool Prefs::Save() {
+  KOLVISA_MAIN_THREAD_ONLY("Prefs::Save");
   std::lock_guard lock(S().mutex);
   EnsureLoaded();
   auto file = StoreFile();
@@ -286,6 +293,7 @@ bool Prefs::Save() {
 }
 
 void Prefs::SaveIfChanged() {
+  KOLVISA_MAIN_THREAD_ONLY("Prefs::SaveIfChanged");
   std::lock_guard lock(S().mutex);
   if (S().loaded && S().dirty) Save();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Registry.h"
 #include "platform/widgets/WidgetFields.h"
 
@@ -26,6 +27,7 @@ Color Multiply(Color a, Color b) {
 }  // namespace
 
 void Label::SetText(std::string text) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetText");
   if (text == text_) return;
   text_ = std::move(text);
   Refresh();
@@ -33,12 +35,14 @@ void Label::SetText(std::string text) {
 }
 
 void Label::SetFont(std::string font) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetFont");
   if (font == style_.font) return;
   style_.font = std::move(font);
   Refresh();
 }
 
 void Label::SetFontSize(int size) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetFontSize");
   int clamped = std::clamp(size, 1, kMaxFontSize);
   if (clamped != size)
     Console::Warning("Label " + object().Path() + ": font size " + std::to_string(size) + " is outside 1.." +
@@ -49,12 +53,14 @@ void Label::SetFontSize(int size) {
 }
 
 void Label::SetAlignment(TextAlignment a) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetAlignment");
   if (a == style_.alignment) return;
   style_.alignment = a;
   Refresh();
 }
 
 void Label::SetMaxLines(int lines) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetMaxLines");
   if (lines < 0) {
     Console::Warning("Label " + object().Path() + ": maxLines " + std::to_string(lines) +
                      " is negative; using 0");
@@ -66,6 +72,7 @@ void Label::SetMaxLines(int lines) {
 }
 
 void Label::SetSpacing(float x, float y) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetSpacing");
   if (!std::isfinite(x) || !std::isfinite(y)) {
     Console::Warning("Label " + object().Path() + ": spacing must be a finite number; kept");
     return;
@@ -77,18 +84,21 @@ void Label::SetSpacing(float x, float y) {
 }
 
 void Label::SetOverflow(Overflow o) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetOverflow");
   if (o == overflow_) return;
   overflow_ = o;
   Refresh();
 }
 
 void Label::SetMarkup(bool on) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetMarkup");
   if (on == style_.markup) return;
   style_.markup = on;
   Refresh();
 }
 
 void Label::SetGradient(Color top, Color bottom) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetGradient");
   gradient_ = true;
   gradientTop_ = top;
   gradientBottom_ = bottom;
@@ -96,6 +106,7 @@ void Label::SetGradient(Color top, Color bottom) {
 }
 
 void Label::SetGradientEnabled(bool on) {
+  KOLVISA_MAIN_THREAD_ONLY("Label::SetGradientEnabled");
   if (on == gradient_) return;
   gradient_ = on;
   onChange.Raise();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/widgets/WidgetFields.h"
@@ -32,6 +33,7 @@ std::string AtlasKey(const std::string& name) {
 }  // namespace
 
 void Sprite::SetAtlas(std::string name) {
+  KOLVISA_MAIN_THREAD_ONLY("Sprite::SetAtlas");
   if (name == atlasName_ && (atlas_ || name.empty())) return;
   atlasName_ = std::move(name);
   atlas_ = Atlas::Load(atlasName_);
@@ -39,6 +41,7 @@ void Sprite::SetAtlas(std::string name) {
 }
 
 void Sprite::SetSpriteName(std::string name) {
+  KOLVISA_MAIN_THREAD_ONLY("Sprite::SetSpriteName");
   if (name == spriteName_) return;
   spriteName_ = std::move(name);
   Resolve();
@@ -59,18 +62,21 @@ void Sprite::Resolve() {
 }
 
 void Sprite::SetType(SpriteType t) {
+  KOLVISA_MAIN_THREAD_ONLY("Sprite::SetType");
   if (t == type_) return;
   type_ = t;
   onChange.Raise();
 }
 
 void Sprite::SetFillDirection(FillDirection d) {
+  KOLVISA_MAIN_THREAD_ONLY("Sprite::SetFillDirection");
   if (d == fillDirection_) return;
   fillDirection_ = d;
   onChange.Raise();
 }
 
 void Sprite::SetFillAmount(float amount) {
+  KOLVISA_MAIN_THREAD_ONLY("Sprite::SetFillAmount");
   amount = std::clamp(amount, 0.0f, 1.0f);
   if (amount == fillAmount_) return;
   fillAmount_ = amount;
@@ -78,12 +84,14 @@ void Sprite::SetFillAmount(float amount) {
 }
 
 void Sprite::SetInvert(bool invert) {
+  KOLVISA_MAIN_THREAD_ONLY("Sprite::SetInvert");
   if (invert == invert_) return;
   invert_ = invert;
   onChange.Raise();
 }
 
 void Sprite::SetFlip(Flip f) {
+  KOLVISA_MAIN_THREAD_ONLY("Sprite::SetFlip");
   if (f == flip_) return;
   flip_ = f;
   onChange.Raise();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
 #include "platform/image/Image.h"
@@ -11,6 +12,7 @@
 namespace platform {
 
 void Texture::SetImage(std::shared_ptr<const Image> image, std::string name) {
+  KOLVISA_MAIN_THREAD_ONLY("Texture::SetImage");
   if (image && image->empty()) image.reset();
   requested_ = name;
   if (image == image_ && name == name_) return;
@@ -26,6 +28,7 @@ void Texture::SetImage(std::shared_ptr<const Image> image, std::string name) {
 }
 
 void Texture::SetPicture(const std::string& path) {
+  KOLVISA_MAIN_THREAD_ONLY("Texture::SetPicture");
   if (path.empty()) {
     SetImage(nullptr);
     return;
@@ -34,6 +37,7 @@ void Texture::SetPicture(const std::string& path) {
 }
 
 void Texture::SetUvRect(Rect uv) {
+  KOLVISA_MAIN_THREAD_ONLY("Texture::SetUvRect");
   if (uv == uvRect_) return;
   uvRect_ = uv;
   onChange.Raise();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Registry.h"
 #include "platform/widgets/DrawCall.h"
 #include "platform/widgets/Panel.h"
@@ -73,16 +74,19 @@ float Lerp(float a, float b, float t) {
 }  // namespace
 
 void Widget::SetWidth(int w) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetWidth");
   explicitSize_ = true;
   ResizeTo(w, height_);
 }
 
 void Widget::SetHeight(int h) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetHeight");
   explicitSize_ = true;
   ResizeTo(width_, h);
 }
 
 void Widget::SetDimensions(int w, int h) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetDimensions");
   explicitSize_ = true;
   ResizeTo(w, h);
 }
@@ -98,6 +102,7 @@ void Widget::ResizeTo(int w, int h) {
 }
 
 void Widget::SetPivot(Pivot p) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetPivot");
   if (p == pivot_) return;
   pivot_ = p;
   onChange.Raise();
@@ -132,18 +137,21 @@ Vector2 Widget::pivotOffset() const {
 }
 
 void Widget::SetDepth(int d) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetDepth");
   if (d == depth_) return;
   depth_ = d;
   onChange.Raise();
 }
 
 void Widget::SetColor(Color c) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetColor");
   if (c == color_) return;
   color_ = c;
   onChange.Raise();
 }
 
 void Widget::SetAlpha(float a) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetAlpha");
   a = std::clamp(a, 0.0f, 1.0f);
   if (a == color_.a) return;
   color_.a = a;
@@ -201,6 +209,7 @@ bool Widget::isAnchored() const {
 }
 
 void Widget::SetAnchor(SceneObject& target, int left, int bottom, int right, int top) {
+  KOLVISA_MAIN_THREAD_ONLY("Widget::SetAnchor");
   leftAnchor = {Ref<SceneObject>(&target), 0, left, false};
   bottomAnchor = {Ref<SceneObject>(&target), 0, bottom, false};
   rightAnchor = {Ref<SceneObject>(&target), 1, right, false};
