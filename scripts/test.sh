@@ -69,20 +69,20 @@ configure() {
 }
 phase "configure" configure
 
-# GCC's warnings are checked beside the build and the tests, at the lowest priority: it takes the
-# cores they leave idle, and the tests keep their pace.
+phase "build (clang, ASan+UBSan)" cmake --build build/test -j "$jobs"
+
+# GCC's warnings are checked beside the tests, at the lowest priority: it takes the cores they
+# leave idle, and the tests keep their pace. Beside the build it only slows the build down.
 nice -n 19 cmake --build build/warnings -j "$jobs" >"$logs/gcc-warnings.log" 2>&1 &
 warnings_pid=$!
 warnings_start=$(now)
-
-phase "build (clang, ASan+UBSan)" cmake --build build/test -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 phase "tests" ctest --test-dir build/test --output-on-failure -j "$jobs" -E 'FuzzerRunsWithoutFindings$'
 
 warnings_ok=0
 wait "$warnings_pid" || warnings_ok=$?
-note "GCC warnings (no code)" "$warnings_start" "(beside the build and the tests)"
+note "GCC warnings (no code)" "$warnings_start" "(beside the tests)"
 if [ "$warnings_ok" -ne 0 ]; then
   grep -B2 -A20 '^FAILED' "$logs/gcc-warnings.log" | head -200
   echo "GCC reports warnings in our code (whole log: $logs/gcc-warnings.log)" >&2
