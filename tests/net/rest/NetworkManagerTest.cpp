@@ -92,12 +92,9 @@ class NetworkManagerTest : public testing::Test {
   LoopbackHttpServer server;
   Caller* caller = nullptr;
   std::vector<Delivery> deliveries;
-  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
-      std::make_shared<testing_support::RecordingAnalytics>();
-  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
-  std::shared_ptr<testing_support::RecordingLogCollection> logService =
-      std::make_shared<testing_support::RecordingLogCollection>();
-  platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
+  testing_support::RecordedServices services;
+  std::shared_ptr<testing_support::RecordingAnalytics>& analytics = services.analytics;
+  std::shared_ptr<testing_support::RecordingLogCollection>& logService = services.logService;
   // The failed requests reported to analytics, and the lines sent to the log service.
   std::vector<std::string> Errors() const {
     return testing_support::ErrorEvents(*analytics, platform::ErrorSeverity::Error);

@@ -140,12 +140,9 @@ class ClientManagerTest : public testing::Test {
   std::thread::id mainThread = std::this_thread::get_id();
   int disconnects = 0;
   bool disconnectOnMainThread = true;
-  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
-      std::make_shared<testing_support::RecordingAnalytics>();
-  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
-  std::shared_ptr<testing_support::RecordingLogCollection> logService =
-      std::make_shared<testing_support::RecordingLogCollection>();
-  platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
+  testing_support::RecordedServices services;
+  std::shared_ptr<testing_support::RecordingAnalytics>& analytics = services.analytics;
+  std::shared_ptr<testing_support::RecordingLogCollection>& logService = services.logService;
   // The analytics warnings, the events and the connection reports sent to the log service.
   std::vector<std::string> Warnings() const {
     return testing_support::ErrorEvents(*analytics, platform::ErrorSeverity::Warning);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 #include "tests/support/vendor/RecordingLogCollection.h"
 
 namespace testing_support {
+
+// Analytics and log collection swapped for recording doubles while it lives.
+struct RecordedServices {
+  std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
+  std::shared_ptr<RecordingLogCollection> logService = std::make_shared<RecordingLogCollection>();
+  platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
+};
 
 // The messages of the error events of one severity, in order.
 inline std::vector<std::string> ErrorEvents(const RecordingAnalytics& analytics,
