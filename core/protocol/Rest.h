@@ -20,8 +20,9 @@ class Rest {
   }
   // A POST or PUT with its body.
   template <typename... Args>
-  static platform::Routine RequestWithBody(const Endpoint& endpoint, std::string body, const Args&... args) {
-    return Send(endpoint, Constants::Address(endpoint.path, args...), std::move(body));
+  static platform::Routine RequestWithBody(const Endpoint& endpoint, const std::string& body,
+                                           const Args&... args) {
+    return Send(endpoint, Constants::Address(endpoint.path, args...), body);
   }
 
  private:

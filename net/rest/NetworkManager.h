@@ -29,8 +29,9 @@ class NetworkManager : public SingletonBase<NetworkManager> {
   }
   // A POST or PUT with its body.
   template <typename... Args>
-  static platform::Routine RequestWithBody(const Endpoint& endpoint, std::string body, const Args&... args) {
-    return Send(endpoint, Constants::Address(endpoint.path, args...), std::move(body));
+  static platform::Routine RequestWithBody(const Endpoint& endpoint, const std::string& body,
+                                           const Args&... args) {
+    return Send(endpoint, Constants::Address(endpoint.path, args...), body);
   }
   // The same to a whole address already made; a PUT endpoint without a body sends none.
   static platform::Routine Send(const Endpoint& endpoint, std::string url, std::string body);

@@ -238,8 +238,8 @@ void ClientManager::OnConnected(Connection* connection, platform::SocketError er
 void ClientManager::Receive(Connection* connection) {
   Log("Beginning receive request");
   connection->socket->ReceiveAsync(kReceiveBufferBytes,
-                                   [this, connection](platform::SocketError error, std::string data) {
-                                     OnReceived(connection, error, std::move(data));
+                                   [this, connection](platform::SocketError error, const std::string& data) {
+                                     OnReceived(connection, error, data);
                                    });
   startReceiveTimeout = true;
   Log("Receive request sent succesfully");
@@ -251,7 +251,7 @@ bool ClientManager::DataLost(platform::SocketError error) {
   return true;
 }
 
-void ClientManager::OnReceived(Connection* connection, platform::SocketError error, std::string data) {
+void ClientManager::OnReceived(Connection* connection, platform::SocketError error, const std::string& data) {
   if (connection->disposed.load()) return;
   if (CurrentConnection().get() != connection) {
     Log("Connection lost.Reason: null socket! ");

@@ -125,7 +125,7 @@ class ClientManager : public platform::Component {
   void EndConnectAttempt(Connection* connection);
   void OnConnected(Connection* connection, platform::SocketError error);
   void Receive(Connection* connection);
-  void OnReceived(Connection* connection, platform::SocketError error, std::string data);
+  void OnReceived(Connection* connection, platform::SocketError error, const std::string& data);
   void OnSent(Connection* connection, platform::SocketError error, std::size_t bytes);
   // The 10035 warning: the operation ends without a disconnect.
   static bool DataLost(platform::SocketError error);
