@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -119,9 +120,14 @@ class GameDataRequestsTest : public testing::Test {
   // connection's first frame runs the full sync.
   void Connect(bool welcomed) {
     client->_handShakeDone = welcomed;
+    // The socket is connected before its I/O thread raises the event: wait for the event too, so
+    // the manager's handler (subscribed earlier, so run earlier) has handed its work over.
+    std::atomic<bool> raised = false;
+    const platform::EventToken token = client->OnSocketConnected.Add([&raised] { raised = true; });
     client->ConnectSocket();
     ASSERT_TRUE(tcp.Accept());
-    ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
+    ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load() && raised.load(); }, 5));
+    client->OnSocketConnected.Remove(token);
     Collect();
     Advance(kFrame);
   }
