@@ -47,7 +47,7 @@ bool Missing(const std::optional<std::vector<T>>& list) {
 void GameDataRequests::Start() {
   if (IsDuplicate()) return;
   // Asked whatever the connection: the screens need rooms before the lobby welcomes the client.
-  StartRequest(NetworkManager::Request(Constants::GAME_DATA_URL));
+  StartRoutine(NetworkManager::Request(Constants::GAME_DATA_URL));
   Subscribe(ClientManager::instance.load());
   if (ClientManager::SocketWelcomed()) FullSync();
 }
@@ -108,17 +108,13 @@ bool GameDataRequests::MemberSyncAllowed() {
   return ClientManager::SocketWelcomed() && UserPrefs::MemberId() > 0 && UserPrefs::LogInApproved == 1;
 }
 
-platform::RoutineHandle GameDataRequests::StartRequest(platform::Routine request) {
-  return StartRoutine(std::move(request));
-}
-
 platform::RoutineHandle GameDataRequests::StartMemberRequest() {
-  return StartRequest(NetworkManager::Request(Constants::GET_MEMBER_BY_ID, UserPrefs::MemberId(), true, true,
+  return StartRoutine(NetworkManager::Request(Constants::GET_MEMBER_BY_ID, UserPrefs::MemberId(), true, true,
                                               "Private", true, true));
 }
 
 void GameDataRequests::StartClosetRequest() {
-  StartRequest(NetworkManager::Request(Constants::GET_CLOSET_FOR_MEMBER, UserPrefs::MemberId()));
+  StartRoutine(NetworkManager::Request(Constants::GET_CLOSET_FOR_MEMBER, UserPrefs::MemberId()));
 }
 
 void GameDataRequests::SyncMemberData(bool includeCloset, bool includeProfile) {
@@ -139,7 +135,7 @@ platform::Routine GameDataRequests::SyncMemberDataRoutine(bool includeCloset, bo
 }
 
 platform::RoutineHandle GameDataRequests::UpdateOnlineStatistics() {
-  return StartRequest(NetworkManager::Request(Constants::GET_ONLINE_PLAYERS_COUNT));
+  return StartRoutine(NetworkManager::Request(Constants::GET_ONLINE_PLAYERS_COUNT));
 }
 
 // --- Periodic work
@@ -164,7 +160,7 @@ void GameDataRequests::FullSync() {
 
 void GameDataRequests::SyncPlayersOnline() {
   if (!ClientManager::SocketWelcomed()) return;
-  StartRequest(NetworkManager::Request(Constants::PLAYERS_ONLINE));
+  StartRoutine(NetworkManager::Request(Constants::PLAYERS_ONLINE));
 }
 
 void GameDataRequests::SyncGameData() {
@@ -188,7 +184,7 @@ void GameDataRequests::RefreshRoomCatalogue(bool force) {
         return IsCurrentEvent(room) && room.EndDate < now;
       });
   if (!force && !Missing(data.Rotating) && !eventEnded && !Missing(data.FFA)) return;
-  StartRequest(NetworkManager::Request(Constants::GAME_DATA_URL));
+  StartRoutine(NetworkManager::Request(Constants::GAME_DATA_URL));
   UpdateOnlineStatistics();
 }
 
@@ -198,24 +194,24 @@ void GameDataRequests::RefreshCategories(bool force) {
       categories && std::any_of(categories->begin(), categories->end(),
                                 [](const CategoriesBO& c) { return c.Name == "quorinTaunts"; });
   if (!force && hasTaunts) return;
-  StartRequest(NetworkManager::Request(Constants::GET_CATEGORIES, true));
+  StartRoutine(NetworkManager::Request(Constants::GET_CATEGORIES, true));
 }
 
 void GameDataRequests::RefreshPriceLists(bool force) {
   if (!force && !Missing(UserPrefs::categoriesItem)) return;
-  StartRequest(NetworkManager::Request(Constants::GET_LIST_COINS_MEM));
-  StartRequest(NetworkManager::Request(Constants::GET_LIST_CRYSTALS));
+  StartRoutine(NetworkManager::Request(Constants::GET_LIST_COINS_MEM));
+  StartRoutine(NetworkManager::Request(Constants::GET_LIST_CRYSTALS));
 }
 
 void GameDataRequests::RefreshLevelTable() {
   // The table does not change between releases: fetched only while missing.
   if (!ClientManager::SocketWelcomed() || !Missing(UserPrefs::LevelsInfo)) return;
-  StartRequest(NetworkManager::Request(Constants::GET_QUORIN_LEVELS));
+  StartRoutine(NetworkManager::Request(Constants::GET_QUORIN_LEVELS));
 }
 
 void GameDataRequests::RefreshChestPlacements(bool force) {
   if (!force && !Missing(UserPrefs::chestPlacements)) return;
-  StartRequest(NetworkManager::Request(Constants::CHEST_PLACEMENTS));
+  StartRoutine(NetworkManager::Request(Constants::CHEST_PLACEMENTS));
 }
 
 void GameDataRequests::RefreshArenaLives(bool force) {
@@ -225,6 +221,6 @@ void GameDataRequests::RefreshArenaLives(bool force) {
   int eventId = 0;
   for (const GameDataBO& room : *events)
     if (IsCurrentEvent(room)) eventId = room.KolvisaGameTypeSettingsId;
-  StartRequest(
+  StartRoutine(
       NetworkManager::Request(Constants::ROTATING_GAME_DATA_LIVES, eventId, UserPrefs::MemberInfo.Id));
 }

@@ -66,7 +66,6 @@ class GameDataRequests : public SingletonBase<GameDataRequests> {
   void RefreshChestPlacements(bool force);
   void RefreshArenaLives(bool force);
 
-  platform::RoutineHandle StartRequest(platform::Routine request);
   platform::RoutineHandle StartMemberRequest();
   void StartClosetRequest();
 
