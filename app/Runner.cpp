@@ -1,6 +1,6 @@
 #include "app/Runner.h"
 
-#include "app/CoreLinksSetup.h"
+#include "app/Links.h"
 
 #include <charconv>
 #include <csignal>
@@ -144,7 +144,7 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
     clock = std::move(manual);
   }
   platform::Engine engine(std::move(clock));
-  InstallCoreLinks();
+  InstallLinks();
   if (!platform::Resources::LoadScene(options.scene)) {
     err << "kolvisa: the scene \"" << options.scene << "\" could not be built (see the lines above)\n";
     return kExitStartFailed;

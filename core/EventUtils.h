@@ -1,5 +1,5 @@
 // The gameplay analytics event: one design event named after the game in UserPrefs::GameSettings,
-// sent, converted and asked about voice chat through CoreLinks.
+// sent, converted and asked about voice chat through the services and screens links.
 #pragma once
 
 #include <string>

@@ -4,9 +4,13 @@
 #include <array>
 #include <chrono>
 
-#include "core/CoreLinks.h"
 #include "core/SoundManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/DialogsLink.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
+#include "core/links/ScreensLink.h"
+#include "core/links/ServicesLink.h"
 #include "core/records/RoomRecords.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -78,8 +82,9 @@ void GameManager::UserBetted(int BetAmount) {
 
 void GameManager::PlayIntroVideo(std::function<void()> onStart, std::function<void()> onComplete,
                                  std::string_view videoClip) {
-  CoreLinks::Call(CoreLinks::PlayIntroVideo, "PlayIntroVideo", "the video " + std::string(videoClip),
-                  object(), videoClip, std::move(onStart), std::move(onComplete));
+  Link<DialogsLink>::Call("PlayIntroVideo", "the video " + std::string(videoClip), [&](DialogsLink& dialogs) {
+    dialogs.PlayIntroVideo(object(), videoClip, std::move(onStart), std::move(onComplete));
+  });
 }
 
 void GameManager::SetupVersion() {
@@ -127,7 +132,8 @@ void GameManager::Logout() {
   UserPrefs::LeaderBoardUser.reset();
   UserPrefs::ResetPlayerState();
   UserPrefs::ReLogged = true;
-  CoreLinks::Call(CoreLinks::SignOutGameSocket, "SignOutGameSocket", "the game socket stays open");
+  Link<NetworkLink>::Call("SignOutGameSocket", "the game socket stays open",
+                          [](NetworkLink& network) { network.SignOutGameSocket(); });
   if (auto desk = platform::Vendor<platform::HelpDesk>::Get()) desk->Logout();
   ChangeState(GameState::LOGINSCREEN);
 }
@@ -146,8 +152,7 @@ void GameManager::Start() {
   platform::Application::SetTargetFrameRate(30);
   platform::Application::SetSleepTimeout(platform::Application::kNeverSleep);
   UserPrefs::Load();
-  CoreLinks::SendDesignEvent(UserPrefs::LangType == UserPrefs::LangTypeEnum::AR ? "APP:Started:AR"
-                                                                                : "APP:Started:EN");
+  SendDesignEvent(UserPrefs::LangType == UserPrefs::LangTypeEnum::AR ? "APP:Started:AR" : "APP:Started:EN");
   if (UserPrefs::MemberId() != 0 && UserPrefs::MemberInfo.Id == 0) {
     UserPrefs::MemberInfo.Id = UserPrefs::MemberId();
     addDataToString("[GAMEMANAGER] memberid and memberinfo are desyncronized", false);
@@ -158,29 +163,26 @@ void GameManager::Start() {
     ChangeState(GameState::GAMESELECTIONSCREEN);
     const std::string account = AccountTypeName(static_cast<int>(UserPrefs::MemberInfo.accountType));
     const std::string memberId = std::to_string(UserPrefs::MemberId());
-    CoreLinks::Call(CoreLinks::SendLogin, "SendLogin", "the login event", account, memberId);
-    if (CoreLinks::TutorialStart) {
-      StartRoutine(CoreLinks::TutorialStart());
-    } else {
-      CoreLinks::Log("TutorialStart", "the tutorial's start");
-    }
+    Link<ServicesLink>::Call("SendLogin", "the login event",
+                             [&](ServicesLink& services) { services.SendLogin(account, memberId); });
+    Link<ScreensLink>::Call("TutorialStart", "the tutorial's start",
+                            [this](ScreensLink& screens) { StartRoutine(screens.TutorialStart()); });
   } else {
     UserPrefs::LogInApproved = 0;
     ChangeState(GameState::LOGINSCREEN);
   }
   StartRoutine(StartGDPRPopup());
-  CoreLinks::Call(CoreLinks::SendAppOpen, "SendAppOpen", "the app-open event");
+  Link<ServicesLink>::Call("SendAppOpen", "the app-open event",
+                           [](ServicesLink& services) { services.SendAppOpen(); });
 }
 
 void GameManager::Update() {
   if (!platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
   if (currentGameState != GameState::GAMESELECTIONSCREEN) return;
   if (quitDiag && !quitDiag->IsMarkedForDestroy()) return;
-  if (!CoreLinks::ShowExitDialog) {
-    CoreLinks::Log("ShowExitDialog", "the exit dialog");
-    return;
-  }
-  quitDiag = CoreLinks::ShowExitDialog([] { platform::Application::Quit(); });
+  quitDiag = Link<DialogsLink>::Ask<platform::SceneObject*>(
+      "ShowExitDialog", "the exit dialog", nullptr,
+      [](DialogsLink& dialogs) { return dialogs.ShowExitDialog([] { platform::Application::Quit(); }); });
 }
 
 void GameManager::OnApplicationPause(bool paused) {
@@ -192,19 +194,23 @@ void GameManager::OnApplicationPause(bool paused) {
 }
 
 platform::Routine GameManager::StartGDPRPopup() {
-  while (!(CoreLinks::RemoteConfigInitialized && CoreLinks::RemoteConfigInitialized()) ||
-         UserPrefs::LangType == UserPrefs::LangTypeEnum::None) {
+  const auto remoteConfigReady = [] {
+    return Link<ServicesLink>::Ask("RemoteConfigInitialized", "the consent check's wait", false,
+                                   [](ServicesLink& services) { return services.RemoteConfigInitialized(); });
+  };
+  while (!remoteConfigReady() || UserPrefs::LangType == UserPrefs::LangTypeEnum::None) {
     co_await platform::Frames{1};
   }
-  CoreLinks::Call(CoreLinks::CheckConsentPopup, "CheckConsentPopup", "the consent check");
+  Link<ServicesLink>::Call("CheckConsentPopup", "the consent check",
+                           [](ServicesLink& services) { services.CheckConsentPopup(); });
 }
 
 platform::Routine GameManager::SendSessionEvent() {
   co_await platform::Seconds{0.5};
   const MemberBO& member = UserPrefs::MemberInfo;
-  CoreLinks::SendDesignEvent(member.PremiumSubscriptionActive ? "APP:SessionStarted:Subscriber"
-                             : member.isPremium               ? "APP:SessionStarted:VIP"
-                                                              : "APP:SessionStarted:Regular");
+  SendDesignEvent(member.PremiumSubscriptionActive ? "APP:SessionStarted:Subscriber"
+                  : member.isPremium               ? "APP:SessionStarted:VIP"
+                                                   : "APP:SessionStarted:Regular");
   loggedInEventTimestamp =
       std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::LocalNow());
 }

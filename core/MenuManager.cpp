@@ -2,8 +2,11 @@
 
 #include <sstream>
 
-#include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
+#include "core/links/ScreensLink.h"
+#include "core/links/ServicesLink.h"
 #include "core/protocol/Rest.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -100,7 +103,7 @@ void MenuManager::OnGameStateChangeHandler() {
 
   const Screen entering = ScreenOf(state);
   if (entering.layout) {
-    if (entering.designEvent) CoreLinks::SendDesignEvent(entering.designEvent);
+    if (entering.designEvent) SendDesignEvent(entering.designEvent);
     platform::SceneObject* screen = platform::Resources::Instantiate(entering.layout);
     if (screen && entering.inner) {
       platform::SceneObject* inner = platform::Resources::Instantiate(entering.inner, screen);
@@ -129,8 +132,8 @@ void MenuManager::RemoveBlackScreen() {
 
 void MenuManager::OnVideoCompleted() {
   if (!gameManager || gameManager->GetCurrentGameState() != GameState::LOGINSCREEN) return;
-  CoreLinks::Call(CoreLinks::LoginScreenStartAnimation, "LoginScreenStartAnimation",
-                  "the login screen's animation");
+  Link<ScreensLink>::Call("LoginScreenStartAnimation", "the login screen's animation",
+                          [](ScreensLink& screens) { screens.LoginScreenStartAnimation(); });
 }
 
 platform::Routine MenuManager::VersionCheck() {
@@ -144,8 +147,8 @@ platform::Routine MenuManager::VersionCheck() {
       co_await platform::Seconds{5};
       continue;
     }
-    if (!CoreLinks::Request) {
-      CoreLinks::Log("Request", "the version check");
+    if (!Link<NetworkLink>::Get()) {
+      Link<NetworkLink>::Drop("Request", "the version check");
       co_return;
     }
     co_await Rest::Request(Constants::DEVICE_VERSIONS);

@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
 #include "core/protocol/ReplyKinds.h"
 #include "core/records/RecordJson.h"
 #include "platform/engine/Clock.h"
@@ -90,7 +91,8 @@ void Flush() {
 
 void Replay(std::string_view key, const std::string& text, ParserType kind) {
   try {
-    CoreLinks::SendParseResponse(text, kind);
+    Link<NetworkLink>::Call("ParseResponse", "a reply of kind " + std::to_string(static_cast<int>(kind)),
+                            [&](NetworkLink& network) { network.ParseResponse(text, kind); });
   } catch (const std::exception& failure) {
     Report(platform::LogLevel::Error,
            "replaying the stored \"" + std::string(key) + "\" failed: " + failure.what());

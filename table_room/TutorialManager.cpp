@@ -1,10 +1,10 @@
 #include "table_room/TutorialManager.h"
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/GameSelectionScreen.h"
 #include "platform/engine/Registry.h"
+#include "services/GAManager.h"
 
 platform::Routine TutorialManager::XStart() {
   auto ready = [] {
@@ -12,7 +12,7 @@ platform::Routine TutorialManager::XStart() {
   };
   co_await platform::Until{ready};
   if (UserPrefs::MemberInfo.GamesStarted > 0) co_return;
-  CoreLinks::SendDesignEvent("Tutorial:GameSelection");
+  GAManager::DesignEvent("Tutorial:GameSelection");
   if (GameManager* manager = GameManager::Instance())
     manager->ChangeState(GameManager::TutorialState::GameSelection_Play);
 }

@@ -1,6 +1,7 @@
 #include "core/protocol/Rest.h"
 
-#include "core/CoreLinks.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
 
 namespace {
 platform::Routine Nothing() {
@@ -9,9 +10,8 @@ platform::Routine Nothing() {
 }  // namespace
 
 platform::Routine Rest::Send(Endpoint endpoint, std::string url, std::string body) {
-  if (!CoreLinks::Request) {
-    CoreLinks::Log("Request", "the request " + std::string(endpoint.path));
-    return Nothing();
-  }
-  return CoreLinks::Request(endpoint, std::move(url), std::move(body));
+  if (NetworkLink* network = Link<NetworkLink>::Get())
+    return network->Request(endpoint, std::move(url), std::move(body));
+  Link<NetworkLink>::Drop("Request", "the request " + std::string(endpoint.path));
+  return Nothing();
 }

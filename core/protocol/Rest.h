@@ -1,7 +1,7 @@
 // Requests to the game's REST service by endpoint, for the folders that cannot reach the REST client
 // itself: the method, the reply kind and the flags come from the endpoint, the address from the
 // base address and the endpoint's path filled with the arguments. The REST client sends them
-// (CoreLinks::Request); the routine ends when the reply was parsed.
+// (NetworkLink::Request); the routine ends when the reply was parsed.
 #pragma once
 
 #include <string>

@@ -10,13 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/CoreLinks.h"
 #include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
 #include "core/records/RecordJson.h"
-#include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"
 #include "net/rest/NetworkManager.h"

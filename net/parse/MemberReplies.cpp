@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/ScreensLink.h"
 #include "core/protocol/Constants.h"
 #include "core/records/RecordJson.h"
-#include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"
 #include "net/rest/NetworkManager.h"
@@ -352,7 +352,8 @@ platform::Routine ParseManager::UpdateUser(std::string response) {
                                             "True", "Private", "True", "True"),
                     "the member refresh");
   co_await refresh;
-  CoreLinks::Call(ParseLinks::UpdateArenaScreen, "UpdateArenaScreen", "the arena screen's refresh");
+  Link<ScreensLink>::Call("UpdateArenaScreen", "the arena screen's refresh",
+                          [](ScreensLink& screens) { screens.UpdateArenaScreen(); });
 }
 
 void ParseManager::OnKeyValueGet(const std::string& response) {

@@ -4,15 +4,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
 #include "core/records/RecordJson.h"
-#include "net/parse/ParseLinks.h"
+#include "net/links/SocialLink.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 
@@ -42,8 +41,6 @@ std::int64_t ParseInteger(std::string_view text, std::int64_t min, std::int64_t 
   return *value;
 }
 
-const bool kResetsForEachTest = platform::StaticReset::Register("ParseManager", [] { ParseLinks::Reset(); });
-
 }  // namespace
 
 void ParseManager::ParseResponse(const std::string& response, ParserType parseType) {
@@ -69,8 +66,8 @@ void ParseManager::ParseResponse(const std::string& response, ParserType parseTy
     case K::MEMBER_INFO:
       if (!hasReply) break;
       MemberInfoResponse(response, MembersType::MEMBER_INFO);
-      CoreLinks::Call(ParseLinks::MemberInfoUpdated, "MemberInfoUpdated", "the member update event",
-                      UserPrefs::MemberInfo);
+      Link<SocialLink>::Call("MemberInfoUpdated", "the member update event",
+                             [](SocialLink& social) { social.MemberInfoUpdated(UserPrefs::MemberInfo); });
       break;
     case K::SEAT_0_INF0:
       MemberInfoResponse(response, MembersType::MEMBER_INFO_0);
@@ -95,7 +92,8 @@ void ParseManager::ParseResponse(const std::string& response, ParserType parseTy
       if (!member) break;
       member->fullListLoaded = true;
       OnMemberUpdated.Raise(*member);
-      CoreLinks::Call(ParseLinks::MemberInfoUpdated, "MemberInfoUpdated", "the member update event", *member);
+      Link<SocialLink>::Call("MemberInfoUpdated", "the member update event",
+                             [&](SocialLink& social) { social.MemberInfoUpdated(*member); });
       break;
     }
     case K::GAMEDATA_URL:
@@ -116,8 +114,9 @@ void ParseManager::ParseResponse(const std::string& response, ParserType parseTy
     case K::GENERAL_NOTIFICATIONS:
       if (!hasReply) break;
       GeneralNotifications(response);
-      CoreLinks::Call(ParseLinks::NotificationListUpdated, "NotificationListUpdated",
-                      "the notification list event", UserPrefs::generalNotifications);
+      Link<SocialLink>::Call(
+          "NotificationListUpdated", "the notification list event",
+          [](SocialLink& social) { social.NotificationListUpdated(UserPrefs::generalNotifications); });
       break;
     case K::CATEGORIES:
       if (hasReply) UserPrefs::SaveCategoriesInfo(response);
@@ -236,8 +235,8 @@ void ParseManager::ParseResponse(const std::string& response, ParserType parseTy
     case K::MEMBER_INFO_BY_ID_WITH_HISTORY: {
       std::optional<MemberBO> member;
       ParseGetMemberInfoById(response, member, parseType == K::MEMBER_INFO_BY_ID_WITH_HISTORY);
-      CoreLinks::Call(ParseLinks::MemberInfoByIdReceived, "MemberInfoByIdReceived",
-                      "the profile record event", member);
+      Link<SocialLink>::Call("MemberInfoByIdReceived", "the profile record event",
+                             [&](SocialLink& social) { social.MemberInfoByIdReceived(member); });
       break;
     }
     case K::ONLINE_PLAYERS_COUNT:
@@ -352,14 +351,6 @@ void ParseManager::ParseLanguage(const std::string& response) {
   } else if (UserPrefs::LangType == UserPrefs::LangTypeEnum::AR) {
     platform::Localization::SetLanguage("Arabic");
   }
-}
-
-void ParseLinks::Reset() {
-  MemberInfoUpdated = nullptr;
-  MemberInfoByIdReceived = nullptr;
-  NotificationListUpdated = nullptr;
-  FriendsListUpdated = nullptr;
-  UpdateArenaScreen = nullptr;
 }
 
 REGISTER_COMPONENT(ParseManager);

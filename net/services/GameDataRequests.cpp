@@ -5,15 +5,16 @@
 
 #include "core/Extensions.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
 #include "core/protocol/Constants.h"
 #include "core/records/RoomRecords.h"
 #include "core/records/ShopRecords.h"
+#include "net/links/SocialLink.h"
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/StaticReset.h"
 #include "platform/text/Format.h"
 
 REGISTER_COMPONENT(GameDataRequests);
@@ -21,13 +22,6 @@ REGISTER_COMPONENT(GameDataRequests);
 namespace {
 
 using Kind = ParseManager::ParserType;
-
-bool warnedNoNotificationLink = false;
-
-const bool kResetsForEachTest = platform::StaticReset::Register("GameDataRequests links", [] {
-  GameDataRequests::SyncNotifications = nullptr;
-  warnedNoNotificationLink = false;
-});
 
 constexpr std::string_view kCurrentEvent = "Current";
 
@@ -147,13 +141,8 @@ void GameDataRequests::FullSync() {
   SyncPlayersOnline();
   playersOnlineTimer_ =
       InvokeRepeating([this] { SyncPlayersOnline(); }, kPlayersOnlineSeconds, kPlayersOnlineSeconds);
-  if (SyncNotifications) {
-    SyncNotifications();
-  } else if (!warnedNoNotificationLink) {
-    warnedNoNotificationLink = true;
-    platform::Console::Warning(
-        "[GameDataRequests] no SyncNotifications link is installed; unread notifications are not polled");
-  }
+  Link<SocialLink>::Call("SyncNotifications", "the unread notifications' poll",
+                         [](SocialLink& social) { social.SyncNotifications(); });
   SyncGameData();
   gameDataTimer_ = InvokeRepeating([this] { SyncGameData(); }, kGameDataSeconds, kGameDataSeconds);
 }

@@ -28,10 +28,6 @@ class GameDataRequests : public SingletonBase<GameDataRequests> {
   // Local-clock time after which a game-data pass refreshes everything again.
   static constexpr std::chrono::hours kForcedSyncInterval{2};
 
-  // The poll of the unread notifications (NotificationManager::SyncNotifications), installed by
-  // the application. A missing link is named once on the console.
-  static inline std::function<void()> SyncNotifications;
-
   // When the last forced refresh began; survives reconnections.
   platform::Clock::TimePoint gameDataSyncTimestamp = platform::Clock::TimePoint::min();
 

@@ -4,6 +4,7 @@
 
 #include "core/IntegerText.h"
 #include "core/protocol/Constants.h"
+#include "net/socket/ClientManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/StaticReset.h"
@@ -24,10 +25,7 @@ struct Address {
 
 Address& Current() {
   static Address address;
-  static const bool reset = platform::StaticReset::Register("GameServerAddress", [] {
-    address = {};
-    GameServerAddress::Reconnect = nullptr;
-  });
+  static const bool reset = platform::StaticReset::Register("GameServerAddress", [] { address = {}; });
   (void)reset;
   return address;
 }
@@ -86,8 +84,10 @@ void URIChanger::SetNewUri() {
   platform::Console::Log("NEW SERVICE URL: " + Constants::SERVICE_URL());
   platform::Console::Log("NEW CLIENT URL: " + GameServerAddress::HostAddress());
   Flash();
-  if (GameServerAddress::Reconnect) {
-    GameServerAddress::Reconnect();
+  // The running socket connects again with the new address.
+  if (ClientManager* client = ClientManager::instance.load()) {
+    client->CloseSocket();
+    client->ConnectSocket();
   } else {
     platform::Console::Warning("URIChanger: no game socket to reconnect");
   }

@@ -2,7 +2,6 @@
 // and replaces them for the rest of the run.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +18,6 @@ class Label;
 struct GameServerAddress {
   static std::string& HostAddress();
   static int& port();
-  // Closes the game socket and connects it again with the address above, installed by the
-  // socket's owner. While it is missing the panel only names it on the console.
-  static inline std::function<void()> Reconnect;
 };
 
 class URIChanger : public platform::Component {

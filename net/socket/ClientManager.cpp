@@ -14,7 +14,6 @@
 #include "net/socket/CommParseManager.h"
 #include "net/socket/FrameText.h"
 #include "net/socket/SocketFrameBuilder.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/crypto/Random.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
@@ -33,10 +32,8 @@
 
 namespace {
 
-const bool kResetsForEachTest = platform::StaticReset::Register("ClientManager", [] {
-  SocketLinks::Reset();
-  ClientManager::instance = nullptr;
-});
+const bool kResetsForEachTest =
+    platform::StaticReset::Register("ClientManager", [] { ClientManager::instance = nullptr; });
 
 constexpr std::string_view kConLogKey = "ConLog";
 constexpr std::string_view kConLogSeparator = "###";
@@ -80,10 +77,6 @@ int LiveGameId() {
 }
 
 }  // namespace
-
-void SocketLinks::Reset() {
-  SetHomeScreenConnect = nullptr;
-}
 
 // One socket and what belongs to its stream. The socket's handlers hold a plain pointer to it:
 // the socket is declared last, so destroying a connection first joins the socket's I/O thread
@@ -491,12 +484,6 @@ void ClientManager::Awake() {
   }
   _handShakeDone = false;
   LoadConnectionLogs();
-  GameServerAddress::Reconnect = [] {
-    if (ClientManager* client = instance.load()) {
-      client->CloseSocket();
-      client->ConnectSocket();
-    }
-  };
 }
 
 void ClientManager::Start() {
@@ -619,7 +606,7 @@ void ClientManager::OnDestroy() {
   connection.reset();
   retired.clear();
   ClientManager* self = this;
-  if (instance.compare_exchange_strong(self, nullptr)) GameServerAddress::Reconnect = nullptr;
+  instance.compare_exchange_strong(self, nullptr);
 }
 
 REGISTER_COMPONENT(ClientManager, receiveTimeoutTime);

@@ -2,9 +2,10 @@
 
 #include <utility>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/ScreensLink.h"
 #include "core/records/RoomRecords.h"
 #include "net/services/NetworkConnectivity.h"
 #include "net/socket/COMMConstants.h"
@@ -14,13 +15,13 @@
 #include "net/socket/FrameText.h"
 #include "net/socket/ReconnectDialogue.h"
 #include "net/socket/SocketFrameBuilder.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Collider.h"
+#include "services/GAManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 REGISTER_COMPONENT(ReconnectionManager, shortGracePeriod);
@@ -138,7 +139,8 @@ void ReconnectionManager::Awake() {
   initialConn = true;
 
   if (!NetworkConnectivity::IsOnline() && !(client && client->IsConnected())) {
-    if (SocketLinks::SetHomeScreenConnect) SocketLinks::SetHomeScreenConnect(false);
+    Link<ScreensLink>::Call("SetHomeScreenConnect", "keeping the home screen from connecting",
+                            [](ScreensLink& screens) { screens.SetHomeScreenConnect(false); });
     OnSocketDisconnected();
   }
 }
@@ -239,12 +241,12 @@ void ReconnectionManager::OnRejoinOffer() {
 
 void ReconnectionManager::AnswerRejoinDialog(bool accept) {
   if (accept) {
-    CoreLinks::SendDesignEvent("APP:Connection:Reconnected:UserAccepted");
+    GAManager::DesignEvent("APP:Connection:Reconnected:UserAccepted");
     // The card table sends the acceptance itself once it opens.
     ChangeState(GameState::GAMEPLAYSCCREEN);
     return;
   }
-  CoreLinks::SendDesignEvent("APP:Connection:Reconnected:UserRefused");
+  GAManager::DesignEvent("APP:Connection:Reconnected:UserRefused");
   SendFrame(RejoinAnswer(false));
   UserPrefs::ReconnectRequest = ReconnectRequestBO();
   platform::Collider::EnableColliders(RootOf(object()), true);
@@ -310,7 +312,7 @@ void ReconnectionManager::Update() {
     std::lock_guard guard(handOver->lock);
     pending.swap(handOver->gaEventSemaphored);
   }
-  for (const std::string& name : pending) CoreLinks::SendDesignEvent(name);
+  for (const std::string& name : pending) GAManager::DesignEvent(name);
 }
 
 // ---- Routines -----------------------------------------------------------------------------------

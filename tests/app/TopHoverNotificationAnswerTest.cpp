@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CoreLinksSetup.h"
+#include "app/Links.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Resources.h"
@@ -37,7 +37,7 @@ class TopHoverLaunchScene : public ::testing::Test {
     Settings::Override("RestAuthorizationKeyPrefixSecret", "Qwertyu42");
     Settings::Override("RestRequestHashSecret", "Salt0123456789abcd");
     Settings::Override("ServiceUrl", server.Url("/v0.1"));
-    app::InstallCoreLinks();
+    app::InstallLinks();
     ASSERT_TRUE(platform::Resources::LoadScene("Launch"));
     engine.RunFrames(2);
     banner = platform::Scene::FindObjectOfType<TopHoverNotification>();

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/MenuManager.h"
 #include "core/UserPrefs.h"
@@ -15,6 +14,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/storage/Prefs.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -25,12 +25,16 @@ class ClientStart : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::FixtureResources() / "Screens");
-    CoreLinks::DesignEvent = [this](std::string_view name) { events.emplace_back(name); };
-    CoreLinks::SendLogin = [this](std::string_view account, std::string_view member) {
+    testing_support::Fake<testing_support::FakeServices>().designEvent = [this](std::string_view name) {
+      events.emplace_back(name);
+    };
+    testing_support::Fake<testing_support::FakeServices>().sendLogin = [this](std::string_view account,
+                                                                              std::string_view member) {
       logins.push_back(std::string(account) + "/" + std::string(member));
     };
     // Stands in for the reply parser: the stored language and the member's account type.
-    CoreLinks::ParseResponse = [](const std::string& reply, ParserType kindName) {
+    testing_support::Fake<testing_support::FakeNetwork>().parseResponse = [](const std::string& reply,
+                                                                             ParserType kindName) {
       const int kind = static_cast<int>(kindName);
       if (kind == 0 && !reply.empty())
         UserPrefs::LangType = static_cast<UserPrefs::LangTypeEnum>(std::stoi(reply));
@@ -38,11 +42,12 @@ class ClientStart : public ::testing::Test {
         UserPrefs::MemberInfo.accountType = static_cast<MemberBO::AccountType>(std::stoi(reply));
       }
     };
-    CoreLinks::ShowExitDialog = [this](std::function<void()> onOk) {
-      onOk_ = std::move(onOk);
-      ++dialogs;
-      return &platform::SceneObject::Create("DialogueBox");
-    };
+    testing_support::Fake<testing_support::FakeDialogs>().showExitDialog =
+        [this](std::function<void()> onOk) {
+          onOk_ = std::move(onOk);
+          ++dialogs;
+          return &platform::SceneObject::Create("DialogueBox");
+        };
   }
 
   void Store(int logInApproved, int memberId, int accountType, int language) {

@@ -1,5 +1,5 @@
 // The gameplay analytics event: its name for friendly and other games, sent through the hooks the
-// application installs in CoreLinks.
+// application installs for the services and screens links.
 #include "core/EventUtils.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -20,12 +20,15 @@ using GAME_MODE = GameSettingsBO::GAME_MODE;
 class GameplayEvent : public ::testing::Test {
  protected:
   void Install(bool voice) {
-    CoreLinks::DesignEvent = [this](std::string_view name) { sent_.emplace_back(name); };
-    CoreLinks::ConvertRoomTypeToRoomName = [this](std::string_view roomType) {
-      converted_.emplace_back(roomType);
-      return roomType == "room_beginner" ? std::string("Beginner Room") : std::string(roomType);
+    testing_support::Fake<testing_support::FakeServices>().designEvent = [this](std::string_view name) {
+      sent_.emplace_back(name);
     };
-    CoreLinks::VoiceChatEnabled = [voice] { return voice; };
+    testing_support::Fake<testing_support::FakeServices>().convertRoomTypeToRoomName =
+        [this](std::string_view roomType) {
+          converted_.emplace_back(roomType);
+          return roomType == "room_beginner" ? std::string("Beginner Room") : std::string(roomType);
+        };
+    testing_support::Fake<testing_support::FakeScreens>().voiceChatEnabled = [voice] { return voice; };
   }
 
   TestEngine engine_;

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/records/RecordJson.h"
 #include "platform/engine/Console.h"
@@ -23,6 +22,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ using Replay = std::pair<std::string, int>;
 struct Session {
   Session() {
     Localization::Reset();
-    CoreLinks::ParseResponse = [this](const std::string& reply, ParserType kindName) {
+    testing_support::Fake<testing_support::FakeNetwork>().parseResponse = [this](const std::string& reply,
+                                                                                 ParserType kindName) {
       const int kind = static_cast<int>(kindName);
       replays.emplace_back(reply, kind);
       if (failingKind == kind) throw std::runtime_error("unreadable reply");

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/MenuManager.h"
 #include "core/UserPrefs.h"
@@ -17,6 +16,7 @@
 #include "platform/vendor/Browser.h"
 #include "platform/vendor/MessageBox.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -46,10 +46,11 @@ class VersionCheck : public ::testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::FixtureResources() / "Screens");  // local version 2.45
     Constants::SetSERVICE_URL("http://127.0.0.1:1/");
-    CoreLinks::Request = [this](Endpoint endpoint, const std::string& url, const std::string&) {
-      urls.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
-      return Answer(&server);
-    };
+    testing_support::Fake<testing_support::FakeNetwork>().request =
+        [this](Endpoint endpoint, const std::string& url, const std::string&) {
+          urls.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
+          return Answer(&server);
+        };
   }
   void Launch() {
     platform::SceneObject::Create("GameManager").AddComponent<GameManager>();

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/CoreLinksSetup.h"
+#include "app/Links.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
 #include "platform/engine/Clock.h"
@@ -57,7 +57,7 @@ class Session {
     auto clock = std::make_unique<platform::ManualClock>();
     clock_ = clock.get();
     engine_ = std::make_unique<platform::Engine>(std::move(clock));
-    app::InstallCoreLinks();
+    app::InstallLinks();
 
     UserPrefs::SetMemberId(kOwnMemberId);
     UserPrefs::LogInApproved = 1;

@@ -11,7 +11,6 @@
 #include "core/UserPrefs.h"
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/net/Http.h"
 #include "platform/settings/Settings.h"

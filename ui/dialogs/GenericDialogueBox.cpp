@@ -3,9 +3,10 @@
 #include <array>
 #include <exception>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
 #include "core/protocol/Rest.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
@@ -23,6 +24,7 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/tween/Tween.h"
+#include "services/GAManager.h"
 #include "ui/widgets/PlayerProfile.h"
 
 namespace {
@@ -520,8 +522,7 @@ void GenericDialogueBox::ShowBannedMessage() {
 
 void GenericDialogueBox::SignOut() {
   const platform::SceneObject* parent = object().parent();
-  CoreLinks::SendDesignEvent("GUI:" + (parent ? parent->name() : std::string()) +
-                             ":SettingScreen:SignOutBtn");
+  GAManager::DesignEvent("GUI:" + (parent ? parent->name() : std::string()) + ":SettingScreen:SignOutBtn");
   if (GameManager* manager = GameManager::Instance()) {
     manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
     manager->Logout();
@@ -624,18 +625,16 @@ platform::Routine GenericDialogueBox::LoadProfile() {
 
 platform::Routine GenericDialogueBox::LoadMember(int id) {
   StopListeningForMember();
-  if (CoreLinks::AddMemberUpdated) {
-    const platform::Ref<GenericDialogueBox> self(this);
-    memberUpdatedToken_ = CoreLinks::AddMemberUpdated([self](const MemberBO& member) {
-      if (self) self->OnMemberUpdatedCallback(member);
-    });
-  } else {
-    CoreLinks::Log("AddMemberUpdated", "the avatar's member record");
-  }
-  if (!CoreLinks::Request) {
-    CoreLinks::Log("Request", "the avatar's member request");
+  NetworkLink* network = Link<NetworkLink>::Get();
+  if (!network) {
+    Link<NetworkLink>::Drop("AddMemberUpdated", "the avatar's member record");
+    Link<NetworkLink>::Drop("Request", "the avatar's member request");
     co_return;
   }
+  const platform::Ref<GenericDialogueBox> self(this);
+  memberUpdatedToken_ = network->AddMemberUpdated([self](const MemberBO& member) {
+    if (self) self->OnMemberUpdatedCallback(member);
+  });
   const bool own = id != 0 && id == UserPrefs::MemberId();
   platform::Routine request = Rest::Request(Constants::GET_MEMBER_BY_ID.As(ParserType::MEMBER_FULL_INFO), id,
                                             "False", "True", "Private", "True", own ? "True" : "False");
@@ -653,7 +652,7 @@ void GenericDialogueBox::OnMemberUpdatedCallback(const MemberBO& member) {
 
 void GenericDialogueBox::StopListeningForMember() {
   if (memberUpdatedToken_ == 0) return;
-  if (CoreLinks::RemoveMemberUpdated) CoreLinks::RemoveMemberUpdated(memberUpdatedToken_);
+  if (NetworkLink* network = Link<NetworkLink>::Get()) network->RemoveMemberUpdated(memberUpdatedToken_);
   memberUpdatedToken_ = 0;
 }
 

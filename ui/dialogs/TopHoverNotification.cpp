@@ -6,10 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
 #include "core/protocol/Rest.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
@@ -225,8 +226,8 @@ void TopHoverNotification::Answer(GenericDialogueBox& dialog, bool accept) {
     requester = it->second;
     requesters_.erase(it);
   }
-  if (!CoreLinks::Request) {
-    CoreLinks::Log("Request", "the friend-request answer");
+  if (!Link<NetworkLink>::Get()) {
+    Link<NetworkLink>::Drop("Request", "the friend-request answer");
   } else {
     StartRoutine(Rest::RequestWithBody(Constants::GENERAL_NOTIFICATION_RESPONSE,
                                        AnswerBody(*notificationId, requester.name, requester.id), name));

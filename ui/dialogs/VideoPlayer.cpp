@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "core/CoreLinks.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Resources.h"
@@ -14,6 +13,8 @@
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/UIRoot.h"
+#include "services/AppEventsManager.h"
+#include "services/GAManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 namespace {
@@ -102,8 +103,9 @@ void VideoPlayer::PlayVideo(std::string_view clip, std::function<void()> onStart
 }
 
 void VideoPlayer::SendEvent(std::string_view evt) {
-  CoreLinks::SendDesignEvent(evt);
-  CoreLinks::Call(CoreLinks::AppEvent, "AppEvent", evt, evt);
+  GAManager::DesignEvent(evt);
+  // Only a running service: asking for the manager would start one.
+  if (auto* events = platform::Scene::FindObjectOfType<AppEventsManager>()) events->LogEvent(evt);
 }
 
 void VideoPlayer::OnPrepareCompeted(platform::VideoPlayer& vp) {

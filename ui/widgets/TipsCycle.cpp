@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/CoreLinks.h"
 #include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
@@ -12,6 +11,7 @@
 #include "platform/text/Localization.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/tween/Tween.h"
+#include "services/RemoteConfigurationManager.h"
 
 void TipsCycle::Awake() {
   if (auto* own = GetComponent<platform::Label>()) label = own;
@@ -27,7 +27,7 @@ void TipsCycle::Start() {
 
 std::string TipsCycle::PickRandomTip() {
   const std::string current = label ? label->Text() : std::string();
-  const auto remote = CoreLinks::LoadingTips ? CoreLinks::LoadingTips() : std::nullopt;
+  const auto& remote = RemoteConfigurationManager::LOADING_TIPS;
   if (remote) {
     // Only English players read the English list; an unchosen language reads the Arabic one.
     const bool english = UserPrefs::LangType == UserPrefs::LangTypeEnum::EN;

@@ -14,11 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
 #include "core/records/RecordJson.h"
-#include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"
 #include "net/rest/NetworkManager.h"
@@ -31,6 +29,7 @@
 #include "tests/net/parse/ReplyFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -330,9 +329,8 @@ TEST_F(CatalogueRepliesTest, EachCurrentEventAsksForItsLifeRewardOnceAlsoOnTheLa
 
   // The next launch replays the stored answer before any network reply.
   UserPrefs::GameData = {};
-  CoreLinks::ParseResponse = [](const std::string& text, Kind kind) {
-    ParseManager::ParseResponse(text, kind);
-  };
+  testing_support::Fake<testing_support::FakeNetwork>().parseResponse =
+      [](const std::string& text, Kind kind) { ParseManager::ParseResponse(text, kind); };
   UserPrefs::Load();
   ASSERT_TRUE(UserPrefs::GameData.Rotating);
   EXPECT_EQ(UserPrefs::GameData.Rotating->size(), 4u);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/UserPrefs.h"
-#include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "platform/engine/Console.h"
 #include "platform/storage/Prefs.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -28,11 +28,13 @@ std::string InAppLog() {
 class Dispatch : public testing::Test {
  protected:
   void SetUp() override {
-    ParseLinks::MemberInfoUpdated = [this](const MemberBO& member) { memberEvents.push_back(member.Id); };
-    ParseLinks::MemberInfoByIdReceived = [this](const std::optional<MemberBO>& member) {
-      byIdEvents.push_back(member ? member->Id : -1);
+    testing_support::Fake<testing_support::FakeSocial>().memberInfoUpdated = [this](const MemberBO& member) {
+      memberEvents.push_back(member.Id);
     };
-    ParseLinks::NotificationListUpdated = [this](const GeneralNotificationsBO&) { ++notificationEvents; };
+    testing_support::Fake<testing_support::FakeSocial>().memberInfoByIdReceived =
+        [this](const std::optional<MemberBO>& member) { byIdEvents.push_back(member ? member->Id : -1); };
+    testing_support::Fake<testing_support::FakeSocial>().notificationListUpdated =
+        [this](const GeneralNotificationsBO&) { ++notificationEvents; };
   }
 
   TestEngine engine;
@@ -179,7 +181,7 @@ TEST_F(Dispatch, IgnoredKindsTouchNothing) {
 }
 
 TEST_F(Dispatch, AMissingLinkIsNamedOnTheConsoleAndTheReplyStillApplies) {
-  ParseLinks::Reset();
+  testing_support::RemoveFake<testing_support::FakeSocial>();
   ConsoleCapture console;
   UserPrefs::MemberInfo.Id = 31;
   ParseManager::ParseResponse("{\"Error\":1}", Kind::MEMBER_INFO);

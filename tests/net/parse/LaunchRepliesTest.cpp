@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/MenuManager.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
-#include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Resources.h"
@@ -23,6 +21,7 @@
 #include "services/RateAppManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -64,10 +63,11 @@ class LaunchReplies : public testing::Test {
   void SetUp() override {
     platform::Localization::Reset();
     platform::Settings::Override("ServiceUrl", server.Url("/v0.1"));
-    CoreLinks::ParseResponse = [](const std::string& reply, Kind kind) {
-      ParseManager::ParseResponse(reply, kind);
+    testing_support::Fake<testing_support::FakeNetwork>().parseResponse =
+        [](const std::string& reply, Kind kind) { ParseManager::ParseResponse(reply, kind); };
+    testing_support::Fake<testing_support::FakeSocial>().memberInfoUpdated = [this](const MemberBO& member) {
+      memberEvents.push_back(member.Id);
     };
-    ParseLinks::MemberInfoUpdated = [this](const MemberBO& member) { memberEvents.push_back(member.Id); };
   }
   void TearDown() override { platform::Localization::Reset(); }
 
@@ -164,7 +164,8 @@ class VersionCheckAgainstService : public LaunchReplies, public testing::WithPar
   void SetUp() override {
     LaunchReplies::SetUp();
     platform::Resources::SetRoot(TestEngine::FixtureResources() / "Screens");  // installed version 2.45
-    CoreLinks::Request = [](Endpoint endpoint, std::string url, std::string body) {
+    testing_support::Fake<testing_support::FakeNetwork>().request = [](Endpoint endpoint, std::string url,
+                                                                       std::string body) {
       return NetworkManager::Send(endpoint, std::move(url), std::move(body));
     };
     rate = &platform::SceneObject::Create("RateAppManager").AddComponent<RateAppManager>();

@@ -18,7 +18,6 @@
 #include "core/records/GameRecords.h"
 #include "core/records/RecordJson.h"
 #include "core/records/RoomRecords.h"
-#include "net/parse/ParseLinks.h"
 #include "net/parse/ParseManager.h"
 #include "platform/engine/Console.h"
 #include "platform/image/Image.h"
@@ -29,6 +28,7 @@
 #include "tests/net/parse/ReplyFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 #include "tests/support/vendor/RecordingAnalytics.h"
 
 namespace {
@@ -63,10 +63,11 @@ json Without(json answer, const std::string& key) {
 class MemberReplies : public testing::Test {
  protected:
   void SetUp() override {
-    ParseLinks::MemberInfoUpdated = [this](const MemberBO& member) { updated.push_back(member); };
-    ParseLinks::MemberInfoByIdReceived = [this](const std::optional<MemberBO>& member) {
-      byId.push_back(member);
+    testing_support::Fake<testing_support::FakeSocial>().memberInfoUpdated = [this](const MemberBO& member) {
+      updated.push_back(member);
     };
+    testing_support::Fake<testing_support::FakeSocial>().memberInfoByIdReceived =
+        [this](const std::optional<MemberBO>& member) { byId.push_back(member); };
     ParseManager::OnMemberUpdated.Add([this](const MemberBO& member) { full.push_back(member); });
     platform::Settings::Override("HelpDeskDomain", "desk.example.com");
     platform::Settings::Override("HelpDeskAppId", "kolvisa_test");
@@ -722,7 +723,9 @@ class LifeRefresh : public MemberReplies {
     Constants::SetSERVICE_URL(server.Url("/v0.1/"));
     server.Reply("GET", "/v0.1/members/77/lifeRewardAllowed", Answer(R"({"Status":0,"Data":true})"));
     server.Reply("GET", "/v0.1/members/77", Answer(MemberAnswer().dump()));
-    ParseLinks::UpdateArenaScreen = [this] { refreshedAfter.push_back(Targets()); };
+    testing_support::Fake<testing_support::FakeScreens>().updateArenaScreen = [this] {
+      refreshedAfter.push_back(Targets());
+    };
     UserPrefs::MemberInfo.Id = 77;
   }
 

@@ -20,7 +20,6 @@
 #include "core/records/ShopRecords.h"
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneObject.h"
@@ -31,6 +30,7 @@
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -102,7 +102,9 @@ class GameDataRequestsTest : public testing::Test {
     UserPrefs::SetMemberId(kMember);
     UserPrefs::MemberInfo.Id = kMember;
     UserPrefs::LogInApproved = 1;
-    GameDataRequests::SyncNotifications = [this] { notificationPolls.push_back(platform::Time::time()); };
+    testing_support::Fake<testing_support::FakeSocial>().syncNotifications = [this] {
+      notificationPolls.push_back(platform::Time::time());
+    };
 
     client = &platform::SceneObject::Create("ClientManager").AddComponent<ClientManager>();
     ClientManager::HostAddress() = "127.0.0.1";

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "core/protocol/Constants.h"
+#include "net/socket/ClientManager.h"
+#include "net/socket/CommParseManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/settings/Settings.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
+#include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -27,10 +30,6 @@ class URIChangerTest : public testing::Test {
     platform::Settings::Override("ServiceUrl", "http://127.0.0.1:8080/");
     GameServerAddress::HostAddress() = "game.local";
     GameServerAddress::port() = 9650;
-    GameServerAddress::Reconnect = [this] {
-      reconnects.push_back(GameServerAddress::HostAddress() + ":" +
-                           std::to_string(GameServerAddress::port()));
-    };
     SceneObject& panel = SceneObject::Create("URIChanger");
     service = &SceneObject::Create("Service", &panel).AddComponent<InputField>();
     client = &SceneObject::Create("Client", &panel).AddComponent<InputField>();
@@ -48,7 +47,6 @@ class URIChangerTest : public testing::Test {
   InputField* client = nullptr;
   Label* confirmed = nullptr;
   URIChanger* changer = nullptr;
-  std::vector<std::string> reconnects;
 };
 
 TEST(GameServerAddressTest, StartsFromTheSettings) {
@@ -77,7 +75,6 @@ TEST_F(URIChangerTest, AppliesTheTypedAddressesAndReconnects) {
         Case{"fifth.host:9651", "fifth.host", 9651}}) {
     SCOPED_TRACE(c.client);
     ConsoleCapture console;
-    reconnects.clear();
     service->SetValue("http://dev.example:9000/api");
     client->SetValue(c.client);
     changer->SetNewUri();
@@ -88,8 +85,30 @@ TEST_F(URIChangerTest, AppliesTheTypedAddressesAndReconnects) {
     EXPECT_EQ(GameServerAddress::port(), c.port);
     EXPECT_TRUE(console.Contains("NEW SERVICE URL: http://dev.example:9000/api"));
     EXPECT_TRUE(console.Contains(std::string("NEW CLIENT URL: ") + c.host));
-    EXPECT_EQ(reconnects, std::vector<std::string>{std::string(c.host) + ":" + std::to_string(c.port)});
+    EXPECT_TRUE(console.Contains(platform::LogLevel::Warning, "no game socket to reconnect"));
   }
+}
+
+TEST_F(URIChangerTest, TheRunningGameSocketReconnectsToTheTypedAddress) {
+  ConsoleCapture console;
+  testing_support::LoopbackTcpServer first;
+  testing_support::LoopbackTcpServer second;
+  SceneObject& parser = SceneObject::Create("CommParser");
+  parser.SetTag("CommParser");
+  parser.AddComponent<CommParseManager>();
+  ClientManager& socket = SceneObject::Create("ClientManager").AddComponent<ClientManager>();
+  engine.RunFrames(1);
+  GameServerAddress::HostAddress() = "127.0.0.1";
+  GameServerAddress::port() = first.port();
+  socket.ConnectSocket();
+  ASSERT_TRUE(first.Accept());
+  ASSERT_TRUE(engine.RunUntil([&] { return socket.isConnected.load(); }, 5));
+
+  client->SetValue("127.0.0.1:" + std::to_string(second.port()));
+  changer->SetNewUri();
+  ASSERT_TRUE(second.Accept()) << "the socket connects again, to the new address";
+  EXPECT_TRUE(engine.RunUntil([&] { return socket.isConnected.load(); }, 5));
+  EXPECT_FALSE(console.Contains("no game socket to reconnect"));
 }
 
 TEST_F(URIChangerTest, FlashesTheConfirmationForTwoAndAHalfSeconds) {
@@ -117,7 +136,7 @@ TEST_F(URIChangerTest, PanelWithoutItsWidgetsSaysSoAndChangesNothing) {
   bare.SetNewUri();
   EXPECT_EQ(Constants::SERVICE_URL(), "http://127.0.0.1:8080/");
   EXPECT_EQ(GameServerAddress::HostAddress(), "game.local");
-  EXPECT_TRUE(reconnects.empty());
+  EXPECT_FALSE(console.Contains("reconnect"));
 }
 
 }  // namespace

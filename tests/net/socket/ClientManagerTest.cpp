@@ -20,7 +20,6 @@
 #include "core/UserPrefs.h"
 #include "core/records/RecordJson.h"
 #include "net/socket/CommParseManager.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"

@@ -18,7 +18,6 @@
 #include "net/socket/CommParseManager.h"
 #include "net/socket/ConnectionHealthStatistics.h"
 #include "net/socket/FrameDecoders.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/MainThread.h"

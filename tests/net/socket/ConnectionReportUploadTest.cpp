@@ -7,7 +7,6 @@
 #include "core/UserPrefs.h"
 #include "core/records/RecordJson.h"
 #include "net/socket/ClientManager.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/net/Http.h"

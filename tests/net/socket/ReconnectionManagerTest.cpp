@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/records/RoomRecords.h"
@@ -25,7 +24,6 @@
 #include "net/socket/CommParseManager.h"
 #include "net/socket/FrameDecoders.h"
 #include "net/socket/ReconnectDialogue.h"
-#include "net/socket/SocketLinks.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
@@ -41,6 +39,7 @@
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 #include "tests/support/vendor/ServiceReports.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
@@ -62,7 +61,7 @@ class ReconnectionManagerTest : public testing::Test {
  protected:
   void SetUp() override {
     platform::Resources::SetRoot(GameResources());
-    CoreLinks::DesignEvent = [this](std::string_view name) { designEvents.emplace_back(name); };
+    testing_support::CollectDesignEvents(*analytics, designEvents);
     SceneObject& dialogRoot = SceneObject::Create("DialogueUI");
     dialogRoot.SetTag("DialogueUI");
     dialogRoot.AddComponent<platform::UIRoot>();
@@ -165,6 +164,9 @@ class ReconnectionManagerTest : public testing::Test {
   LobbyStandIn* lobby = nullptr;
   ReconnectionManager* manager = nullptr;
   std::vector<std::string> designEvents;
+  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
+      std::make_shared<testing_support::RecordingAnalytics>();
+  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
   std::shared_ptr<testing_support::RecordingLogCollection> logService =
       std::make_shared<testing_support::RecordingLogCollection>();
   platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
@@ -460,7 +462,9 @@ TEST_F(ReconnectionManagerTest, ArabicFailureTextGoesToTheRightToLeftLabel) {
 
 TEST_F(ReconnectionManagerTest, OfflineAtCreationTheHomeScreenLeavesTheConnectToTheManager) {
   std::vector<bool> homeConnects;
-  SocketLinks::SetHomeScreenConnect = [&](bool connect) { homeConnects.push_back(connect); };
+  testing_support::Fake<testing_support::FakeScreens>().setHomeScreenConnect = [&](bool connect) {
+    homeConnects.push_back(connect);
+  };
   platform::Settings::Override("Network", "offline");
   Launch(GameState::GAMESELECTIONSCREEN);
   EXPECT_EQ(homeConnects, std::vector<bool>{false});

@@ -24,6 +24,13 @@ struct RecordedServices {
   platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
 };
 
+// Appends each design event's name to `names` as it is sent (main-thread senders only).
+inline void CollectDesignEvents(RecordingAnalytics& analytics, std::vector<std::string>& names) {
+  analytics.onCall = [&names](const RecordedCall& call) {
+    if (call.name == "AddDesignEvent") names.push_back(call.args.at(0));
+  };
+}
+
 // The messages of the error events of one severity, in order.
 inline std::vector<std::string> ErrorEvents(const RecordingAnalytics& analytics,
                                             platform::ErrorSeverity severity) {

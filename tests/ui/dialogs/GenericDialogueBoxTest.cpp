@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
@@ -32,6 +31,8 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/UIRoot.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
+#include "tests/support/vendor/ServiceReports.h"
 
 namespace {
 
@@ -426,6 +427,7 @@ TEST_F(GenericDialogueBoxTest, DescriptionInputKeepsTheMessageTopAndShowsItsHint
 // ---- Notices -----------------------------------------------------------------------------------
 
 struct NoticeTest : GenericDialogueBoxTest {
+  testing_support::RecordedServices services;
   std::vector<std::string> designEvents;
 
   void SetUp() override {
@@ -434,7 +436,7 @@ struct NoticeTest : GenericDialogueBoxTest {
     platform::Settings::Override("HelpDeskAppId", "kolvisa_test");
     platform::Settings::Override("HelpDeskApiKey", "test-key");
     platform::Vendor<platform::HelpDesk>::Get()->Install("GameManager", {});
-    CoreLinks::DesignEvent = [this](std::string_view name) { designEvents.emplace_back(name); };
+    testing_support::CollectDesignEvents(*services.analytics, designEvents);
   }
   static std::size_t Conversations() {
     std::size_t n = 0;
@@ -604,15 +606,18 @@ struct ProfileTest : GenericDialogueBoxTest {
   void SetUp() override {
     GenericDialogueBoxTest::SetUp();
     Constants::SetSERVICE_URL("https://api.example/");
-    CoreLinks::Request = [this](Endpoint endpoint, std::string url, std::string) {
+    testing_support::Fake<testing_support::FakeNetwork>().request = [this](Endpoint endpoint, std::string url,
+                                                                           std::string) {
       requests.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
       return WaitFor(&released);
     };
-    CoreLinks::AddMemberUpdated = [this](std::function<void(const MemberBO&)> handler) {
-      listeners.emplace(++lastToken, std::move(handler));
-      return lastToken;
-    };
-    CoreLinks::RemoveMemberUpdated = [this](platform::EventToken token) { listeners.erase(token); };
+    testing_support::Fake<testing_support::FakeNetwork>().addMemberUpdated =
+        [this](std::function<void(const MemberBO&)> handler) {
+          listeners.emplace(++lastToken, std::move(handler));
+          return lastToken;
+        };
+    testing_support::Fake<testing_support::FakeNetwork>().removeMemberUpdated =
+        [this](platform::EventToken token) { listeners.erase(token); };
     UserPrefs::SetMemberId(42);
     UserPrefs::MemberInfo.Id = 42;
   }

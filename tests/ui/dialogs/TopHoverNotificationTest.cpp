@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
@@ -26,6 +25,7 @@
 #include "platform/widgets/UIRoot.h"
 #include "tests/support/NotificationFixtures.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 namespace {
@@ -70,7 +70,7 @@ struct TopHoverNotificationTest : ::testing::Test {
     sentPuts.clear();
     platform::Resources::SetRoot(GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
-    CoreLinks::Request = RecordPut;
+    testing_support::Fake<testing_support::FakeNetwork>().request = RecordPut;
     Constants::SetSERVICE_URL("https://api.test/v1/");
     dialogRoot = &SceneObject::Create("DialogueUI");
     dialogRoot->SetTag("DialogueUI");
@@ -419,7 +419,7 @@ TEST_P(TopHoverPutOff, LaterAndTheCloseButtonQueueTheReminderAndLeaveTheNotifica
 INSTANTIATE_TEST_SUITE_P(Buttons, TopHoverPutOff, ::testing::Values("LATER", "CloseButton"));
 
 TEST_F(TopHoverNotificationTest, AnAnswerWithoutTheRestLinksStillIgnoresTheNotification) {
-  CoreLinks::Request = nullptr;
+  testing_support::Fake<testing_support::FakeNetwork>().request = nullptr;
   SetNotifications({FriendRequest(301, 57, "Sam")});
   const auto dialogs = Deliver("1,57,Sam wants to be friends");
   ASSERT_EQ(dialogs.size(), 1u);

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Input.h"
@@ -17,11 +17,15 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/media/VideoPlayer.h"
+#include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/UIRoot.h"
+#include "services/AppEventsManager.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/RecordingAnalytics.h"
+#include "tests/support/vendor/RecordingAppEvents.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/ReplayVideoDialog.h"
 
@@ -45,6 +49,12 @@ SceneObject& UiRoot(const char* name) {
 
 struct VideoPlayerTest : ::testing::Test {
   TestEngine engine;
+  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
+      std::make_shared<testing_support::RecordingAnalytics>();
+  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
+  std::shared_ptr<testing_support::RecordingAppEvents> appEventsService =
+      std::make_shared<testing_support::RecordingAppEvents>();
+  platform::ScopedVendor<platform::AppEvents> appEventsSwap{appEventsService};
   platform::Camera* camera = nullptr;
   SceneObject* layer = nullptr;
   VideoPlayer* player = nullptr;
@@ -60,10 +70,15 @@ struct VideoPlayerTest : ::testing::Test {
     UiRoot("DialogueUI").SetTag("DialogueUI");
     player = &SceneObject::Create("GameManager").AddComponent<VideoPlayer>();
     // The game manager, made by the dialog's click sound, sends start-up events of its own.
-    CoreLinks::DesignEvent = [this](std::string_view name) {
-      if (!name.starts_with("APP:")) events.emplace_back(name);
+    analytics->onCall = [this](const testing_support::RecordedCall& call) {
+      if (call.name == "AddDesignEvent" && !call.args.at(0).starts_with("APP:"))
+        events.push_back(call.args[0]);
     };
-    CoreLinks::AppEvent = [this](std::string_view name) { appEvents.emplace_back(name); };
+    appEventsService->onCall = [this](const testing_support::RecordedCall& call) {
+      if (call.name == "LogEvent") appEvents.push_back(call.args.at(0));
+    };
+    auto& appEventsManager = SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
+    ASSERT_TRUE(engine.RunUntil([&] { return appEventsManager.initialized(); }, 5));
   }
 
   void PlayIntro() {

@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/CoreLinks.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Layout.h"
@@ -21,6 +20,7 @@
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Label.h"
+#include "services/RemoteConfigurationManager.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -59,7 +59,7 @@ struct TipsCycleTest : ::testing::Test {
   }
 
   static void RemoteTips(std::vector<std::string> en, std::vector<std::string> ar) {
-    CoreLinks::LoadingTips = [en, ar] { return std::optional(CoreLinks::LoadingTipsLists{en, ar}); };
+    RemoteConfigurationManager::LOADING_TIPS = TipsConfig{std::move(en), std::move(ar)};
   }
 };
 

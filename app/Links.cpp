@@ -1,0 +1,144 @@
+#include "app/Links.h"
+
+#include <memory>
+#include <string>
+
+#include "account/LoginScreen.h"
+#include "core/links/DialogsLink.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
+#include "core/links/ScreensLink.h"
+#include "core/links/ServicesLink.h"
+#include "core/protocol/Constants.h"
+#include "modes/ArenaScreen.h"
+#include "modes/FriendlyScreen.h"
+#include "modes/GameSelectionScreen.h"
+#include "net/links/SocialLink.h"
+#include "net/parse/ParseManager.h"
+#include "net/rest/NetworkManager.h"
+#include "net/socket/ClientManager.h"
+#include "net/socket/CommParseManager.h"
+#include "net/socket/ReconnectionManager.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/text/Localization.h"
+#include "services/AppEventsManager.h"
+#include "services/GAManager.h"
+#include "services/RemoteConfigurationManager.h"
+#include "services/store/IAPStoreFactory.h"
+#include "social/NotificationEventManager.h"
+#include "social/NotificationManager.h"
+#include "table_room/TutorialManager.h"
+#include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/dialogs/VideoPlayer.h"
+
+namespace app {
+
+namespace {
+
+class Services final : public ServicesLink {
+ public:
+  void DesignEvent(std::string_view name) override { GAManager::DesignEvent(name); }
+  std::string ConvertRoomTypeToRoomName(std::string_view roomType) override {
+    return AppEventsManager::ConvertRoomTypeToRoomName(roomType);
+  }
+  void SendLogin(std::string_view accountType, std::string_view memberId) override {
+    if (AppEventsManager* events = AppEventsManager::Instance()) events->SendLogin(accountType, memberId);
+  }
+  void SendAppOpen() override {
+    if (AppEventsManager* events = AppEventsManager::Instance()) events->SendAppOpen();
+  }
+  bool RemoteConfigInitialized() override { return RemoteConfigurationManager::isInitialized; }
+  void CheckConsentPopup() override {
+    if (RemoteConfigurationManager::GDPR_POPUP_CONFIG)
+      RemoteConfigurationManager::GDPR_POPUP_CONFIG->CheckIfCanShowDialog();
+  }
+};
+
+class Network final : public NetworkLink {
+ public:
+  platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
+    return NetworkManager::Send(endpoint, std::move(url), std::move(body));
+  }
+  void ParseResponse(const std::string& reply, ParserType kind) override {
+    ParseManager::ParseResponse(reply, kind);
+  }
+  platform::EventToken AddMemberUpdated(std::function<void(const MemberBO&)> handler) override {
+    return ParseManager::OnMemberUpdated.Add(std::move(handler));
+  }
+  void RemoveMemberUpdated(platform::EventToken token) override {
+    ParseManager::OnMemberUpdated.Remove(token);
+  }
+  void SignOutGameSocket() override {
+    // Sign-out's own disconnect must start no reconnection.
+    if (auto* reconnection = platform::Scene::FindObjectOfType<ReconnectionManager>())
+      reconnection->StopListeningDisconnect();
+    ClientManager* client = ClientManager::instance.load();
+    if (!client) return;
+    client->EndConnection("Signing out");
+    if (CommParseManager* parser = client->commParseManager.get()) parser->ClearBuffer();
+  }
+};
+
+class Dialogs final : public DialogsLink {
+ public:
+  platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return nullptr;
+    if (platform::SceneObject* parent = box->object().parent()) parent->SetName("DialogueBox");
+    box->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get("EXIT_GAME"),
+                      {GenericDialogueBox::ButtonType::OK, GenericDialogueBox::ButtonType::CANCEL});
+    box->OKClickEvent.Add([onOk = std::move(onOk)](GenericDialogueBox&) {
+      if (onOk) onOk();
+    });
+    return &box->object();
+  }
+  void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
+                      std::function<void()> onComplete) override {
+    host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
+                                               "");
+  }
+};
+
+class Screens final : public ScreensLink {
+ public:
+  bool VoiceChatEnabled() override { return FriendlyScreen::VOICE_CHAT_ENABLED; }
+  platform::Routine TutorialStart() override { return TutorialManager::XStart(); }
+  void LoginScreenStartAnimation() override {
+    if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();
+  }
+  void SetHomeScreenConnect(bool connect) override { GameSelectionScreen::shouldHandleConnection = connect; }
+  void UpdateArenaScreen() override {
+    if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());
+  }
+};
+
+class Social final : public SocialLink {
+ public:
+  void MemberInfoUpdated(const MemberBO& member) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoUpdated(member);
+  }
+  void MemberInfoByIdReceived(const std::optional<MemberBO>& member) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoByIdReceived(member);
+  }
+  void NotificationListUpdated(const GeneralNotificationsBO& notifications) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->NotificationListUpdated(notifications);
+  }
+  void SyncNotifications() override {
+    if (NotificationManager* notifications = NotificationManager::Instance())
+      notifications->SyncNotifications();
+  }
+};
+
+}  // namespace
+
+void InstallLinks() {
+  Link<ServicesLink>::Install(std::make_unique<Services>());
+  Link<NetworkLink>::Install(std::make_unique<Network>());
+  Link<DialogsLink>::Install(std::make_unique<Dialogs>());
+  Link<ScreensLink>::Install(std::make_unique<Screens>());
+  Link<SocialLink>::Install(std::make_unique<Social>());
+  IAPStoreFactory::Create();
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+// What the core and the network layer ask of the screens built above them: the home screen, the
+// friendly room, the arena, the login screen and the tutorial.
+#pragma once
+
+#include <string_view>
+
+#include "platform/engine/Routine.h"
+
+class ScreensLink {
+ public:
+  static constexpr std::string_view kName = "ScreensLink";
+  virtual ~ScreensLink() = default;
+
+  // Whether voice chat is on in the friendly room (FriendlyScreen::VOICE_CHAT_ENABLED).
+  virtual bool VoiceChatEnabled() = 0;
+  // The first-game tutorial's start routine (TutorialManager::XStart), run on the game manager.
+  virtual platform::Routine TutorialStart() = 0;
+  // Starts the login screen's intro animation on the login screen in the scene.
+  virtual void LoginScreenStartAnimation() = 0;
+  // Sets GameSelectionScreen::shouldHandleConnection: whether the home screen connects the game
+  // socket when it opens.
+  virtual void SetHomeScreenConnect(bool connect) = 0;
+  // ArenaScreen::UpdateData on the arena screen in the scene; nothing when there is none.
+  virtual void UpdateArenaScreen() = 0;
+};

@@ -1,0 +1,28 @@
+// What the core asks of the leaf services built on it: analytics, app events, remote
+// configuration and the consent popup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ServicesLink {
+ public:
+  static constexpr std::string_view kName = "ServicesLink";
+  virtual ~ServicesLink() = default;
+
+  // An analytics design event (GAManager::DesignEvent).
+  virtual void DesignEvent(std::string_view name) = 0;
+  // The analytics room name of a room kind (AppEventsManager::ConvertRoomTypeToRoomName).
+  virtual std::string ConvertRoomTypeToRoomName(std::string_view roomType) = 0;
+  // The app events' login event with the account-type name and the member id, and the app-open
+  // event (AppEventsManager::SendLogin, SendAppOpen).
+  virtual void SendLogin(std::string_view accountType, std::string_view memberId) = 0;
+  virtual void SendAppOpen() = 0;
+  // Remote configuration has been fetched and applied (RemoteConfigurationManager::isInitialized).
+  virtual bool RemoteConfigInitialized() = 0;
+  // Offers the privacy-consent popup when the remote setting asks for it.
+  virtual void CheckConsentPopup() = 0;
+};
+
+// A design event through the installed services; dropped with a console line without them.
+void SendDesignEvent(std::string_view name);

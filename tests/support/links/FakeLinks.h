@@ -1,0 +1,158 @@
+// Stand-ins for the subsystems above a lower folder: each fake runs the handler a test sets and
+// otherwise does nothing (or gives the plain answer). `Fake<FakeServices>()` installs one for the
+// running test, or gives the one already installed, so a test sets only the handlers it needs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/links/DialogsLink.h"
+#include "core/links/Link.h"
+#include "core/links/NetworkLink.h"
+#include "core/links/ScreensLink.h"
+#include "core/links/ServicesLink.h"
+#include "core/protocol/Constants.h"
+#include "net/links/SocialLink.h"
+
+namespace testing_support {
+
+namespace fake_detail {
+inline platform::Routine Nothing() {
+  co_return;
+}
+}  // namespace fake_detail
+
+struct FakeServices final : ServicesLink {
+  using Interface = ServicesLink;
+  std::function<void(std::string_view)> designEvent;
+  std::function<std::string(std::string_view)> convertRoomTypeToRoomName;
+  std::function<void(std::string_view, std::string_view)> sendLogin;
+  std::function<void()> sendAppOpen;
+  std::function<bool()> remoteConfigInitialized;
+  std::function<void()> checkConsentPopup;
+
+  void DesignEvent(std::string_view name) override {
+    if (designEvent) designEvent(name);
+  }
+  std::string ConvertRoomTypeToRoomName(std::string_view roomType) override {
+    return convertRoomTypeToRoomName ? convertRoomTypeToRoomName(roomType) : std::string(roomType);
+  }
+  void SendLogin(std::string_view accountType, std::string_view memberId) override {
+    if (sendLogin) sendLogin(accountType, memberId);
+  }
+  void SendAppOpen() override {
+    if (sendAppOpen) sendAppOpen();
+  }
+  bool RemoteConfigInitialized() override { return remoteConfigInitialized && remoteConfigInitialized(); }
+  void CheckConsentPopup() override {
+    if (checkConsentPopup) checkConsentPopup();
+  }
+};
+
+struct FakeNetwork final : NetworkLink {
+  using Interface = NetworkLink;
+  std::function<platform::Routine(Endpoint, std::string, std::string)> request;
+  std::function<void(const std::string&, ParserType)> parseResponse;
+  std::function<platform::EventToken(std::function<void(const MemberBO&)>)> addMemberUpdated;
+  std::function<void(platform::EventToken)> removeMemberUpdated;
+  std::function<void()> signOutGameSocket;
+
+  platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
+    if (!request) return fake_detail::Nothing();
+    return request(endpoint, std::move(url), std::move(body));
+  }
+  void ParseResponse(const std::string& reply, ParserType kind) override {
+    if (parseResponse) parseResponse(reply, kind);
+  }
+  platform::EventToken AddMemberUpdated(std::function<void(const MemberBO&)> handler) override {
+    return addMemberUpdated ? addMemberUpdated(std::move(handler)) : platform::EventToken{};
+  }
+  void RemoveMemberUpdated(platform::EventToken token) override {
+    if (removeMemberUpdated) removeMemberUpdated(token);
+  }
+  void SignOutGameSocket() override {
+    if (signOutGameSocket) signOutGameSocket();
+  }
+};
+
+struct FakeDialogs final : DialogsLink {
+  using Interface = DialogsLink;
+  std::function<platform::SceneObject*(std::function<void()>)> showExitDialog;
+  std::function<void(platform::SceneObject&, std::string_view, std::function<void()>, std::function<void()>)>
+      playIntroVideo;
+
+  platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
+    return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
+  }
+  void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
+                      std::function<void()> onComplete) override {
+    if (playIntroVideo) playIntroVideo(host, clip, std::move(onStart), std::move(onComplete));
+  }
+};
+
+struct FakeScreens final : ScreensLink {
+  using Interface = ScreensLink;
+  std::function<bool()> voiceChatEnabled;
+  std::function<platform::Routine()> tutorialStart;
+  std::function<void()> loginScreenStartAnimation;
+  std::function<void(bool)> setHomeScreenConnect;
+  std::function<void()> updateArenaScreen;
+
+  bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
+  platform::Routine TutorialStart() override {
+    return tutorialStart ? tutorialStart() : fake_detail::Nothing();
+  }
+  void LoginScreenStartAnimation() override {
+    if (loginScreenStartAnimation) loginScreenStartAnimation();
+  }
+  void SetHomeScreenConnect(bool connect) override {
+    if (setHomeScreenConnect) setHomeScreenConnect(connect);
+  }
+  void UpdateArenaScreen() override {
+    if (updateArenaScreen) updateArenaScreen();
+  }
+};
+
+struct FakeSocial final : SocialLink {
+  using Interface = SocialLink;
+  std::function<void(const MemberBO&)> memberInfoUpdated;
+  std::function<void(const std::optional<MemberBO>&)> memberInfoByIdReceived;
+  std::function<void(const GeneralNotificationsBO&)> notificationListUpdated;
+  std::function<void()> syncNotifications;
+
+  void MemberInfoUpdated(const MemberBO& member) override {
+    if (memberInfoUpdated) memberInfoUpdated(member);
+  }
+  void MemberInfoByIdReceived(const std::optional<MemberBO>& member) override {
+    if (memberInfoByIdReceived) memberInfoByIdReceived(member);
+  }
+  void NotificationListUpdated(const GeneralNotificationsBO& notifications) override {
+    if (notificationListUpdated) notificationListUpdated(notifications);
+  }
+  void SyncNotifications() override {
+    if (syncNotifications) syncNotifications();
+  }
+};
+
+// The fake installed for the running test, installed now when there is none.
+template <typename FakeType>
+FakeType& Fake() {
+  using Interface = typename FakeType::Interface;
+  if (auto* installed = dynamic_cast<FakeType*>(Link<Interface>::Get())) return *installed;
+  auto fake = std::make_unique<FakeType>();
+  FakeType& kept = *fake;
+  Link<Interface>::Install(std::move(fake));
+  return kept;
+}
+
+// Takes the running test's implementation away again, as if the layer above were missing.
+template <typename FakeType>
+void RemoveFake() {
+  Link<typename FakeType::Interface>::Install(nullptr);
+}
+
+}  // namespace testing_support
