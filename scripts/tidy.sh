@@ -17,6 +17,7 @@ if ! command -v clang-tidy >/dev/null; then
   exit 1
 fi
 # Without the precompiled header each source is checked with exactly what it includes.
+mkdir -p build
 cmake -S . -B "$db" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_BENCH=ON \
   -DKOLVISA_FUZZ=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >"$db.configure.log" 2>&1 ||
   { cat "$db.configure.log" >&2; exit 1; }

@@ -193,7 +193,7 @@ void ParticleSystem::EmitCycleSpan(double clockStart, double from, double to) {
     const auto due = static_cast<long long>(std::floor(total + 1e-9));
     const long long room = std::max(0, maxParticles - particleCount());
     for (long long i = 0; i < std::min(due, room); ++i)
-      Birth(clockAt(from + (i + 1 - rateCarry_) / emissionRate));
+      Birth(clockAt(from + (static_cast<double>(i + 1) - rateCarry_) / emissionRate));
     rateCarry_ = std::max(0.0, total - static_cast<double>(due));
   }
 }

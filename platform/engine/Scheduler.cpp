@@ -185,6 +185,7 @@ void Scheduler::Kill(const std::shared_ptr<detail::RoutineState>& state) {
         finishedInPass_ = true;
       }
   // Destroying the frame drops the promise, which holds `state`: keep it alive meanwhile.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what keeps it alive
   auto keep = state;
   if (handle) handle.destroy();
 }

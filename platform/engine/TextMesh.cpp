@@ -30,8 +30,8 @@ Bounds TextMesh::localBounds() const {
   const Vector2 s = size();
   const int column = static_cast<int>(anchor) % 3;  // left, centre, right
   const int row = static_cast<int>(anchor) / 3;     // upper, middle, lower
-  const float x = (1 - column) * s.x / 2;
-  const float y = (row - 1) * s.y / 2;
+  const float x = static_cast<float>(1 - column) * s.x / 2;
+  const float y = static_cast<float>(row - 1) * s.y / 2;
   return {{x, y, offsetZ}, {s.x, s.y, 0}};
 }
 

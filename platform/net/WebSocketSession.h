@@ -180,7 +180,7 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
   void Abort(std::uint16_t code, std::string reason, bool report) override {
     if (finished_) return;
     if (!report) silent_ = true;
-    Finish(code, std::move(reason));
+    Finish(code, reason);
   }
 
   bool finished() const override { return finished_; }
@@ -321,13 +321,13 @@ class StreamSession final : public Session, public std::enable_shared_from_this<
     Finish(localClose_->code, localClose_->data);
   }
 
-  void Fail(const std::string& message, std::uint16_t code = kAbnormal, std::string reason = {}) {
+  void Fail(const std::string& message, std::uint16_t code = kAbnormal, const std::string& reason = {}) {
     if (finished_) return;
     if (!silent_) owner_.onError.Raise(message);
-    Finish(code, std::move(reason));
+    Finish(code, reason);
   }
 
-  void Finish(std::uint16_t code, std::string reason) {
+  void Finish(std::uint16_t code, const std::string& reason) {
     if (finished_) return;
     finished_ = true;
     deadline_.cancel();

@@ -65,6 +65,7 @@ float Channel(std::uint8_t v) {
 }
 
 std::uint8_t Byte(float v) {
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): clamped, never negative; std::lround costs a call
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 

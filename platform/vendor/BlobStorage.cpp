@@ -78,8 +78,7 @@ std::optional<Endpoint> ParseBase(std::string base, std::string* why) {
 class LocalBlobStorage final : public BlobStorage {
  public:
   BlobUpload UploadText(std::string container, std::string name, std::string text, Done done) override {
-    return Upload(std::move(container), std::move(name), std::move(text), "text/plain; charset=UTF-8",
-                  std::move(done));
+    return Upload(container, name, std::move(text), "text/plain; charset=UTF-8", std::move(done));
   }
 
   BlobUpload UploadPicture(std::string container, std::string name, std::vector<std::uint8_t> png,
@@ -89,7 +88,7 @@ class LocalBlobStorage final : public BlobStorage {
                        std::equal(std::begin(kSignature), std::end(kSignature), png.begin());
     std::string bytes(png.begin(), png.end());
     if (!isPng) return Refused(container, name, "the picture is not PNG", std::move(done));
-    return Upload(std::move(container), std::move(name), std::move(bytes), "image/png", std::move(done));
+    return Upload(container, name, std::move(bytes), "image/png", std::move(done));
   }
 
  private:
@@ -102,8 +101,8 @@ class LocalBlobStorage final : public BlobStorage {
     return upload;
   }
 
-  static BlobUpload Upload(std::string container, std::string name, std::string body, std::string contentType,
-                           Done done) {
+  static BlobUpload Upload(const std::string& container, const std::string& name, std::string body,
+                           const std::string& contentType, Done done) {
     if (auto problem = ContainerProblem(container))
       return Refused(container, name, "the container name " + *problem, std::move(done));
     if (auto problem = NameProblem(name))

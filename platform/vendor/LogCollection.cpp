@@ -67,10 +67,10 @@ bool ValidTag(std::string_view tag) {
 class LocalLogCollection final : public LogCollection {
  public:
   LogPost PostEvent(std::string tag, Form form, Done done) override {
-    return Post("inputs", std::move(tag), std::move(form), std::move(done));
+    return Post("inputs", tag, form, std::move(done));
   }
   LogPost PostBulk(std::string tag, Form form, Done done) override {
-    return Post("bulk", std::move(tag), std::move(form), std::move(done));
+    return Post("bulk", tag, form, std::move(done));
   }
 
  private:
@@ -81,7 +81,7 @@ class LocalLogCollection final : public LogCollection {
     return post;
   }
 
-  static LogPost Post(std::string_view kind, std::string tag, Form form, Done done) {
+  static LogPost Post(std::string_view kind, const std::string& tag, const Form& form, Done done) {
     (void)kHooked;
     if (!ValidTag(tag))
       return Refused(kind, "the tag must be 1 to 64 of A-Z, a-z, 0-9, '-', '_', '.'", std::move(done));

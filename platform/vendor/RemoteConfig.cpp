@@ -188,7 +188,7 @@ class LocalRemoteConfig final : public RemoteConfig, public std::enable_shared_f
     }
     const std::string address = Settings::Text("RemoteConfigUrl");
     if (address.empty()) {
-      Finish(address, activate, std::move(done), Faulted("no RemoteConfigUrl is set"), {}, now);
+      Finish(address, activate, done, Faulted("no RemoteConfigUrl is set"), {}, now);
       return;
     }
     if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://") ||
@@ -204,14 +204,13 @@ class LocalRemoteConfig final : public RemoteConfig, public std::enable_shared_f
       return;
     }
     if (address.find("://") != std::string::npos) {
-      Finish(address, activate, std::move(done),
-             Faulted("RemoteConfigUrl must be http://, https://, file:// or a path"), {}, now);
+      Finish(address, activate, done, Faulted("RemoteConfigUrl must be http://, https://, file:// or a path"),
+             {}, now);
       return;
     }
     auto text = Files::ReadText(address);
-    Finish(address, activate, std::move(done),
-           text ? RemoteConfigResult{} : Faulted("the file could not be read"), text.value_or(std::string()),
-           now);
+    Finish(address, activate, done, text ? RemoteConfigResult{} : Faulted("the file could not be read"),
+           text.value_or(std::string()), now);
   }
 
   static RemoteConfigResult Outcome(const HttpRequest& r) {

@@ -108,7 +108,7 @@ bool InputField::Backspace() {
   return true;
 }
 
-void InputField::SetValue(std::string text) {
+void InputField::SetValue(const std::string& text) {
   std::string old = std::move(value_);
   value_.clear();
   for (std::size_t i = 0; i < text.size();) Append(DecodeUtf8(text, i));

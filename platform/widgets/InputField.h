@@ -43,7 +43,7 @@ class InputField : public Component, public PointerHandler {
 
   const std::string& value() const { return value_; }
   // The text as far as validation and limit let it in; raises onChange when the value changes.
-  void SetValue(std::string text);
+  void SetValue(const std::string& text);
 
   // Feeds text as the keyboard would: "\b" deletes the last character, "\n" submits, anything
   // else is typed. Focuses the field first.

@@ -73,17 +73,13 @@ Vector2 ScrollView::ConstrainOffset() const {
   Vector2 s;
   if (b.width() <= 0 && b.height() <= 0) return s;
   if (canMoveX()) {
-    if (b.width() <= c.width())
-      s.x = b.xMin - c.xMin;
-    else if (c.xMin < b.xMin)
+    if (b.width() <= c.width() || c.xMin < b.xMin)
       s.x = b.xMin - c.xMin;
     else if (c.xMax > b.xMax)
       s.x = b.xMax - c.xMax;
   }
   if (canMoveY()) {
-    if (b.height() <= c.height())
-      s.y = b.yMax - c.yMax;
-    else if (c.yMax > b.yMax)
+    if (b.height() <= c.height() || c.yMax > b.yMax)
       s.y = b.yMax - c.yMax;
     else if (c.yMin < b.yMin)
       s.y = b.yMin - c.yMin;

@@ -1,6 +1,7 @@
 #include "platform/widgets/UIRoot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
@@ -47,7 +48,7 @@ Vector2 UIRoot::virtualSize() const {
 }
 
 int UIRoot::activeHeight() const {
-  return static_cast<int>(virtualSize().y + 0.5f);
+  return static_cast<int>(std::lround(virtualSize().y));
 }
 
 Rect UIRoot::localScreenRect() const {

@@ -69,8 +69,8 @@ REGISTER_COMPONENT(LayoutKinds, count, small, whole, speed, ratio, title, visibl
 // Values with behaviour, set through setters.
 class LayoutCaption : public platform::Component {
  public:
-  void SetText(std::string text) { text_ = "[" + text + "]"; }
-  void SetTarget(Ref<SceneObject> target) { target_ = target; }
+  void SetText(const std::string& text) { text_ = "[" + text + "]"; }
+  void SetTarget(Ref<SceneObject> target) { target_ = std::move(target); }
   void SetTargets(const std::vector<Ref<SceneObject>>& targets) { targets_ = targets; }
   const std::string& text() const { return text_; }
   SceneObject* target() const { return target_.get(); }

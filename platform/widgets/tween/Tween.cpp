@@ -458,7 +458,7 @@ Tween Tweens::Path(Transform& transform, std::vector<Vector3> points, double dur
                all.reserve(points.size() + 1);
                if (options.fromCurrent) all.push_back(start);
                for (const Vector3& p : points) all.push_back(relative ? start + p : p);
-               state->path = CatmullRomPath(std::move(all), options.resolution);
+               state->path = CatmullRomPath(all, options.resolution);
              },
              [state, tr, local](float k, bool) {
                const Vector3 p = state->path.PointAt(k);

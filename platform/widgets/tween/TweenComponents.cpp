@@ -40,13 +40,13 @@ void TweenComponent::Sample(float factor) {
   ApplyFactor();
 }
 
-void TweenComponent::SetEasingName(std::string name) {
+void TweenComponent::SetEasingName(const std::string& name) {
   auto ease = Easing::FromName(name);
   if (!ease) throw LayoutError("unknown easing \"" + name + "\" (known: " + EasingNames() + ")");
   easing = *ease;
 }
 
-void TweenComponent::SetStyleName(std::string name) {
+void TweenComponent::SetStyleName(const std::string& name) {
   if (name == "Once")
     style = TweenStyle::Once;
   else if (name == "Loop")

@@ -51,8 +51,8 @@ class TweenComponent : public Component {
   bool isPlaying() const { return isActiveAndEnabled(); }
 
   // The layout's "easing" ("QuadOut", ...) and "style" ("Once", "Loop", "PingPong").
-  void SetEasingName(std::string name);
-  void SetStyleName(std::string name);
+  void SetEasingName(const std::string& name);
+  void SetStyleName(const std::string& name);
 
  protected:
   void Update() override;

@@ -18,7 +18,7 @@ Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float u) {
 
 }  // namespace
 
-CatmullRomPath::CatmullRomPath(std::vector<Vector3> points, int resolution)
+CatmullRomPath::CatmullRomPath(const std::vector<Vector3>& points, int resolution)
     : resolution_(std::max(1, resolution)) {
   for (const Vector3& p : points)
     if (points_.empty() || Vector3::Distance(points_.back(), p) > 1e-5f) points_.push_back(p);
@@ -29,7 +29,8 @@ CatmullRomPath::CatmullRomPath(std::vector<Vector3> points, int resolution)
   Vector3 previous = points_.front();
   for (std::size_t s = 0; s < segments; ++s) {
     for (int k = 1; k <= resolution_; ++k) {
-      Vector3 p = k == resolution_ ? points_[s + 1] : OnSegment(s, static_cast<float>(k) / resolution_);
+      Vector3 p = k == resolution_ ? points_[s + 1]
+                                   : OnSegment(s, static_cast<float>(k) / static_cast<float>(resolution_));
       length_ += Vector3::Distance(previous, p);
       lengths_.push_back(length_);
       previous = p;
@@ -60,7 +61,8 @@ Vector3 CatmullRomPath::PointAt(float fraction) const {
   const float within = span > 0 ? (target - lengths_[i - 1]) / span : 0;
   const std::size_t sample = i - 1;
   const std::size_t segment = sample / static_cast<std::size_t>(resolution_);
-  const float u = (static_cast<float>(sample % static_cast<std::size_t>(resolution_)) + within) / resolution_;
+  const float u = (static_cast<float>(sample % static_cast<std::size_t>(resolution_)) + within) /
+                  static_cast<float>(resolution_);
   return OnSegment(segment, std::clamp(u, 0.0f, 1.0f));
 }
 

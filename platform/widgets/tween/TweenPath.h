@@ -16,7 +16,7 @@ class CatmullRomPath {
  public:
   CatmullRomPath() = default;
   // Repeated neighbouring points count once. `resolution` samples per segment measure it.
-  explicit CatmullRomPath(std::vector<Vector3> points, int resolution = 10);
+  explicit CatmullRomPath(const std::vector<Vector3>& points, int resolution = 10);
 
   // The point at that fraction of the length (clamped to 0..1): the first point at 0, the
   // last at 1, each node on the way.

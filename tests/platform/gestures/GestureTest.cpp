@@ -199,7 +199,7 @@ TEST_F(Gestures, ASlowDragIsNoFlick) {
   auto& flick = Pad("Pad").AddComponent<platform::FlickGesture>();
   Counter count(flick);
   Down(At(0, 0));
-  for (int i = 1; i <= 30; ++i) Move(At(10.0f * i, 0));  // 300 px over a second
+  for (int i = 1; i <= 30; ++i) Move(At(10.0f * static_cast<float>(i), 0));  // 300 px over a second
   Up();
   EXPECT_EQ(count.recognized, 0);
   EXPECT_EQ(count.failed, 1);

@@ -178,7 +178,7 @@ TEST(WebSocketTest, SendsFromManyThreadsArriveWholeAndInEachThreadsOrder) {
     });
   }
   for (auto& t : threads) t.join();
-  ASSERT_TRUE(server.WaitForMessages(kThreads * kEach));
+  ASSERT_TRUE(server.WaitForMessages(static_cast<std::size_t>(kThreads) * kEach));
   std::vector<int> next(kThreads, 0);
   for (const auto& m : server.Messages()) {
     const int t = m.data[0] - '0';

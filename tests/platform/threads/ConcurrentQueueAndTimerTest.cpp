@@ -58,7 +58,7 @@ TEST(ConcurrentQueue, ManyProducersLoseNothing) {
     });
   for (auto& p : producers) p.join();
   ASSERT_EQ(q.Size(), static_cast<std::size_t>(kThreads * kEach));
-  std::vector<bool> seen(kThreads * kEach);
+  std::vector<bool> seen(static_cast<std::size_t>(kThreads) * kEach);
   while (auto v = q.TryPop()) seen[static_cast<std::size_t>(*v)] = true;
   for (bool s : seen) EXPECT_TRUE(s);
 }

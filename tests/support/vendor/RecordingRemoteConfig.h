@@ -81,7 +81,7 @@ class RecordingRemoteConfig final : public platform::RemoteConfig, public CallRe
         }
       }
     }
-    if (done) platform::VendorThread::Post([done, result] { done(result); });
+    if (done) platform::VendorThread::Post([done = std::move(done), result] { done(result); });
   }
 
   std::map<std::string, std::string> fetched_;
