@@ -10,6 +10,9 @@
 
 class RateAppManager : public SingletonBase<RateAppManager> {
  public:
+  // The launch scene has none: the versions reply asks for it.
+  static constexpr bool kCreatedOnFirstUse = true;
+
   enum class RateAppCondition {
     None = 0,
     DeveloperMode = 1,

@@ -12,6 +12,9 @@
 
 class NotificationEventManager : public SingletonBase<NotificationEventManager> {
  public:
+  // The launch scene has none: the first reply or subscriber that needs the hub makes it.
+  static constexpr bool kCreatedOnFirstUse = true;
+
   // Each event passes the sender (always null here) and the record.
   platform::Event<const void*, const FriendCollectionBO&> OnFriendsListUpdated;
   platform::Event<const void*, const GeneralNotificationsBO&> OnNotificationListUpdated;

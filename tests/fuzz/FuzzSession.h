@@ -15,11 +15,14 @@
 #include "app/Links.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
+#include "net/parse/ParseManager.h"
+#include "net/rest/NetworkManager.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Paths.h"
@@ -58,6 +61,10 @@ class Session {
     clock_ = clock.get();
     engine_ = std::make_unique<platform::Engine>(std::move(clock));
     app::InstallLinks();
+    // The launch scene's managers that handlers reach for: the parser runs follow-up requests, the
+    // REST client their retries.
+    platform::SceneObject::Create("ParseManager").AddComponent<ParseManager>();
+    platform::SceneObject::Create("NetworkManager").AddComponent<NetworkManager>();
 
     UserPrefs::SetMemberId(kOwnMemberId);
     UserPrefs::LogInApproved = 1;

@@ -13,6 +13,7 @@
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
 #include "platform/vendor/Vendor.h"
 #include "tests/support/TestEngine.h"
@@ -35,6 +36,8 @@ TEST(AppEventsManager, LoginAndAppOpenAreDroppedUntilTheServiceIsReady) {
   platform::ConsoleCapture console;
   auto service = std::make_shared<RecordingAppEvents>();
   platform::ScopedVendor<platform::AppEvents> scoped(service);
+  // The launch scene builds it.
+  platform::SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
   AppEventsManager* manager = AppEventsManager::Instance();
   ASSERT_NE(manager, nullptr);
 
@@ -66,6 +69,8 @@ TEST(AppEventsManager, AFailedReadinessCheckDropsEveryEventForTheRun) {
   auto service = std::make_shared<RecordingAppEvents>();
   service->status = DependencyStatus::UnavailableUpdateRequired;
   platform::ScopedVendor<platform::AppEvents> scoped(service);
+  // The launch scene builds it.
+  platform::SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
   AppEventsManager* manager = AppEventsManager::Instance();
 
   ASSERT_TRUE(engine.RunUntil([&] { return manager->dependencyStatus() != -1; }, 2.0));

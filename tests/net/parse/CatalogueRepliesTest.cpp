@@ -21,6 +21,7 @@
 #include "net/parse/ReplyReading.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/Format.h"
@@ -67,6 +68,10 @@ class CatalogueRepliesTest : public testing::Test {
     server.Reply("GET", kLifeRewardPath, allowed);
     IAPStoreFactory::Create();
     UserPrefs::MemberInfo.Id = 77;
+    // The launch scene builds these: the parser runs the follow-up requests, the REST client their
+    // retries.
+    platform::SceneObject::Create("ParseManager").AddComponent<ParseManager>();
+    platform::SceneObject::Create("NetworkManager").AddComponent<NetworkManager>();
   }
 
   static std::string InAppLog() { return UserPrefs::DataToEmail.Text(); }

@@ -68,6 +68,10 @@ class LaunchReplies : public testing::Test {
     testing_support::Fake<testing_support::FakeSocial>().memberInfoUpdated = [this](const MemberBO& member) {
       memberEvents.push_back(member.Id);
     };
+    // The launch scene builds these: the parser runs the follow-up requests, the REST client their
+    // retries.
+    platform::SceneObject::Create("ParseManager").AddComponent<ParseManager>();
+    platform::SceneObject::Create("NetworkManager").AddComponent<NetworkManager>();
   }
   void TearDown() override { platform::Localization::Reset(); }
 

@@ -19,7 +19,9 @@
 #include "core/records/RecordJson.h"
 #include "core/records/RoomRecords.h"
 #include "net/parse/ParseManager.h"
+#include "net/rest/NetworkManager.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/image/Image.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
@@ -727,6 +729,10 @@ class LifeRefresh : public MemberReplies {
       refreshedAfter.push_back(Targets());
     };
     UserPrefs::MemberInfo.Id = 77;
+    // The launch scene builds these: the parser runs the follow-up requests, the REST client their
+    // retries.
+    platform::SceneObject::Create("ParseManager").AddComponent<ParseManager>();
+    platform::SceneObject::Create("NetworkManager").AddComponent<NetworkManager>();
   }
 
   static testing_support::ScriptedReply Answer(std::string body) {

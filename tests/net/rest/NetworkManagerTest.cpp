@@ -75,6 +75,8 @@ class NetworkManagerTest : public testing::Test {
     token = ParseManager::OnResponse.Add([this](const std::string& text, Kind kind) {
       deliveries.push_back({text, kind, platform::Time::time()});
     });
+    // The launch scene builds it; it runs the retries.
+    platform::SceneObject::Create("NetworkManager").AddComponent<NetworkManager>();
     caller = &platform::SceneObject::Create("Screen").AddComponent<Caller>();
   }
   void TearDown() override { ParseManager::OnResponse.Remove(token); }

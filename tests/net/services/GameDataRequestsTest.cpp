@@ -114,6 +114,8 @@ class GameDataRequestsTest : public testing::Test {
   }
 
   void CreateRequests() {
+    // The launch scene builds it.
+    platform::SceneObject::Create("GameDataRequests").AddComponent<GameDataRequests>();
     requests = GameDataRequests::Instance();
     Advance(kFrame);
   }

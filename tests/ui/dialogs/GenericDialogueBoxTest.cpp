@@ -17,6 +17,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
@@ -127,6 +128,8 @@ TEST_F(GenericDialogueBoxTest, CancelOnlyClosesAndRaisesNoOk) {
 }
 
 TEST_F(GenericDialogueBoxTest, EveryPressPlaysTheClickSound) {
+  // The launch scene builds it.
+  SceneObject::Create("GameManager").AddComponent<GameManager>();
   GameManager* manager = GameManager::Instance();
   ASSERT_NE(manager, nullptr);
   int clicks = 0;

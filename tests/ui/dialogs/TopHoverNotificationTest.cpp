@@ -80,6 +80,8 @@ struct TopHoverNotificationTest : ::testing::Test {
     holder->transform().SetLocalPosition({0, 540, 0});
     banner = &holder->AddComponent<TopHoverNotification>();
     banner->HoverPrefab = platform::ResourceRef<platform::Layout>("MenusPrefab/TopHoverNotification");
+    // The launch scene builds it.
+    SceneObject::Create("GameManager").AddComponent<GameManager>();
     ASSERT_NE(GameManager::Instance(), nullptr);
     // After the game manager's first frame, which loads the stored member.
     engine.RunFrames(1);
