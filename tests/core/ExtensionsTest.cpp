@@ -120,7 +120,7 @@ TEST(CallbackHelper, CallsPresentCallbacksAndSkipsAbsentOnes) {
   CallbackHelper::Invoke(
       std::function<void(const std::string&)>([&](const std::string& s) { calls.push_back(s); }), "one");
   CallbackHelper::Invoke(std::function<void(int, std::string)>(
-                             [&](int n, std::string s) { calls.push_back(std::to_string(n) + s); }),
+                             [&](int n, const std::string& s) { calls.push_back(std::to_string(n) + s); }),
                          2, "two");
   int sender = 0;
   CallbackHelper::Invoke(EventHandler([&](void* from, const EventArgs&) {

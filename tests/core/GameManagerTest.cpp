@@ -11,16 +11,15 @@
 #include "platform/engine/Clock.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/ArabicShaper.h"
+#include "tests/support/Dates.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
 
+using testing_support::UtcTime;
+
 using namespace std::chrono;
 using testing_support::TestEngine;
-
-platform::DateTime Utc(int y, unsigned m, unsigned d, int h = 0, int mi = 0) {
-  return platform::DateTime{sys_days{year{y} / m / d}.time_since_epoch() + hours{h} + minutes{mi}};
-}
 
 TEST(GameManagerLanguage, GivesTheServerLanguageIdAndShapesOnlyArabic) {
   TestEngine engine;
@@ -70,7 +69,7 @@ TEST(GameManagerSeats, ReadsTheTableOfTheSessionStore) {
 
 TEST(GameManagerDates, ReadsServerDateTextsAsUtc) {
   TestEngine engine;
-  const auto newYear = Utc(2021, 1, 1);
+  const auto newYear = UtcTime(2021, 1, 1);
   struct Case {
     const char* text;
     platform::DateTime when;
@@ -81,7 +80,7 @@ TEST(GameManagerDates, ReadsServerDateTextsAsUtc) {
       {"/Date(1609459200000)/", newYear},
       {"/Date(1609459200000+0300)/", newYear},
       {"1609459200000", newYear},
-      {"/Date(-86400000)/", Utc(1969, 12, 31)},
+      {"/Date(-86400000)/", UtcTime(1969, 12, 31)},
   };
   for (const auto& c : cases) EXPECT_EQ(GameManager::ConvertStringToDate(c.text), c.when) << c.text;
 
@@ -97,12 +96,12 @@ TEST(GameManagerDates, ReadsServerDateTextsAsUtc) {
 TEST(GameManagerDates, BadgeWeekStartsOnTheMondayBeforeTheLastSunday) {
   TestEngine engine;
   // 2026-03-08 is a Sunday; every day up to the Saturday after it refers to Monday 2026-03-02.
-  for (unsigned day = 8; day <= 14; ++day) {
-    platform::Clock::SetUtcNow(sys_days{2026y / 3 / day} + 15h + 20min);
-    EXPECT_EQ(GameManager::CurrentBadgeReference(), Utc(2026, 3, 2, 15, 20)) << day;
+  for (unsigned d = 8; d <= 14; ++d) {
+    platform::Clock::SetUtcNow(sys_days{2026y / 3 / std::chrono::day{d}} + 15h + 20min);
+    EXPECT_EQ(GameManager::CurrentBadgeReference(), UtcTime(2026, 3, 2, 15, 20)) << d;
   }
   platform::Clock::SetUtcNow(sys_days{2026y / 3 / 15} + 1h);
-  EXPECT_EQ(GameManager::CurrentBadgeReference(), Utc(2026, 3, 9, 1));
+  EXPECT_EQ(GameManager::CurrentBadgeReference(), UtcTime(2026, 3, 9, 1));
 }
 
 TEST(GameManagerChecks, AcceptsWellFormedAddressesOnly) {

@@ -15,18 +15,17 @@
 #include "platform/engine/Resources.h"
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Localization.h"
+#include "tests/support/Dates.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
+
+using testing_support::UtcTime;
 
 using namespace std::chrono;
 using platform::Clock;
 using platform::Localization;
 using testing_support::TestEngine;
-
-platform::DateTime At(int y, unsigned m, unsigned d, int h = 0, int mi = 0, int s = 0) {
-  return platform::DateTime{sys_days{year{y} / m / d}} + hours{h} + minutes{mi} + seconds{s};
-}
 
 void SetNow(platform::DateTime now) {
   Clock::SetUtcNow(time_point_cast<Clock::TimePoint::duration>(now));
@@ -160,8 +159,8 @@ TEST_F(LeagueRecordsTest, ReadsTheWholeLeagueJsonWithoutRegardToCase) {
   ASSERT_TRUE(league.leagueSchedule && league.roomSchedule && league.parameters && league.ticketParameters &&
               league.gameParameters && league.subscriptionCriteria && league.prizes);
   EXPECT_TRUE(league.showLeagueGame());
-  EXPECT_EQ(league.leagueSchedule->StartDate(), At(2024, 3, 1));
-  EXPECT_EQ(league.leagueSchedule->EndDate(), At(2024, 3, 8));
+  EXPECT_EQ(league.leagueSchedule->StartDate(), UtcTime(2024, 3, 1));
+  EXPECT_EQ(league.leagueSchedule->EndDate(), UtcTime(2024, 3, 8));
   ASSERT_EQ(league.roomSchedule->size(), 2u);
   EXPECT_EQ((*league.roomSchedule)[0].day, "friday");
   EXPECT_EQ((*league.roomSchedule)[0].start, "20:00:00");
@@ -237,10 +236,10 @@ TEST_F(LeagueRecordsTest, ScheduleDatesReadOnlyInTheLeagueForm) {
     std::optional<platform::DateTime> date;
   };
   const Case cases[] = {
-      {"2024-03-01T0:00:00", At(2024, 3, 1)},
-      {"2024-03-01T9:05:07", At(2024, 3, 1, 9, 5, 7)},
-      {"2024-03-01T09:05:07", At(2024, 3, 1, 9, 5, 7)},
-      {"2024-12-31T23:59:59", At(2024, 12, 31, 23, 59, 59)},
+      {"2024-03-01T0:00:00", UtcTime(2024, 3, 1)},
+      {"2024-03-01T9:05:07", UtcTime(2024, 3, 1, 9, 5, 7)},
+      {"2024-03-01T09:05:07", UtcTime(2024, 3, 1, 9, 5, 7)},
+      {"2024-12-31T23:59:59", UtcTime(2024, 12, 31, 23, 59, 59)},
       {"2024-3-01T0:00:00", std::nullopt},
       {"2024-03-01 0:00:00", std::nullopt},
       {"2024-03-01T0:0:00", std::nullopt},
@@ -264,19 +263,19 @@ TEST_F(LeagueRecordsTest, TheLeagueIsActiveOnlyStrictlyBetweenItsStartAndEnd) {
     bool active;
   };
   const Case cases[] = {
-      {At(2024, 2, 29, 23, 59, 59), false},
-      {At(2024, 3, 1), false},
-      {At(2024, 3, 1) + 1ms, true},
-      {At(2024, 3, 4, 12), true},
-      {At(2024, 3, 8) - 1ms, true},
-      {At(2024, 3, 8), false},
-      {At(2024, 3, 9), false},
+      {UtcTime(2024, 2, 29, 23, 59, 59), false},
+      {UtcTime(2024, 3, 1), false},
+      {UtcTime(2024, 3, 1) + 1ms, true},
+      {UtcTime(2024, 3, 4, 12), true},
+      {UtcTime(2024, 3, 8) - 1ms, true},
+      {UtcTime(2024, 3, 8), false},
+      {UtcTime(2024, 3, 9), false},
   };
   for (const auto& c : cases) {
     SetNow(c.now);
     EXPECT_EQ(league.leagueActiveNow(), c.active) << platform::FormatDate(c.now, "yyyy-MM-dd HH:mm:ss.fff");
   }
-  SetNow(At(2024, 3, 4, 12));
+  SetNow(UtcTime(2024, 3, 4, 12));
   EXPECT_EQ(league.TimeToLeagueEnd(), milliseconds{84h});
   EXPECT_EQ(league.TimeToLeagueStart(), -milliseconds{84h});
   // A date that does not read never opens the league.
@@ -312,87 +311,87 @@ TEST_F(LeagueRecordsTest, RoomOpeningsFallInTheCurrentWeekCountedFromToday) {
   const Case cases[] = {
       {"own day, inside",
        {"friday", "20:00:00", "02:00:00"},
-       At(2024, 3, 1, 21),
-       At(2024, 3, 1, 20),
-       At(2024, 3, 1, 22),
+       UtcTime(2024, 3, 1, 21),
+       UtcTime(2024, 3, 1, 20),
+       UtcTime(2024, 3, 1, 22),
        true,
        false},
       {"own day, after: today's opening, already passed",
        {"friday", "20:00:00", "02:00:00"},
-       At(2024, 3, 1, 23),
-       At(2024, 3, 1, 20),
-       At(2024, 3, 1, 22),
+       UtcTime(2024, 3, 1, 23),
+       UtcTime(2024, 3, 1, 20),
+       UtcTime(2024, 3, 1, 22),
        false,
        false},
       {"own day, at the start instant",
        {"friday", "20:00:00", "02:00:00"},
-       At(2024, 3, 1, 20),
-       At(2024, 3, 1, 20),
-       At(2024, 3, 1, 22),
+       UtcTime(2024, 3, 1, 20),
+       UtcTime(2024, 3, 1, 20),
+       UtcTime(2024, 3, 1, 22),
        false,
        false},
       {"own day, at the end instant",
        {"friday", "20:00:00", "02:00:00"},
-       At(2024, 3, 1, 22),
-       At(2024, 3, 1, 20),
-       At(2024, 3, 1, 22),
+       UtcTime(2024, 3, 1, 22),
+       UtcTime(2024, 3, 1, 20),
+       UtcTime(2024, 3, 1, 22),
        false,
        false},
       {"own day, before",
        {"friday", "20:00:00", "02:00:00"},
-       At(2024, 3, 1, 8),
-       At(2024, 3, 1, 20),
-       At(2024, 3, 1, 22),
+       UtcTime(2024, 3, 1, 8),
+       UtcTime(2024, 3, 1, 20),
+       UtcTime(2024, 3, 1, 22),
        false,
        true},
       {"sunday room seen on a Saturday",
        {"sunday", "10:00:00", "02:00:00"},
-       At(2024, 3, 2, 12),
-       At(2024, 3, 3, 10),
-       At(2024, 3, 3, 12),
+       UtcTime(2024, 3, 2, 12),
+       UtcTime(2024, 3, 3, 10),
+       UtcTime(2024, 3, 3, 12),
        false,
        true},
       {"saturday room seen on a Sunday",
        {"saturday", "10:00:00", "02:00:00"},
-       At(2024, 3, 3, 12),
-       At(2024, 3, 9, 10),
-       At(2024, 3, 9, 12),
+       UtcTime(2024, 3, 3, 12),
+       UtcTime(2024, 3, 9, 10),
+       UtcTime(2024, 3, 9, 12),
        false,
        true},
       // The window is always this week's, so an opening that runs past midnight is not found
       // from the next day.
       {"sunday late room seen early on Monday",
        {"sunday", "23:00:00", "02:00:00"},
-       At(2024, 3, 4, 0, 30),
-       At(2024, 3, 10, 23),
-       At(2024, 3, 11, 1),
+       UtcTime(2024, 3, 4, 0, 30),
+       UtcTime(2024, 3, 10, 23),
+       UtcTime(2024, 3, 11, 1),
        false,
        true},
       {"a day-long opening",
        {"saturday", "9:30:00", "1.00:00:00"},
-       At(2024, 3, 2, 23),
-       At(2024, 3, 2, 9, 30),
-       At(2024, 3, 3, 9, 30),
+       UtcTime(2024, 3, 2, 23),
+       UtcTime(2024, 3, 2, 9, 30),
+       UtcTime(2024, 3, 3, 9, 30),
        true,
        false},
       {"capitalised day never opens",
        {"Friday", "20:00:00", "02:00:00"},
-       At(2024, 3, 1, 21),
+       UtcTime(2024, 3, 1, 21),
        std::nullopt,
        std::nullopt,
        false,
        false},
       {"start that does not read",
        {"friday", "25:00:00", "02:00:00"},
-       At(2024, 3, 1, 21),
+       UtcTime(2024, 3, 1, 21),
        std::nullopt,
        std::nullopt,
        false,
        false},
       {"duration that does not read",
        {"friday", "20:00:00", "2h"},
-       At(2024, 3, 1, 8),
-       At(2024, 3, 1, 20),
+       UtcTime(2024, 3, 1, 8),
+       UtcTime(2024, 3, 1, 20),
        std::nullopt,
        false,
        true},
@@ -419,7 +418,7 @@ TEST_F(LeagueRecordsTest, TheFirstMatchingRoomItemIsTheCurrentAndTheNextRoom) {
                              {"friday", "20:30:00", "03:00:00"},
                              {"sunday", "10:00:00", "02:00:00"},
                              {"saturday", "20:00:00", "02:00:00"}});
-  SetNow(At(2024, 3, 1, 21));
+  SetNow(UtcTime(2024, 3, 1, 21));
   ASSERT_NE(league.CurrentOpenRoom(), nullptr);
   EXPECT_EQ(league.CurrentOpenRoom(), &(*league.roomSchedule)[1]);
   EXPECT_EQ(league.NextRoomSchedule(), &(*league.roomSchedule)[3]);
@@ -429,8 +428,8 @@ TEST_F(LeagueRecordsTest, TheFirstMatchingRoomItemIsTheCurrentAndTheNextRoom) {
 TEST_F(LeagueRecordsTest, CountdownTextFollowsTheLanguageOrder) {
   LoadCountdownTerms();
   const auto league = League("2024-03-01T0:00:00", "2024-03-08T0:00:00");
-  const platform::DateTime end = At(2024, 3, 8);
-  const platform::DateTime start = At(2024, 3, 1);
+  const platform::DateTime end = UtcTime(2024, 3, 8);
+  const platform::DateTime start = UtcTime(2024, 3, 1);
   const std::string shapedEnds = platform::ArabicShaper::ToVisual("ينتهي خلال");
   const std::string shapedOpens = platform::ArabicShaper::ToVisual("تفتح الغرفة خلال");
   using L = UserPrefs::LangTypeEnum;

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/records/RecordJson.h"
+#include "tests/support/Dates.h"
 
 namespace {
+
+using testing_support::UtcTime;
 
 enum class Colour { Red = 0, Green = 1, Blue = 7 };
 constexpr auto EnumNames(Colour) {
@@ -40,11 +43,6 @@ struct Sample {
   JSON_FIELDS(Sample, Count, Big, Ratio, Flag, Title, Note, Shade, When, Child, Children, Numbers, Pair,
               Scores)
 };
-
-platform::DateTime At(int y, unsigned m, unsigned d, int h = 0, int mi = 0) {
-  using namespace std::chrono;
-  return platform::DateTime{sys_days{year{y} / m / d}.time_since_epoch() + hours{h} + minutes{mi}};
-}
 
 TEST(RecordJsonRead, MatchesKeysWithoutRegardToCaseAndKeepsDefaultsForMissingKeys) {
   const auto s = RecordJson::Read<Sample>(
@@ -102,11 +100,11 @@ TEST(RecordJsonRead, ReadsServerAndIsoDates) {
     platform::DateTime when;
   };
   const Case cases[] = {
-      {R"({"When":"/Date(1609459200000+0000)/"})", At(2021, 1, 1)},
-      {R"({"When":"/Date(1609459200000)/"})", At(2021, 1, 1)},
-      {R"({"When":"2024-03-01T08:30:00"})", At(2024, 3, 1, 8, 30)},
-      {R"({"When":"2024-03-01T08:30:00.250Z"})", At(2024, 3, 1, 8, 30) + std::chrono::milliseconds(250)},
-      {R"({"When":"2024-03-01T10:30:00+02:00"})", At(2024, 3, 1, 8, 30)},
+      {R"({"When":"/Date(1609459200000+0000)/"})", UtcTime(2021, 1, 1)},
+      {R"({"When":"/Date(1609459200000)/"})", UtcTime(2021, 1, 1)},
+      {R"({"When":"2024-03-01T08:30:00"})", UtcTime(2024, 3, 1, 8, 30)},
+      {R"({"When":"2024-03-01T08:30:00.250Z"})", UtcTime(2024, 3, 1, 8, 30) + std::chrono::milliseconds(250)},
+      {R"({"When":"2024-03-01T10:30:00+02:00"})", UtcTime(2024, 3, 1, 8, 30)},
   };
   for (const auto& c : cases) {
     const auto s = RecordJson::Read<Sample>(c.json);
@@ -191,7 +189,7 @@ TEST(RecordJsonWrite, WritesFieldsInDeclarationOrderWithoutBlanks) {
   Sample s;
   s.Note = "a \"quoted\"\n line";
   s.Shade = Colour::Blue;
-  s.When = At(2021, 1, 1);
+  s.When = UtcTime(2021, 1, 1);
   s.Numbers = {3};
   s.Scores["t"] = {1, 2};
   EXPECT_EQ(RecordJson::ToEngineJson(s),
@@ -205,7 +203,7 @@ TEST(RecordJsonWrite, ReadsBackWhatItWrites) {
   s.Count = -7;
   s.Big = -9000000000L;
   s.Title = "مرحبا";
-  s.When = At(1999, 12, 31, 23, 59);
+  s.When = UtcTime(1999, 12, 31, 23, 59);
   s.Children = std::vector<Leaf>{{1, "a"}, {2, "b"}};
   const auto back = RecordJson::Read<Sample>(RecordJson::ToEngineJson(s));
   EXPECT_EQ(RecordJson::ToEngineJson(back), RecordJson::ToEngineJson(s));

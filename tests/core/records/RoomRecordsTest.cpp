@@ -13,16 +13,14 @@
 #include "core/records/RecordJson.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
+#include "tests/support/Dates.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
 
-using testing_support::TestEngine;
+using testing_support::UtcTime;
 
-platform::DateTime Utc(int y, unsigned m, unsigned d, int h = 0) {
-  using namespace std::chrono;
-  return platform::DateTime{sys_days{year{y} / m / d}.time_since_epoch() + hours{h}};
-}
+using testing_support::TestEngine;
 
 TEST(RoomRecordsDefaults, FreshRecordsHoldTheirDefaults) {
   const GameDataBO room;
@@ -119,8 +117,8 @@ TEST(RoomRecordsRead, ReadsARoomCatalogueWithKeysInAnyCase) {
   EXPECT_EQ((*data.Premium)[0].ThemeURLHi, 4);
 
   const GameDataBO& event = (*data.Rotating)[0];
-  EXPECT_EQ(event.StartDate, Utc(2026, 1, 1));
-  EXPECT_EQ(event.EndDate, Utc(2026, 1, 8));
+  EXPECT_EQ(event.StartDate, UtcTime(2026, 1, 1));
+  EXPECT_EQ(event.EndDate, UtcTime(2026, 1, 8));
   EXPECT_EQ(event.eventType, GameDataBO::EventType::Ladder);
   EXPECT_EQ(event.length, 31);
   EXPECT_EQ(event.RotatingLives, 3);

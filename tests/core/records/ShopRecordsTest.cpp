@@ -10,14 +10,13 @@
 #include "core/records/RecordJson.h"
 #include "core/records/RewardRecords.h"
 #include "core/records/ShopRecords.h"
+#include "tests/support/Dates.h"
 
 namespace {
 
-using namespace std::chrono;
+using testing_support::UtcTime;
 
-platform::DateTime At(int y, unsigned m, unsigned d, int h = 0, int mi = 0) {
-  return platform::DateTime{sys_days{year{y} / m / d}} + hours{h} + minutes{mi};
-}
+using namespace std::chrono;
 
 TEST(ShopRecordsDefaults, FreshRecordsHoldTheirDefaults) {
   // Subscription owner -1 and deals status -1 come first: screens test them for "not loaded".
@@ -135,8 +134,8 @@ TEST(ShopRecordsCloset, ReadsAClosetWithItemsWithoutRegardToCase) {
   EXPECT_EQ(worn.Id, 551);
   EXPECT_EQ(worn.ProductId, 301);
   EXPECT_EQ(worn.CrystalPrice, 40);
-  EXPECT_EQ(worn.PurchaseDate, At(2024, 3, 1));
-  EXPECT_EQ(worn.ServerTime, At(2024, 3, 1, 10, 30));
+  EXPECT_EQ(worn.PurchaseDate, UtcTime(2024, 3, 1));
+  EXPECT_EQ(worn.ServerTime, UtcTime(2024, 3, 1, 10, 30));
   EXPECT_EQ(worn.Name, "Golden sheesha");
   EXPECT_EQ(worn.Name_AR, "شيشة ذهبية");
   EXPECT_EQ(worn.Description_AR, "تعزيز");
@@ -234,8 +233,8 @@ TEST(ShopRecordsRewards, ReadsTheDailyDealsAnswerWithoutRegardToCase) {
   EXPECT_FLOAT_EQ(deal.OfferPrice, 1.99f);
   EXPECT_EQ(deal.ShopProductAndroid, "kolvisa.deal.1");
   EXPECT_EQ(deal.ShopProductIOS, "com.kolvisa.deal1");
-  EXPECT_EQ(deal.StartDate, At(2024, 3, 1));
-  EXPECT_EQ(deal.EndDate, At(2024, 3, 2));
+  EXPECT_EQ(deal.StartDate, UtcTime(2024, 3, 1));
+  EXPECT_EQ(deal.EndDate, UtcTime(2024, 3, 2));
   EXPECT_EQ(deal.TitleAr, "عرض اليوم");
   EXPECT_EQ(deal.TitleEn, "Today's deal");
   EXPECT_EQ(deal.texture, nullptr);

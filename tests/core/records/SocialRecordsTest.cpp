@@ -11,13 +11,11 @@
 
 #include "core/records/RecordJson.h"
 #include "core/records/SocialRecords.h"
+#include "tests/support/Dates.h"
 
 namespace {
 
-platform::DateTime At(int y, unsigned m, unsigned d, int h = 0, int mi = 0) {
-  using namespace std::chrono;
-  return platform::DateTime{sys_days{year{y} / m / d}.time_since_epoch() + hours{h} + minutes{mi}};
-}
+using testing_support::UtcTime;
 
 TEST(SocialRecordsDefaults, FreshRecordsHoldTheirDocumentedDefaults) {
   const Items item;
@@ -141,7 +139,7 @@ TEST(SocialRecordsRead, ReadsALeaderBoardAndTheMembersOwnRanks) {
   EXPECT_EQ(row.DisplayName, "Rana");
   EXPECT_EQ(row.MemberId, 5);
   EXPECT_FALSE(row.FBImage.has_value());
-  EXPECT_EQ(row.WeekStartDate, At(2026, 1, 1));
+  EXPECT_EQ(row.WeekStartDate, UtcTime(2026, 1, 1));
   EXPECT_EQ(row.TotalQuorinCoins, 12000000000L);
   ASSERT_TRUE(row.TopRankAchievement.has_value());
   EXPECT_EQ(row.TopRankAchievement->LocalAchievement->Position, 4);
@@ -177,7 +175,7 @@ TEST(SocialRecordsRead, ReadsANotificationList) {
   EXPECT_EQ(request.IsType, Items::isType::FRIEND_REQUEST);
   EXPECT_EQ(request.requesterId, 8);
   EXPECT_EQ(request.requesterName, "Ali");
-  EXPECT_EQ(request.CreateDate, At(2026, 1, 1));
+  EXPECT_EQ(request.CreateDate, UtcTime(2026, 1, 1));
   EXPECT_FALSE(request.Title.has_value());
   const Items& news = (*notifications.items)[1];
   EXPECT_EQ(news.IsType, Items::isType::SERVER_NOTIFICATION);

@@ -217,7 +217,7 @@ struct BrokenReply {
 };
 
 std::vector<BrokenReply> BrokenReplies() {
-  const auto member = [](const std::string& key, json value) {
+  const auto member = [](const std::string& key, const json& value) {
     return With(MemberAnswer(), key, value).dump();
   };
   return {

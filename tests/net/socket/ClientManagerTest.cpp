@@ -55,13 +55,14 @@ class FullBacklogListener {
     // One connection fills the queue; wait until the listener holds it, so the client's own
     // handshake can never take its place. Later SYNs are dropped and their connects hang.
     const int first = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(first, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // Left to complete or hang: only the queue it fills matters.
+    (void)::connect(first, reinterpret_cast<sockaddr*>(&address), sizeof address);
     fillers_.push_back(first);
     pollfd queued{listener_, POLLIN, 0};
     ::poll(&queued, 1, 2000);
     const int second = ::socket(AF_INET, SOCK_STREAM, 0);
     ::fcntl(second, F_SETFL, O_NONBLOCK);
-    ::connect(second, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)::connect(second, reinterpret_cast<sockaddr*>(&address), sizeof address);
     fillers_.push_back(second);
   }
   ~FullBacklogListener() {

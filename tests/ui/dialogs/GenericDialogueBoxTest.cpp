@@ -61,7 +61,7 @@ struct GenericDialogueBoxTest : ::testing::Test {
   }
 
   GenericDialogueBox* Open(bool destroyOnClick, const std::vector<Type>& buttons,
-                           std::string message = "Leave?") {
+                           const std::string& message = "Leave?") {
     GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(destroyOnClick, -1);
     if (box) box->DialogueShow("Info", message, buttons);
     return box;
@@ -609,11 +609,11 @@ struct ProfileTest : GenericDialogueBoxTest {
   void SetUp() override {
     GenericDialogueBoxTest::SetUp();
     Constants::SetSERVICE_URL("https://api.example/");
-    testing_support::Fake<testing_support::FakeNetwork>().request = [this](Endpoint endpoint, std::string url,
-                                                                           std::string) {
-      requests.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
-      return WaitFor(&released);
-    };
+    testing_support::Fake<testing_support::FakeNetwork>().request =
+        [this](Endpoint endpoint, const std::string& url, const std::string&) {
+          requests.push_back(url + " " + std::to_string(static_cast<int>(endpoint.kind)));
+          return WaitFor(&released);
+        };
     testing_support::Fake<testing_support::FakeNetwork>().addMemberUpdated =
         [this](std::function<void(const MemberBO&)> handler) {
           listeners.emplace(++lastToken, std::move(handler));

@@ -166,7 +166,7 @@ TEST_F(TopHoverNotificationTest, QueuedTextsSlideInRestAndOutOneAfterAnother) {
     EXPECT_NEAR(samples[run.last].time - start, 3.0, 1.5 * TestEngine::kFrame) << run.text;
     for (std::size_t i = run.first; i <= run.last; ++i) {
       const double e = samples[i].time - start;
-      const float expected = e <= 1 ? 55 * (1 - e) : e <= 2 ? 0 : 55 * (e - 2);
+      const double expected = e <= 1 ? 55 * (1 - e) : e <= 2 ? 0 : 55 * (e - 2);
       ASSERT_NEAR(samples[i].y, expected, 2.0) << run.text << " at " << e << " s";
     }
   }
