@@ -41,6 +41,7 @@ constexpr std::string_view kGeneralDate = "MM/dd/yyyy HH:mm:ss";
 constexpr std::string_view kDisposedEarly =
     "Socket failed to connect: socket was disposed early. (This message is harmless inside our "
     "reconnection routine)";
+constexpr std::string_view kPeerClosed = "received zero bytes! the server closed the connection";
 
 // The socket layer's lines in the in-app log.
 void Log(const std::string& text) {
@@ -256,7 +257,8 @@ void ClientManager::OnReceived(Connection* connection, platform::SocketError err
     return;
   }
   if (data.empty()) {
-    EndConnection("received zero bytes! " + std::string(platform::SocketErrorName(error)));
+    // An orderly close reports no error, and the name of no error ("Success") says nothing.
+    EndConnection(std::string(kPeerClosed));
     return;
   }
   const std::string text = connection->decoder.Decode(data);

@@ -14,6 +14,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
+#include "platform/text/OneLine.h"
 #include "services/LogManager.h"
 #include "services/RemoteConfigurationManager.h"
 
@@ -23,6 +24,9 @@ namespace {
 
 constexpr std::string_view kLobbyHeader = "-10";
 constexpr int kErrorFrame = 25;
+constexpr std::string_view kOverLongFrame =
+    "Dropped a frame of more than 262144 bytes; its text is skipped up to its \";\"";
+static_assert(FrameSplitter::kMaxFrameBytes == 262144);
 
 platform::Component* FindTableDecoder() {
   return ::FindTableDecoder("KolvisaUIMessage", "KolvisaUIMessage");
@@ -37,27 +41,22 @@ platform::Component* FindLobbyDecoder() {
 
 void CommParseManager::DataExtractor(const std::string& newData) {
   if (newData.empty()) return;
-  // Removing every CR and every LF also removes each CRLF pair.
-  std::string text;
-  text.reserve(newData.size());
-  for (const char c : newData)
-    if (c != '\0' && c != '\r' && c != '\n') text += c;
-  if (text.empty()) return;
-
   std::lock_guard lock(bufferMutex_);
-  dataBuffer += text;
-  std::size_t start = 0;
-  for (std::size_t end; (end = dataBuffer.find(';', start)) != std::string::npos; start = end + 1) {
-    if (end == start) continue;
-    const std::string_view frame = std::string_view(dataBuffer).substr(start, end - start);
-    CommParser(std::string(FrameText::Trim(frame)));
-    GameManager::addDataToString("RECEIVED : " + FrameText::Loggable(frame), false);
-  }
-  dataBuffer.erase(0, start);
+  dataBuffer.Feed(
+      newData,
+      [this](std::string_view frame) {
+        CommParser(std::string(FrameText::Trim(frame)));
+        GameManager::addDataToString("RECEIVED : " + FrameText::Loggable(frame), false);
+      },
+      [this] {
+        platform::Console::Warning(kOverLongFrame);
+        GameManager::AddDataToEmailLog(this, kOverLongFrame);
+      });
 }
 
 void CommParseManager::CommParser(const std::string& frame) {
-  const std::string shown = FrameText::Loggable(frame);
+  // The server's text reaches a terminal escaped and bounded, never raw.
+  const std::string shown = platform::OneLine(FrameText::Loggable(frame), kShownFrameBytes);
   platform::Console::Log("Recieve        :::         " + shown);
   LogManager::LogSocketResponse(shown);
 
@@ -89,7 +88,7 @@ SocketFrame CommParseManager::ConvertToArray(std::string_view frame) {
 
 void CommParseManager::ClearBuffer() {
   std::lock_guard lock(bufferMutex_);
-  dataBuffer.clear();
+  dataBuffer.Clear();
 }
 
 std::optional<platform::Clock::TimePoint> CommParseManager::LastPing() const {

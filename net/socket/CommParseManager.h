@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "net/socket/FrameDecoders.h"
+#include "net/socket/FrameSplitter.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
@@ -44,7 +45,11 @@ class CommParseManager : public platform::Component {
   // Counts rendered frames towards the next weak-connection check.
   int step = kQuietStep;
 
-  // One decoded chunk of socket text (I/O thread).
+  // Console lines show at most this much of a received frame.
+  static constexpr std::size_t kShownFrameBytes = 1024;
+
+  // One decoded chunk of socket text (I/O thread). A frame longer than
+  // FrameSplitter::kMaxFrameBytes is dropped with one line in each log.
   void DataExtractor(const std::string& newData);
   // Sorts one whole frame into its queue (I/O thread).
   void CommParser(const std::string& frame);
@@ -69,7 +74,8 @@ class CommParseManager : public platform::Component {
   // Each connection's socket completes on a thread of its own, so the old connection's last chunk
   // and the new one's first may meet here.
   std::mutex bufferMutex_;
-  std::string dataBuffer;
+  // The received text not yet closed by ";".
+  FrameSplitter dataBuffer;
   // Local clock time; the epoch = never.
   std::atomic<platform::Clock::TimePoint> lastPing_{};
 };

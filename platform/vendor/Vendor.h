@@ -23,8 +23,8 @@ namespace platform {
 // "[Clipboard] set 12 characters": one console line for one call of a service.
 void VendorLog(std::string_view service, std::string_view text);
 
-// Outside text (titles, paths, names from the server) shown in such a line: kept on one line
-// (line feeds as \n, other control characters as '?') and cut after `shown` bytes; quoted or not.
+// Outside text (titles, paths, names from the server) shown in such a line: platform::OneLine
+// (escaped, on one line, cut within `shown` bytes); quoted or not.
 std::string VendorOneLine(std::string_view text, std::size_t shown = 160);
 std::string VendorQuoted(std::string_view text, std::size_t shown = 160);
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/engine/Console.h"
+#include "platform/text/OneLine.h"
 #include "platform/vendor/Vendor.h"
 
 namespace platform {
@@ -17,14 +18,7 @@ void VendorLog(std::string_view service, std::string_view text) {
 }
 
 std::string VendorOneLine(std::string_view text, std::size_t shown) {
-  std::string out;
-  for (char c : text.substr(0, shown)) {
-    if (c == '\n')
-      out += "\\n";
-    else
-      out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-  }
-  return text.size() > shown ? out + "..." : out;
+  return OneLine(text, shown);
 }
 
 std::string VendorQuoted(std::string_view text, std::size_t shown) {

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,6 +55,13 @@ class LoopbackTcpServer {
   bool Write(const std::string& text) {
     return client_ >= 0 &&
            ::send(client_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+
+  // Bytes written that the client's side has not taken yet (still queued here).
+  std::size_t Unsent() const {
+    int queued = 0;
+    if (client_ < 0 || ::ioctl(client_, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
   }
 
   void CloseClient() {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +131,17 @@ class ClientManagerTest : public testing::Test {
 
   std::string Log() const { return UserPrefs::DataToEmail.Text(); }
 
+  // The server sends `text` 10 KB every tenth of a second, each piece taken by the client before
+  // the next is written, as a slow line brings it.
+  void WriteSlowly(const std::string& text) {
+    constexpr std::size_t kPiece = 10 * 1024;
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+      ASSERT_TRUE(server.Write(text.substr(at, kPiece)));
+      engine.Step(0.1);
+      ASSERT_TRUE(engine.RunUntil([&] { return server.Unsent() == 0; }, 5)) << "at byte " << at;
+    }
+  }
+
   TestEngine engine;
   platform::ConsoleCapture console;
   LoopbackTcpServer server;
@@ -197,13 +209,14 @@ TEST_F(ClientManagerTest, ServerClosingEndsTheConnectionWithItsReasonOnTheMainTh
   EXPECT_TRUE(disconnectOnMainThread);
   EXPECT_FALSE(client->IsConnected());
   EXPECT_FALSE(client->_handShakeDone.load());
-  EXPECT_NE(Log().find("Connection lost. Reason: received zero bytes! Success"), std::string::npos);
+  EXPECT_NE(Log().find("Connection lost. Reason: received zero bytes! the server closed the connection"),
+            std::string::npos);
   ASSERT_EQ(Warnings().size(), 1u);
-  EXPECT_EQ(Warnings()[0], "Connection lost. Reason: received zero bytes! Success");
+  EXPECT_EQ(Warnings()[0], "Connection lost. Reason: received zero bytes! the server closed the connection");
 
   // The report was posted in the frame that filed it, connectivity being there.
   ASSERT_EQ(Posted().size(), 1u);
-  EXPECT_EQ(Posted()[0].endConnectionReason, "received zero bytes! Success");
+  EXPECT_EQ(Posted()[0].endConnectionReason, "received zero bytes! the server closed the connection");
   EXPECT_EQ(Posted()[0].connectionTotalSeconds, "75");
   EXPECT_EQ(Posted()[0].gameID, -1);
   EXPECT_FALSE(platform::Prefs::HasKey("ConLog"));
@@ -216,8 +229,39 @@ TEST_F(ClientManagerTest, ServerClosingEndsTheConnectionWithItsReasonOnTheMainTh
   Welcome();
   engine.RunFrames(1);
   ASSERT_EQ(RemoteLogs().size(), 1u);
-  EXPECT_EQ(RemoteLogs()[0], "Connection lost. Reason: received zero bytes! Success");
+  EXPECT_EQ(RemoteLogs()[0],
+            "Connection lost. Reason: received zero bytes! the server closed the connection");
   EXPECT_EQ(client->gameSessionConnectionCounter.load(), 2);
+}
+
+TEST_F(ClientManagerTest, AServerClosingDuringATwoMegabyteUnterminatedFrameIsNoticedWithinASecond) {
+  Connect();
+  Welcome();
+  // 2 MB without ";" at about 100 KB/s: 10 KB every tenth of a second.
+  WriteSlowly(std::string(2050 * 1024, 'x'));
+  EXPECT_EQ(disconnects, 0);
+  server.CloseClient();
+  const auto closed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 1));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+  EXPECT_NE(Log().find("Connection lost. Reason: received zero bytes! the server closed the connection"),
+            std::string::npos);
+  EXPECT_EQ(console.Count("Dropped a frame of more than 262144 bytes"), 1);
+  EXPECT_TRUE(table->frames.empty());
+}
+
+TEST_F(ClientManagerTest, AFrameOverTheCapIsDroppedAndTheConnectionGoesOn) {
+  Connect();
+  Welcome();
+  WriteSlowly("77,1," + std::string(300 * 1024, 'x') + ";78,2,ok;");
+  ASSERT_TRUE(engine.RunUntil([&] { return !table->frames.empty(); }, 5));
+  ASSERT_TRUE(server.Write("79,3,1;"));
+  ASSERT_TRUE(engine.RunUntil([&] { return table->frames.size() == 2; }, 5));
+  EXPECT_EQ(table->frames, (std::vector<SocketFrame>{{"78", "2", "ok"}, {"79", "3", "1"}}));
+  EXPECT_EQ(console.Count("Dropped a frame of more than 262144 bytes"), 1);
+  EXPECT_EQ(Log().find("xxxxxxxx"), std::string::npos) << "the dropped text reached the log";
+  EXPECT_EQ(disconnects, 0);
+  EXPECT_TRUE(client->IsConnected());
 }
 
 TEST_F(ClientManagerTest, ARefusedConnectRaisesTheDisconnectWithoutAReport) {

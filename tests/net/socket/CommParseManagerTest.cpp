@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -306,6 +307,94 @@ TEST_F(CommParseManagerTest, LogsEveryFrameWithTheTablePasswordMasked) {
     EXPECT_FALSE(console.Contains(secret));
     for (const std::string& line : traced) EXPECT_EQ(line.find(secret), std::string::npos);
   }
+}
+
+TEST_F(CommParseManagerTest, AFrameOverTheCapIsDroppedWithOneLineAndLaterFramesArrive) {
+  constexpr std::size_t kCap = FrameSplitter::kMaxFrameBytes;
+  const std::string head = "12,41,";
+  const std::string fits = head + std::string(kCap - head.size(), 'x');
+  const std::string over = fits + "y";
+  // Cut into chunks of `size` bytes.
+  auto chunked = [](const std::string& text, std::size_t size) {
+    std::vector<std::string> chunks;
+    for (std::size_t at = 0; at < text.size(); at += size) chunks.push_back(text.substr(at, size));
+    return chunks;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::size_t drops;
+    std::vector<SocketFrame> table;
+  };
+  const std::vector<Case> cases = {
+      {"at the cap, in one chunk",
+       {fits + ";12,9,1;"},
+       0,
+       {{"12", "41", fits.substr(head.size())}, {"12", "9", "1"}}},
+      {"at the cap, dropped bytes not counted",
+       chunked(fits.substr(0, 100) + "\r\n\0"s + fits.substr(100) + ";12,9,1;", 4096),
+       0,
+       {{"12", "41", fits.substr(head.size())}, {"12", "9", "1"}}},
+      {"over the cap, in one chunk", {over + ";12,9,1;"}, 1, {{"12", "9", "1"}}},
+      {"over the cap, cut into 4096-byte chunks", chunked(over + ";12,9,1;", 4096), 1, {{"12", "9", "1"}}},
+      {"over the cap by far, its tail in the chunk of the next frame",
+       [&] {
+         std::vector<std::string> chunks = chunked(std::string(3 * kCap, 'x'), 8192);
+         chunks.push_back("zzz;12,9,1;");
+         return chunks;
+       }(),
+       1,
+       {{"12", "9", "1"}}},
+      {"two over the cap", {over + ";", over + ";12,9,1;"}, 2, {{"12", "9", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.Clear();
+    UserPrefs::DataToEmail.Replace("");
+    Feed(c.chunks);
+    EXPECT_EQ(TakeQueued().table, c.table);
+    EXPECT_EQ(console.Count("Dropped a frame of more than 262144 bytes"), static_cast<int>(c.drops));
+    const std::string log = UserPrefs::DataToEmail.Text();
+    std::size_t logged = 0;
+    for (std::size_t at = 0;
+         (at = log.find("[CommParseManager]: Dropped a frame of more than", at)) != std::string::npos; ++at)
+      ++logged;
+    EXPECT_EQ(logged, c.drops);
+    parser->ClearBuffer();
+  }
+}
+
+TEST_F(CommParseManagerTest, ClearBufferEndsTheSkippingOfAnOverLongFrame) {
+  parser->DataExtractor(std::string(FrameSplitter::kMaxFrameBytes + 1, 'x'));
+  parser->ClearBuffer();
+  parser->DataExtractor("12,9,1;");
+  EXPECT_EQ(TakeQueued().table, (std::vector<SocketFrame>{{"12", "9", "1"}}));
+}
+
+TEST_F(CommParseManagerTest, ReceivedFramesReachTheConsoleEscapedAndBounded) {
+  const std::string longField(5000, 'a');
+  parser->DataExtractor(
+      "12,69,\x1b[2J\x07"
+      "bell\xc2\x85,\xef\xbf\xbd;12,69," +
+      longField + ";");
+  EXPECT_TRUE(console.Contains(R"(Recieve        :::         12,69,\x1B[2J\x07bell\u0085,)"
+                               "\xef\xbf\xbd"));
+  std::size_t longest = 0;
+  for (const auto& line : console.Lines()) {
+    longest = std::max(longest, line.text.size());
+    EXPECT_EQ(line.text.find('\x1b'), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find('\x07'), std::string::npos) << line.text;
+  }
+  EXPECT_LT(longest, CommParseManager::kShownFrameBytes + 100);
+  EXPECT_TRUE(console.Contains("Recieve        :::         12,69," + longField.substr(0, 500)));
+  EXPECT_TRUE(console.Contains("a..."));
+  // The frames themselves are untouched.
+  const Queued queued = TakeQueued();
+  ASSERT_EQ(queued.table.size(), 2U);
+  EXPECT_EQ(queued.table[0][2],
+            "\x1b[2J\x07"
+            "bell\xc2\x85");
+  EXPECT_EQ(queued.table[1][2], longField);
 }
 
 TEST_F(CommParseManagerTest, OnlyLobbyFramesMoveLastPing) {
