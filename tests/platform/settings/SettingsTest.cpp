@@ -131,8 +131,11 @@ TEST_F(SettingsFile, AFileWithOneSettingKeepsEveryOtherDefault) {
   Use(R"({"GamePort": 9700})");
   platform::ConsoleCapture console;
   EXPECT_EQ(Settings::Int("GamePort"), 9700);
-  for (const auto& c : kDefaults)
-    if (std::string_view(c.name) != "GamePort") EXPECT_EQ(Settings::Text(c.name), c.value) << c.name;
+  for (const auto& c : kDefaults) {
+    if (std::string_view(c.name) != "GamePort") {
+      EXPECT_EQ(Settings::Text(c.name), c.value) << c.name;
+    }
+  }
   for (const auto& c : kDefaults) {
     auto names = Settings::Names();
     EXPECT_NE(std::find(names.begin(), names.end(), c.name), names.end()) << c.name;
@@ -169,8 +172,11 @@ TEST_F(SettingsFile, ABrokenFileIsOneErrorNamingItAndTheClientRunsOnDefaults) {
     Use(c.json);
     SetEnv("KOLVISA_GAME_HOST", "env.example");
     platform::ConsoleCapture console;
-    for (const auto& d : kDefaults)
-      if (std::string_view(d.name) != "GameHost") EXPECT_EQ(Settings::Text(d.name), d.value) << c.label;
+    for (const auto& d : kDefaults) {
+      if (std::string_view(d.name) != "GameHost") {
+        EXPECT_EQ(Settings::Text(d.name), d.value) << c.label;
+      }
+    }
     EXPECT_EQ(Settings::Int("GamePort"), 9650) << c.label;
     EXPECT_EQ(Settings::Text("GameHost"), "env.example") << c.label << ": the environment still overrides";
     EXPECT_EQ(Settings::Text("RestSigningKey"), "") << c.label;
