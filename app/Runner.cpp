@@ -50,11 +50,13 @@ std::string Usage() {
          "  --data-dir DIR     the data directory (also KOLVISA_DATA_DIR)\n"
          "  --scene NAME       build resources/NAME.json instead of the client's Launch scene\n"
          "  --unpaced          run frames back to back; game time still advances a frame step each\n"
-         "       kolvisa prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]\n";
+         "       kolvisa [--data-dir DIR] prefs list|get KEY|set KEY int|float|text VALUE|delete KEY\n"
+         "               [--data-dir DIR]\n";
 }
 
 OptionsParse ParseOptions(const std::vector<std::string>& args) {
   OptionsParse r;
+  std::string clientOption;  // the first option that only the client takes
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -66,6 +68,7 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
+    if (a != "--data-dir" && a != "prefs" && clientOption.empty()) clientOption = a;
     if (a == "--seconds") {
       double s = 0;
       if (!value(v)) return r;
@@ -104,6 +107,13 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       r.options.unpaced = true;
     } else if (a == "--help" || a == "-h") {
       r.options.help = true;
+    } else if (a == "prefs") {
+      if (!clientOption.empty()) {
+        r.error = clientOption + " does not go with prefs (only --data-dir does)";
+        return r;
+      }
+      r.options.prefs.emplace(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      return r;
     } else {
       r.error = "unknown option \"" + a + "\"";
       return r;
@@ -255,48 +265,73 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
   };
   if (words.empty()) return usage("a command is needed");
   const std::string& command = words[0];
-  if (command == "list" && words.size() == 1) {
+  const bool reads = (command == "list" && words.size() == 1) || (command == "get" && words.size() == 2);
+  const bool deletes = command == "delete" && words.size() == 2;
+  const bool sets = command == "set" && words.size() == 4;
+  if (!reads && !deletes && !sets)
+    return usage("unknown prefs command \"" + command + "\" or wrong number of arguments");
+
+  // The value is checked before the store is touched: a bad command changes nothing.
+  std::optional<int> intValue;
+  std::optional<float> floatValue;
+  if (sets) {
+    const std::string& kind = words[2];
+    const std::string& text = words[3];
+    if (words[1].empty()) return usage("the key is empty");
+    if (kind == "int") {
+      intValue = IntegerText::Parse<int>(text);
+      if (!intValue) return usage("\"" + text + "\" is not a whole number");
+    } else if (kind == "float") {
+      float v = 0;
+      const char* last = text.data() + text.size();
+      auto [end, ec] = std::from_chars(text.data(), last, v);
+      if (ec != std::errc() || end != last || text.empty()) return usage("\"" + text + "\" is not a number");
+      floatValue = v;
+    } else if (kind != "text") {
+      return usage("the kind is int, float or text, not \"" + kind + "\"");
+    }
+  }
+
+  // Unlike the client, the shell never sets an unreadable store aside; reading it changes nothing.
+  std::string why;
+  const auto access = reads ? platform::Prefs::Access::ReadOnly : platform::Prefs::Access::Recover;
+  if (!platform::Prefs::ReadKeepingUnreadable(access, why)) {
+    err << "kolvisa prefs: the store " << platform::Prefs::StoreFile().string() << " cannot be read (" << why
+        << "); it was left as it is\n";
+    return kExitPrefsNotFound;
+  }
+  auto save = [&] {
+    if (platform::Prefs::Save()) return kExitOk;
+    err << "kolvisa prefs: the change was not saved to " << platform::Prefs::StoreFile().string()
+        << " (see the line above)\n";
+    return kExitPrefsSaveFailed;
+  };
+
+  if (command == "list") {
     for (const auto& key : platform::Prefs::Keys())
       out << key << " " << KindName(*platform::Prefs::KindOf(key)) << " " << ShowPref(key) << "\n";
     return kExitOk;
   }
-  if ((command == "get" || command == "delete") && words.size() == 2) {
-    const std::string& key = words[1];
-    if (!platform::Prefs::HasKey(key)) {
-      err << "kolvisa prefs: no key \"" << key << "\"\n";
-      return kExitStartFailed;
-    }
-    if (command == "get") {
-      out << ShowPref(key) << "\n";
-      return kExitOk;
-    }
-    platform::Prefs::DeleteKey(key);
-    return platform::Prefs::Save() ? kExitOk : kExitStartFailed;
+  const std::string& key = words[1];
+  if (sets) {
+    if (intValue)
+      platform::Prefs::SetInt(key, *intValue);
+    else if (floatValue)
+      platform::Prefs::SetFloat(key, *floatValue);
+    else
+      platform::Prefs::SetString(key, words[3]);
+    return save();
   }
-  if (command == "set" && words.size() == 4) {
-    const std::string& key = words[1];
-    const std::string& kind = words[2];
-    const std::string& text = words[3];
-    if (key.empty()) return usage("the key is empty");
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (kind == "int") {
-      const std::optional<int> v = IntegerText::Parse<int>(text);
-      if (!v) return usage("\"" + text + "\" is not a whole number");
-      platform::Prefs::SetInt(key, *v);
-    } else if (kind == "float") {
-      float v = 0;
-      auto [end, ec] = std::from_chars(first, last, v);
-      if (ec != std::errc() || end != last || text.empty()) return usage("\"" + text + "\" is not a number");
-      platform::Prefs::SetFloat(key, v);
-    } else if (kind == "text") {
-      platform::Prefs::SetString(key, text);
-    } else {
-      return usage("the kind is int, float or text, not \"" + kind + "\"");
-    }
-    return platform::Prefs::Save() ? kExitOk : kExitStartFailed;
+  if (!platform::Prefs::HasKey(key)) {
+    err << "kolvisa prefs: no key \"" << key << "\"\n";
+    return kExitPrefsNotFound;
   }
-  return usage("unknown prefs command \"" + command + "\" or wrong number of arguments");
+  if (command == "get") {
+    out << ShowPref(key) << "\n";
+    return kExitOk;
+  }
+  platform::Prefs::DeleteKey(key);
+  return save();
 }
 
 }  // namespace app

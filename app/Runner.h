@@ -21,6 +21,8 @@ struct Options {
   // one frame step each, so game time, --seconds and a script's waits count frames, not real time.
   bool unpaced = false;
   bool help = false;
+  // `prefs` and the words after it: the preference command instead of the client.
+  std::optional<std::vector<std::string>> prefs;
 };
 
 struct OptionsParse {
@@ -41,8 +43,14 @@ constexpr int kExitScreenshotFailed = 4;
 
 int RunClient(const Options& options, std::ostream& out, std::ostream& err);
 
-// `kolvisa prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--data-dir DIR]`, the
-// arguments after "prefs". A missing key exits 1, a bad command 2.
+// The preference command's own exits: a missing key or an unreadable store (left as it is), and a
+// change that could not be saved.
+constexpr int kExitPrefsNotFound = 1;
+constexpr int kExitPrefsSaveFailed = 5;
+
+// `kolvisa [--data-dir DIR] prefs list|get KEY|set KEY int|float|text VALUE|delete KEY
+// [--data-dir DIR]`, the arguments after "prefs" (main puts a --data-dir given before "prefs"
+// first). A bad command exits 2 before the store is read.
 int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -6,12 +6,15 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "prefs")
-    return app::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   app::OptionsParse parsed = app::ParseOptions(args);
   if (!parsed.error.empty()) {
     std::cerr << "kolvisa: " << parsed.error << "\n" << app::Usage();
     return app::kExitUsage;
+  }
+  if (auto& prefs = parsed.options.prefs) {
+    // A --data-dir after "prefs" comes later, so it wins.
+    if (parsed.options.dataDir) prefs->insert(prefs->begin(), {"--data-dir", *parsed.options.dataDir});
+    return app::RunPrefsCommand(*prefs, std::cout, std::cerr);
   }
   if (parsed.options.help) {
     std::cout << app::Usage();

@@ -34,13 +34,13 @@ Address& Current() {
 
 std::string& GameServerAddress::HostAddress() {
   auto& stored = Current().host;
-  if (!stored) stored = platform::Settings::Text("GameHost", "127.0.0.1");
+  if (!stored) stored = platform::Settings::Text("GameHost");
   return *stored;
 }
 
 int& GameServerAddress::port() {
   auto& stored = Current().port;
-  if (!stored) stored = platform::Settings::Int("GamePort", 9650);
+  if (!stored) stored = platform::Settings::Int("GamePort");
   return *stored;
 }
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 NetworkReachability Connectivity::Reachability() {
-  const std::string network = Settings::Text("Network", "wifi");
+  const std::string network = Settings::Text("Network");
   if (network == "wifi") return NetworkReachability::ReachableViaLocalAreaNetwork;
   if (network == "mobile") return NetworkReachability::ReachableViaCarrierDataNetwork;
   if (network == "offline") return NetworkReachability::NotReachable;

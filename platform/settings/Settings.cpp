@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "platform/engine/Console.h"
 #include "platform/engine/StaticReset.h"
@@ -44,16 +46,107 @@ std::filesystem::path DefaultFile() {
   return std::filesystem::path(KOLVISA_DEFAULT_RESOURCES).parent_path() / "config" / "client.json";
 }
 
+// Every setting the client reads, with its value when neither the file nor the environment sets
+// it. Secret settings have no built-in value: a key or token never sits in the code.
+constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
+    {"ServiceUrl", "http://127.0.0.1:8080/v0.1/"},
+    {"GameHost", "127.0.0.1"},
+    {"GamePort", "9650"},
+    {"Network", "wifi"},
+    {"WebSocketUrl", "ws://127.0.0.1:8081"},
+    {"DataDir", ""},
+    {"RestSigningKey", ""},
+    {"RestRequestHashSecret", ""},
+    {"RestAuthorizationKeyPrefixSecret", ""},
+    {"AppIosHelpdeskLink", ""},
+    {"DeviceName", ""},
+    {"DeviceId", ""},
+    {"DeviceType", "Handheld"},
+    {"SystemName", ""},
+    {"DeviceModel", ""},
+    {"SystemVersion", ""},
+    {"RemoteConfigUrl", ""},
+    {"AnalyticsGameKey", ""},
+    {"AnalyticsSecretKey", ""},
+    {"AppEventsStatus", "available"},
+    {"TrackingAuthorizationStatus", "not_determined"},
+    {"TrackingAuthorizationAnswer", "denied"},
+    {"HelpDeskDomain", ""},
+    {"HelpDeskAppId", ""},
+    {"HelpDeskApiKey", ""},
+    {"HelpDeskUnreadCount", "0"},
+    {"BlobStorageUrl", ""},
+    {"BlobStorageAccount", ""},
+    {"BlobStorageAccountKey", ""},
+    {"LogCollectionUrl", ""},
+    {"LogCollectionToken", ""},
+    {"MessageBoxAnswer", ""},
+    {"GalleryPermission", "ask"},
+    {"GalleryPermissionAnswer", "granted"},
+    {"GalleryFolder", ""},
+};
+
+constexpr bool NamedSecret(std::string_view name) {
+  for (std::string_view end : {"Key", "Password", "Secret", "Token"})
+    if (name.ends_with(end)) return true;
+  return false;
+}
+
+constexpr bool SecretsHaveNoDefault() {
+  for (const auto& [name, value] : kDefaults)
+    if (NamedSecret(name) && !value.empty()) return false;
+  return true;
+}
+static_assert(SecretsHaveNoDefault(), "a secret setting's default must stay empty");
+
+std::string_view Default(std::string_view name) {
+  for (const auto& [known, value] : kDefaults)
+    if (known == name) return value;
+  return {};
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+  int out = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return out;
+}
+
+// Where the parser stopped, as a person counts: line and column from 1. Only the position is
+// shown, never the text there, which may be part of a secret.
+std::string Position(const std::string& text, std::size_t byte) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 std::map<std::string, std::string, std::less<>> ReadFile(const std::filesystem::path& file) {
   std::map<std::string, std::string, std::less<>> out;
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
-    Console::Warning("settings: cannot read " + file.string() + "; only the environment applies");
+    Console::Warning("settings: cannot read " + file.string() + "; using the built-in defaults");
     return out;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    Console::Error("settings: " + file.string() + " is not a JSON object; only the environment applies");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& failure) {
+    Console::Error("settings: " + file.string() + " is not a JSON object (it does not parse at " +
+                   Position(text, failure.byte) + "); using the built-in defaults");
+    return out;
+  }
+  if (!doc.is_object()) {
+    Console::Error("settings: " + file.string() + " is not a JSON object (its top level is " +
+                   std::string(doc.type_name()) + "); using the built-in defaults");
     return out;
   }
   for (auto& [key, value] : doc.items()) {
@@ -62,7 +155,8 @@ std::map<std::string, std::string, std::less<>> ReadFile(const std::filesystem::
     else if (value.is_number() || value.is_boolean())
       out[key] = value.dump();
     else
-      Console::Error("settings: \"" + key + "\" in " + file.string() + " is not a text, number or flag");
+      Console::Error("settings: \"" + key + "\" in " + file.string() +
+                     " is not a text, number or flag; using its default");
   }
   return out;
 }
@@ -72,10 +166,6 @@ const std::map<std::string, std::string, std::less<>>& Values() {
   State& s = S();
   if (!s.values) s.values = ReadFile(s.file ? *s.file : DefaultFile());
   return *s.values;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 }  // namespace
@@ -98,12 +188,21 @@ std::string Settings::EnvironmentName(std::string_view name) {
 std::optional<std::string> Settings::Find(std::string_view name) {
   {
     std::lock_guard lock(S().mutex);
-    if (auto it = S().overrides.find(name); it != S().overrides.end()) return it->second;
+    // An empty override clears what the environment and the file say: the default stands.
+    if (auto it = S().overrides.find(name); it != S().overrides.end()) {
+      if (!it->second.empty()) return it->second;
+      if (const std::string_view value = Default(name); !value.empty()) return std::string(value);
+      return std::nullopt;
+    }
   }
-  if (const char* env = std::getenv(EnvironmentName(name).c_str())) return std::string(env);
-  std::lock_guard lock(S().mutex);
-  const auto& values = Values();
-  if (auto it = values.find(name); it != values.end()) return it->second;
+  // An empty value leaves the next source its say: an empty variable or file entry is no setting.
+  if (const char* env = std::getenv(EnvironmentName(name).c_str()); env && *env) return std::string(env);
+  {
+    std::lock_guard lock(S().mutex);
+    const auto& values = Values();
+    if (auto it = values.find(name); it != values.end() && !it->second.empty()) return it->second;
+  }
+  if (const std::string_view value = Default(name); !value.empty()) return std::string(value);
   return std::nullopt;
 }
 
@@ -113,23 +212,25 @@ std::string Settings::Text(std::string_view name, std::string_view fallback) {
 }
 
 int Settings::Int(std::string_view name, int fallback) {
+  // A built-in whole number wins over the caller's fallback.
+  const int defaultValue = WholeNumber(Default(name)).value_or(fallback);
   auto v = Find(name);
-  if (!v || v->empty()) return fallback;
-  int out = 0;
-  auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
-  if (ec != std::errc() || end != v->data() + v->size()) {
+  if (!v || v->empty()) return defaultValue;
+  const std::optional<int> out = WholeNumber(*v);
+  if (!out) {
     Console::Error("settings: " + std::string(name) + " should be a whole number, not \"" + Printable(name) +
-                   "\"; using " + std::to_string(fallback));
-    return fallback;
+                   "\"; using " + std::to_string(defaultValue));
+    return defaultValue;
   }
-  return out;
+  return *out;
 }
 
 std::vector<std::string> Settings::Names() {
   std::lock_guard lock(S().mutex);
-  std::vector<std::string> out;
-  for (const auto& [key, value] : Values()) out.push_back(key);
-  return out;
+  std::set<std::string, std::less<>> names;
+  for (const auto& [name, value] : kDefaults) names.emplace(name);
+  for (const auto& [key, value] : Values()) names.insert(key);
+  return {names.begin(), names.end()};
 }
 
 void Settings::Override(std::string name, std::string value) {
@@ -143,8 +244,7 @@ void Settings::MarkSecret(std::string name) {
 }
 
 bool Settings::IsSecret(std::string_view name) {
-  for (std::string_view end : {"Key", "Password", "Secret", "Token"})
-    if (EndsWith(name, end)) return true;
+  if (NamedSecret(name)) return true;
   std::lock_guard lock(S().mutex);
   return S().secrets.count(name) > 0;
 }

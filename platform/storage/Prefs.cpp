@@ -54,8 +54,19 @@ class Db {
     sqlite3_busy_timeout(db_, 2000);
     return true;
   }
+  // Without creating the file; read-write lets the first read roll back a save that died midway.
+  bool OpenExisting(const std::filesystem::path& file, Prefs::Access access) {
+    const int flags = access == Prefs::Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) return false;
+    sqlite3_busy_timeout(db_, 2000);
+    return true;
+  }
   bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-  std::string Error() const { return db_ ? sqlite3_errmsg(db_) : "cannot open"; }
+  std::string Error() const {
+    if (db_ && sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK)
+      return "a save was interrupted; the client's next start completes it";
+    return db_ ? sqlite3_errmsg(db_) : "cannot open";
+  }
   sqlite3* get() { return db_; }
 
  private:
@@ -92,19 +103,32 @@ void SetAside(const std::filesystem::path& file, const std::string& why) {
   journal += "-journal";
   std::error_code ignored;
   std::filesystem::remove(journal, ignored);
+  // Without the stored login the player starts signed out: the one line says so, and why.
+  const std::string what = "prefs: the store " + file.string() + " cannot be read (" + why +
+                           "), so the player was signed out and every preference is back to its default; ";
   if (ec)
-    Console::Error("prefs: the store " + file.string() + " cannot be read (" + why + ") nor moved aside (" +
-                   ec.message() + "); starting with defaults");
+    Console::Warning(what + "it could not be moved aside (" + ec.message() + ")");
   else
-    Console::Warning("prefs: the store " + file.string() + " cannot be read (" + why + "); moved it to " +
-                     aside.string() + " and starting with defaults");
+    Console::Warning(what + "it was moved to " + aside.string());
 }
 
-// Callers hold the mutex.
-bool ReadStore(const std::filesystem::path& file, std::map<std::string, Value, std::less<>>& out,
-               std::string& why) {
+// Reading creates nothing, and a file without the table (a save that died before its first
+// commit) is an empty store.
+bool ReadStore(const std::filesystem::path& file, Prefs::Access access,
+               std::map<std::string, Value, std::less<>>& out, std::string& why) {
   Db db;
-  if (!db.Open(file) || !db.Exec(kCreate)) {
+  if (!db.OpenExisting(file, access)) {
+    why = db.Error();
+    return false;
+  }
+  Statement table(db.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+  if (!table.get()) {
+    why = db.Error();
+    return false;
+  }
+  const int found = sqlite3_step(table.get());
+  if (found == SQLITE_DONE) return true;
+  if (found != SQLITE_ROW) {
     why = db.Error();
     return false;
   }
@@ -137,20 +161,28 @@ bool ReadStore(const std::filesystem::path& file, std::map<std::string, Value, s
   return true;
 }
 
+// Callers hold the mutex. False, with memory still unloaded, when the store exists but cannot be read.
+bool TryLoad(std::string& why, Prefs::Access access) {
+  State& s = S();
+  if (s.loaded) return true;
+  std::map<std::string, Value, std::less<>> values;
+  auto file = Prefs::StoreFile();
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !ReadStore(file, access, values, why)) return false;
+  s.values = std::move(values);
+  s.loaded = true;
+  s.dirty = false;
+  return true;
+}
+
 void EnsureLoaded() {
   State& s = S();
-  if (s.loaded) return;
+  std::string why;
+  if (TryLoad(why, Prefs::Access::Recover)) return;
   s.loaded = true;
   s.dirty = false;
   s.values.clear();
-  auto file = Prefs::StoreFile();
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  std::string why;
-  if (!ReadStore(file, s.values, why)) {
-    s.values.clear();
-    SetAside(file, why);
-  }
+  SetAside(Prefs::StoreFile(), why);
 }
 
 template <typename T>
@@ -199,6 +231,11 @@ float Prefs::GetFloat(std::string_view key, float fallback) {
 std::string Prefs::GetString(std::string_view key, std::string_view fallback) {
   auto v = Get<std::string>(key);
   return v ? *v : std::string(fallback);
+}
+
+bool Prefs::ReadKeepingUnreadable(Access access, std::string& why) {
+  std::lock_guard lock(S().mutex);
+  return TryLoad(why, access);
 }
 
 bool Prefs::HasKey(std::string_view key) {

@@ -34,6 +34,15 @@ class Prefs {
   // Saves when something changed since the last save (the quit path).
   static void SaveIfChanged();
 
+  // ReadOnly never writes the file; Recover may roll back a save that died midway, as every
+  // first use of the store does.
+  enum class Access { ReadOnly, Recover };
+  // Reads the store into memory, unless memory holds it already, without moving it aside. False,
+  // with the reason, when it cannot be read: the file stays where it is and memory unloaded. (Any
+  // other first use sets an unreadable store aside, with one warning line, and starts from the
+  // defaults, so the player starts signed out.)
+  static bool ReadKeepingUnreadable(Access access, std::string& why);
+
   static std::filesystem::path StoreFile();
   // Forgets what memory holds; the next call reads the store again, as a restart would.
   static void Reload();

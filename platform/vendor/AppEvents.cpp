@@ -73,7 +73,7 @@ std::string Shown(std::string_view text) {
 
 // The AppEventsStatus setting; a text that names no status is a failure of its own kind.
 DependencyStatus StatusSetting(std::string& why) {
-  const std::string value = Settings::Text("AppEventsStatus", "available");
+  const std::string value = Settings::Text("AppEventsStatus");
   static constexpr std::pair<std::string_view, DependencyStatus> kNames[] = {
       {"available", DependencyStatus::Available},
       {"disabled", DependencyStatus::UnavailableDisabled},

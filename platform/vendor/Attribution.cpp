@@ -56,9 +56,8 @@ std::string Amount(double revenue) {
 }
 
 // A setting that names a status; anything else is not determined, with the reason in `why`.
-TrackingAuthorizationStatus StatusSetting(std::string_view name, std::string_view fallback,
-                                          std::string& why) {
-  const std::string value = Settings::Text(name, fallback);
+TrackingAuthorizationStatus StatusSetting(std::string_view name, std::string& why) {
+  const std::string value = Settings::Text(name);
   for (auto s : {TrackingAuthorizationStatus::NotDetermined, TrackingAuthorizationStatus::Restricted,
                  TrackingAuthorizationStatus::Denied, TrackingAuthorizationStatus::Authorized})
     if (value == Name(s)) return s;
@@ -70,7 +69,7 @@ class LocalAttribution final : public Attribution {
  public:
   LocalAttribution() {
     std::string why;
-    status_ = StatusSetting("TrackingAuthorizationStatus", "not_determined", why);
+    status_ = StatusSetting("TrackingAuthorizationStatus", why);
     if (!why.empty()) VendorLog(kService, "tracking authorisation starts not_determined" + why);
   }
 
@@ -124,7 +123,7 @@ class LocalAttribution final : public Attribution {
       std::lock_guard lock(mutex_);
       // Asked once: a settled status is the answer from then on, as on the device.
       if (status_ == TrackingAuthorizationStatus::NotDetermined)
-        status_ = StatusSetting("TrackingAuthorizationAnswer", "denied", why);
+        status_ = StatusSetting("TrackingAuthorizationAnswer", why);
       answer = status_;
     }
     JournalEvent(kFile, kService, "tracking_authorization",

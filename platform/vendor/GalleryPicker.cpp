@@ -43,8 +43,8 @@ const char* Name(GalleryPermission permission) {
 }
 
 // `note` says why a value was not understood.
-GalleryPermission PermissionSetting(std::string_view setting, std::string_view fallback, std::string& note) {
-  const std::string value = Lowered(Settings::Text(setting, fallback));
+GalleryPermission PermissionSetting(std::string_view setting, std::string& note) {
+  const std::string value = Lowered(Settings::Text(setting));
   if (value == "granted") return GalleryPermission::Granted;
   if (value == "denied") return GalleryPermission::Denied;
   if (value != "ask")
@@ -117,7 +117,7 @@ class LocalGalleryPicker final : public GalleryPicker {
       std::lock_guard lock(mutex_);
       const GalleryPermission before = CurrentLocked(note);
       if (before == GalleryPermission::ShouldAsk) {
-        answer = PermissionSetting("GalleryPermissionAnswer", "granted", note);
+        answer = PermissionSetting("GalleryPermissionAnswer", note);
         // The device remembers a player's choice; a dismissed prompt leaves it to be asked again.
         if (answer != GalleryPermission::ShouldAsk) answered_ = answer;
         VendorLog(kService, std::string("read permission asked: the player answered ") + Name(answer) + note);
@@ -150,7 +150,7 @@ class LocalGalleryPicker final : public GalleryPicker {
     return CurrentLocked(note);
   }
   GalleryPermission CurrentLocked(std::string& note) {
-    return answered_ ? *answered_ : PermissionSetting("GalleryPermission", "ask", note);
+    return answered_ ? *answered_ : PermissionSetting("GalleryPermission", note);
   }
 
   std::string Pick(const std::string& mimeType, std::string& why) {

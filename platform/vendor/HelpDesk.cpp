@@ -128,7 +128,7 @@ class LocalHelpDesk final : public HelpDesk, public std::enable_shared_from_this
   void RequestUnreadMessagesCount(bool fromServer) override {
     std::lock_guard lock(mutex_);
     if (!Ready("unread count")) return;
-    const int count = std::max(0, Settings::Int("HelpDeskUnreadCount", 0));
+    const int count = std::max(0, Settings::Int("HelpDeskUnreadCount"));
     // There is no help-desk server here: the count is the setting's, whatever was asked.
     VendorLog(kService, "unread count " + std::to_string(count) + " from the HelpDeskUnreadCount setting" +
                             (fromServer ? " (no server to ask)" : ""));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -241,6 +242,69 @@ TEST_F(KolvisaRun, BadPrefsCommandExitsTwoAndChangesNothing) {
     EXPECT_NE(r.output.find("usage: kolvisa"), std::string::npos) << r.output;
   }
   EXPECT_EQ(RunKolvisa(With({"prefs", "list"})).output, "");
+}
+
+TEST_F(KolvisaRun, PrefsTakesTheDataDirectoryBeforeOrAfterTheCommand) {
+  auto before = RunKolvisa({"--data-dir", Data(), "prefs", "set", "MemberId", "int", "42"});
+  ASSERT_EQ(before.exitCode, 0) << before.output;
+  auto after = RunKolvisa({"prefs", "get", "MemberId", "--data-dir", Data()});
+  EXPECT_EQ(after.exitCode, 0) << after.output;
+  EXPECT_EQ(after.output, "42\n");
+  auto list = RunKolvisa({"--data-dir", Data(), "prefs", "list"});
+  EXPECT_EQ(list.output, "MemberId int 42\n");
+  // The one after the command is the later word, so it wins.
+  const std::string other = (dir_ / "other").string();
+  EXPECT_EQ(RunKolvisa({"--data-dir", other, "prefs", "get", "MemberId", "--data-dir", Data()}).output,
+            "42\n");
+
+  auto clientOption = RunKolvisa({"--seconds", "1", "--data-dir", Data(), "prefs", "list"});
+  EXPECT_EQ(clientOption.exitCode, 2) << clientOption.output;
+  EXPECT_NE(clientOption.output.find("--seconds does not go with prefs"), std::string::npos)
+      << clientOption.output;
+}
+
+TEST_F(KolvisaRun, PrefsReportsAnUnreadableStoreAndLeavesItAsItIs) {
+  std::filesystem::create_directories(Data());
+  const auto store = std::filesystem::path(Data()) / "prefs.sqlite";
+  const std::string garbage(4096, 'x');
+  std::ofstream(store, std::ios::binary) << garbage;
+  const std::vector<std::vector<std::string>> commands = {{"prefs", "list"},
+                                                          {"prefs", "get", "MemberId"},
+                                                          {"prefs", "set", "MemberId", "int", "7"},
+                                                          {"prefs", "delete", "MemberId"}};
+  for (const auto& command : commands) {
+    auto r = RunKolvisa(With(command));
+    EXPECT_EQ(r.exitCode, 1) << command[1] << ": " << r.output;
+    EXPECT_NE(r.output.find("cannot be read (file is not a database)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("left as it is"), std::string::npos) << r.output;
+  }
+  std::stringstream bytes;
+  bytes << std::ifstream(store, std::ios::binary).rdbuf();
+  EXPECT_EQ(bytes.str(), garbage);
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(Data())) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"prefs.sqlite"});
+}
+
+TEST_F(KolvisaRun, APrefsChangeThatCannotBeSavedExitsWithItsOwnCode) {
+  ASSERT_EQ(RunKolvisa(With({"prefs", "set", "MemberId", "int", "7"})).exitCode, 0);
+  // Another process in the middle of its own save holds the store's write lock.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((std::filesystem::path(Data()) / "prefs.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const auto& command : std::vector<std::vector<std::string>>{{"prefs", "set", "MemberId", "int", "8"},
+                                                                   {"prefs", "delete", "MemberId"}}) {
+    auto r = RunKolvisa(With(command));
+    EXPECT_EQ(r.exitCode, app::kExitPrefsSaveFailed) << command[1] << ": " << r.output;
+    EXPECT_NE(r.exitCode, app::kExitPrefsNotFound);
+    EXPECT_NE(r.output.find("was not saved"), std::string::npos) << r.output;
+  }
+  // Reading is not writing: the lock does not stop it.
+  auto get = RunKolvisa(With({"prefs", "get", "MemberId"}));
+  EXPECT_EQ(get.exitCode, 0) << get.output;
+  EXPECT_EQ(get.output, "7\n");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
 }
 
 TEST(ScriptReader, ReadsEveryCommand) {

@@ -105,3 +105,39 @@ TEST_F(ClientRun, TheBackKeyOnTheHomeScreenAsksBeforeLeaving) {
 }
 
 }  // namespace
+
+namespace {
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST_F(ClientRun, AnUnreadableStoreStartsSignedOutWithOneWarningThatSaysSo) {
+  ASSERT_EQ(Prefs({"set", "LogInApproved", "int", "1"}).exitCode, 0);
+  ASSERT_EQ(Prefs({"set", "MemberId", "int", "42"}).exitCode, 0);
+  std::ofstream(dir_ / "data" / "prefs.sqlite", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+  auto run = Run("expect LoginScreen\nquit\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "cannot be read"), 1) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "the player was signed out"), 1) << run.output;
+  int aside = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir_ / "data"))
+    if (e.path().filename().string().starts_with("prefs.sqlite.unreadable-")) ++aside;
+  EXPECT_EQ(aside, 1);
+}
+
+TEST_F(ClientRun, ABrokenSettingsFileIsOneErrorAndTheClientRunsOnTheDefaults) {
+  const auto config = dir_ / "client.json";
+  std::ofstream(config) << "{\"ServiceUrl\": \"http://127.0.0.1:1/\",";
+  setenv("KOLVISA_CONFIG", config.c_str(), 1);
+  auto run = Run("expect LoginScreen\nwait 0.5\nquit\n");
+  unsetenv("KOLVISA_CONFIG");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Occurrences(run.output, config.string() + " is not a JSON object"), 1) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "using the built-in defaults"), 1) << run.output;
+  EXPECT_EQ(run.output.find("ServiceUrl setting is empty"), std::string::npos) << run.output;
+}
+
+}  // namespace

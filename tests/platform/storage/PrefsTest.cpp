@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "platform/engine/Console.h"
 #include "platform/storage/Prefs.h"
@@ -83,6 +86,95 @@ TEST(PrefsStore, UnreadableStoreIsSetAsideAndDefaultsApply) {
   ASSERT_TRUE(Prefs::Save());
   Prefs::Reload();
   EXPECT_EQ(Prefs::GetInt("MemberId"), 9);
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+  std::stringstream bytes;
+  bytes << std::ifstream(file, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(PrefsStore, AnUnreadableStoreAtFirstUseIsOneWarningThatThePlayerWasSignedOut) {
+  testing_support::TestEngine test;
+  std::ofstream(Prefs::StoreFile(), std::ios::binary) << std::string(4096, 'x');
+  platform::ConsoleCapture console;
+  EXPECT_EQ(Prefs::GetInt("LogInApproved", 0), 0);
+  EXPECT_EQ(Prefs::GetInt("MemberId", 0), 0);
+  const auto lines = console.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, platform::LogLevel::Warning);
+  for (const char* part : {"cannot be read", "the player was signed out", "prefs.sqlite.unreadable-"})
+    EXPECT_NE(lines[0].text.find(part), std::string::npos) << part << " in " << lines[0].text;
+}
+
+TEST(PrefsStore, ReadingWithoutSettingAsideLeavesAnUnreadableStoreAsItIs) {
+  for (const auto access : {Prefs::Access::ReadOnly, Prefs::Access::Recover}) {
+    testing_support::TestEngine test;
+    const std::string garbage(4096, 'x');
+    std::ofstream(Prefs::StoreFile(), std::ios::binary) << garbage;
+    const auto before = FilesIn(test.dataDir());
+    platform::ConsoleCapture console;
+    std::string why;
+    EXPECT_FALSE(Prefs::ReadKeepingUnreadable(access, why));
+    EXPECT_NE(why.find("not a database"), std::string::npos) << why;
+    EXPECT_EQ(Bytes(Prefs::StoreFile()), garbage);
+    EXPECT_EQ(FilesIn(test.dataDir()), before);
+    EXPECT_TRUE(console.Lines().empty());
+  }
+}
+
+TEST(PrefsStore, ReadingReadOnlyNeverWritesTheFile) {
+  struct Case {
+    const char* label;
+    bool saved;  // a store with values, else a file without the table (a save that died early)
+  } cases[] = {{"saved store", true}, {"empty file", false}};
+  for (const auto& c : cases) {
+    testing_support::TestEngine test;
+    if (c.saved) {
+      Prefs::SetInt("MemberId", 42);
+      Prefs::SetString("Name", "Sam");
+      ASSERT_TRUE(Prefs::Save());
+      Prefs::Reload();
+    } else {
+      std::ofstream(Prefs::StoreFile(), std::ios::binary).flush();
+    }
+    const std::string bytes = Bytes(Prefs::StoreFile());
+    const auto files = FilesIn(test.dataDir());
+    const auto written = std::filesystem::last_write_time(Prefs::StoreFile());
+    std::string why;
+    ASSERT_TRUE(Prefs::ReadKeepingUnreadable(Prefs::Access::ReadOnly, why)) << c.label << ": " << why;
+    EXPECT_EQ(Prefs::GetInt("MemberId", -1), c.saved ? 42 : -1) << c.label;
+    EXPECT_EQ(Prefs::Keys().size(), c.saved ? 2u : 0u) << c.label;
+    EXPECT_EQ(Bytes(Prefs::StoreFile()), bytes) << c.label;
+    EXPECT_EQ(FilesIn(test.dataDir()), files) << c.label;
+    EXPECT_EQ(std::filesystem::last_write_time(Prefs::StoreFile()), written) << c.label;
+  }
+}
+
+TEST(PrefsStore, ASaveThatCannotTakeTheStoreFailsWithOneErrorAndKeepsTheFile) {
+  testing_support::TestEngine test;
+  Prefs::SetInt("MemberId", 7);
+  ASSERT_TRUE(Prefs::Save());
+  // Another process in the middle of its own save holds the write lock.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Prefs::StoreFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Prefs::SetInt("MemberId", 8);
+  platform::ConsoleCapture console;
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(console.Lines().size(), 1u);
+  EXPECT_TRUE(console.Contains(platform::LogLevel::Error, "cannot save to")) << "no log line";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("MemberId"), 7);
 }
 
 // A child process saves new values over old ones and is killed at a point of Save.
