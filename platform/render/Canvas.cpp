@@ -133,7 +133,12 @@ void ForEachPixel(const Affine& map, const Area& area, const PixelBox& clip, con
     xMax = std::max(xMax, p.x);
     yMax = std::max(yMax, p.y);
   }
-  const PixelBox box = PixelBox::Covering(xMin, yMin, xMax, yMax).Intersect(clip).Intersect(canvas.bounds());
+  // Only the half-open test below decides a pixel: the box is a pixel larger each way. Cut from the
+  // mapped corners, it put a pixel centre lying on a shared edge into the cell that the test (in
+  // source space, where a flipped axis turns the half-open side) refused, so neither cell drew it:
+  // a seam wherever an edge crossed a pixel centre, as a sliding sliced sprite's do.
+  PixelBox box = PixelBox::Covering(xMin, yMin, xMax, yMax);
+  box = PixelBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}.Intersect(clip).Intersect(canvas.bounds());
   for (int y = box.y0; y < box.y1; ++y) {
     // Each point mapped afresh (not stepped), so cells that share an edge agree on every pixel.
     for (int x = box.x0; x < box.x1; ++x) {
