@@ -133,10 +133,9 @@ void ForEachPixel(const Affine& map, const Area& area, const PixelBox& clip, con
     xMax = std::max(xMax, p.x);
     yMax = std::max(yMax, p.y);
   }
-  // Only the half-open test below decides a pixel: the box is a pixel larger each way. Cut from the
-  // mapped corners, it put a pixel centre lying on a shared edge into the cell that the test (in
-  // source space, where a flipped axis turns the half-open side) refused, so neither cell drew it:
-  // a seam wherever an edge crossed a pixel centre, as a sliding sliced sprite's do.
+  // The box only bounds the search, a pixel wider each way; the half-open test below alone decides.
+  // Cut at the mapped corners, it gave a pixel centre on a shared edge to the cell whose test
+  // refuses it (a flipped axis turns the open side), so neither cell drew it: a seam.
   PixelBox box = PixelBox::Covering(xMin, yMin, xMax, yMax);
   box = PixelBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}.Intersect(clip).Intersect(canvas.bounds());
   for (int y = box.y0; y < box.y1; ++y) {
