@@ -85,7 +85,9 @@ class Dialogs final : public DialogsLink {
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
     if (!box) return nullptr;
-    if (platform::SceneObject* parent = box->object().parent()) parent->SetName("DialogueBox");
+    // The dialog's own root takes the name; its parent is the shared "DialogueUI" root, which
+    // every later look-up by name still needs.
+    box->object().SetName("DialogueBox");
     box->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get("EXIT_GAME"),
                       {GenericDialogueBox::ButtonType::OK, GenericDialogueBox::ButtonType::CANCEL});
     box->OKClickEvent.Add([onOk = std::move(onOk)](GenericDialogueBox&) {

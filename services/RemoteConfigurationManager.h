@@ -58,8 +58,9 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   FRESH_PER_TEST(GDPR_POPUP_CONFIG);
   static inline std::optional<TipsConfig> LOADING_TIPS;
   FRESH_PER_TEST(LOADING_TIPS);
-  // Seconds of lobby silence above which the player is told of a weak connection; 0 until a
-  // configuration has been applied.
-  static inline double WEAK_CONNECTION_TRESHOLD = 0;
+  // Seconds of lobby silence above which the player is told of a weak connection; absent until a
+  // configuration provides it, and without it no silence counts as weak (a default of 0 called
+  // every healthy connection weak).
+  static inline std::optional<double> WEAK_CONNECTION_TRESHOLD;
   FRESH_PER_TEST(WEAK_CONNECTION_TRESHOLD);
 };

@@ -151,8 +151,8 @@ void CommParseManager::WeakConnectionCheck() {
   const auto written = std::to_chars(text, text + sizeof text, seconds);
   platform::Console::Log("ts: " + std::string(text, written.ptr));
 
-  const double threshold = RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD;
-  if (seconds > threshold) {
+  const std::optional<double> threshold = RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD;
+  if (threshold && seconds > *threshold) {
     platform::Console::Log("User connection issue");
     UserPrefs::TopHoverNotification.push_back(platform::Localization::Get("CONNECTION_ISSUE_DETECTED"));
     SetLastPing(now);

@@ -73,10 +73,13 @@ void ReconnectDialogue::Awake() {
 void ReconnectDialogue::Show(bool initialConnection) {
   FadeBackground(bg, 0, 1);
   if (parentObj) UIAnims::MoveTo(*parentObj, UIAnims::tweenInParams);
-  SetText(titleLbl, Shown(initialConnection ? "TXT_WELCOME_POPUP_WAITING" : "ERROR"));
+  // Titling an attempt that is still under way "Error" told the player it had failed already.
+  waitingTitleKey_ = initialConnection ? kWelcomeTitleKey : kReconnectingTitleKey;
+  SetText(titleLbl, Shown(waitingTitleKey_));
 }
 
 void ReconnectDialogue::ShowSpinner() {
+  SetText(titleLbl, Shown(waitingTitleKey_));
   SetText(messageLbl, Shown("RECONNECTING_PROGRESS"));
   // The failure text of the last attempt may still stand in the right-to-left label.
   SetText(RtlMessage, "");

@@ -21,6 +21,8 @@ class ReconnectDialogue : public platform::Component, public DestroyAfterAnimTar
  public:
   static constexpr double kFadeSeconds = 0.25;
   static constexpr float kSpinnerDegreesPerFrame = -7;
+  static constexpr std::string_view kWelcomeTitleKey = "TXT_WELCOME_POPUP_WAITING";
+  static constexpr std::string_view kReconnectingTitleKey = "TXT_RECONNECTING_TITLE";
 
   // Set in the layout.
   platform::Ref<platform::SceneObject> bg;
@@ -37,11 +39,13 @@ class ReconnectDialogue : public platform::Component, public DestroyAfterAnimTar
   platform::Event<> OnButtonPressed;
 
   // A new dialog under the first UI root tagged "DialogueUI", shown at once; the first connection
-  // of a run carries the waiting title. Null, with a log line, when there is no such root or the
-  // layout does not build.
+  // of a run carries the welcome title, a later outage the reconnecting one. Null, with a log line,
+  // when there is no such root or the layout does not build.
   static ReconnectDialogue* CreateDialogue(bool initialConnection);
 
+  // An attempt is under way: the waiting title of this outage, never the error title.
   void ShowSpinner();
+  // The attempt failed: the error title and the reconnect button.
   void ShowButton();
   // Fades and slides out, then destroys the dialog; a second request changes nothing.
   void RemoveDialogue();
@@ -56,5 +60,6 @@ class ReconnectDialogue : public platform::Component, public DestroyAfterAnimTar
   void Show(bool initialConnection);
   void OnReconnectClicked();
 
+  std::string_view waitingTitleKey_ = kReconnectingTitleKey;
   bool closing_ = false;
 };

@@ -133,7 +133,11 @@ void ForEachPixel(const Affine& map, const Area& area, const PixelBox& clip, con
     xMax = std::max(xMax, p.x);
     yMax = std::max(yMax, p.y);
   }
-  const PixelBox box = PixelBox::Covering(xMin, yMin, xMax, yMax).Intersect(clip).Intersect(canvas.bounds());
+  // The box only bounds the search, a pixel wider each way; the half-open test below alone decides.
+  // Cut at the mapped corners, it gave a pixel centre on a shared edge to the cell whose test
+  // refuses it (a flipped axis turns the open side), so neither cell drew it: a seam.
+  PixelBox box = PixelBox::Covering(xMin, yMin, xMax, yMax);
+  box = PixelBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}.Intersect(clip).Intersect(canvas.bounds());
   for (int y = box.y0; y < box.y1; ++y) {
     // Each point mapped afresh (not stepped), so cells that share an edge agree on every pixel.
     for (int x = box.x0; x < box.x1; ++x) {

@@ -10,10 +10,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/image/Image.h"
 #include "tests/app/KolvisaProcess.h"
+#include "tests/platform/render/Golden.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackTcpServer.h"
 
 namespace {
 
@@ -94,9 +98,10 @@ namespace {
 TEST_F(ClientRun, TheBackKeyOnTheHomeScreenAsksBeforeLeaving) {
   ASSERT_EQ(Prefs({"set", "LogInApproved", "int", "1"}).exitCode, 0);
   ASSERT_EQ(Prefs({"set", "MemberId", "int", "42"}).exitCode, 0);
-  const std::string dialog = "DialogueBox/DialogueBox(Clone)";
+  const std::string dialog = "DialogueUI/DialogueBox";
   auto cancel = Run("wait 3.5\nkey back\nwait 1\ntap " + dialog + "/dialogueParent/CANCEL\nwait 1\n" +
-                    "expect GameSelectionScreen(Clone)\nkey back\nwait 1\nexpect " + dialog + "\nquit\n");
+                    "expect GameSelectionScreen(Clone)\nexpect-gone " + dialog + "\nexpect DialogueUI\n" +
+                    "key back\nwait 1\nexpect " + dialog + "\nquit\n");
   EXPECT_EQ(cancel.exitCode, 0) << cancel.output;
   // OK ends the client at once: the check after it never runs.
   auto ok =
@@ -138,6 +143,36 @@ TEST_F(ClientRun, ABrokenSettingsFileIsOneErrorAndTheClientRunsOnTheDefaults) {
   EXPECT_EQ(Occurrences(run.output, config.string() + " is not a JSON object"), 1) << run.output;
   EXPECT_EQ(Occurrences(run.output, "using the built-in defaults"), 1) << run.output;
   EXPECT_EQ(run.output.find("ServiceUrl setting is empty"), std::string::npos) << run.output;
+}
+
+// The first connect after a stored login, refused: the connecting dialog over the home screen,
+// its backdrop dimming the screen to 30 % rather than hiding it, the title inside its bar; then
+// the failed attempt's reconnect button with its label centred.
+TEST_F(ClientRun, TheConnectingDialogDimsTheHomeScreenBehindIt) {
+  ASSERT_EQ(Prefs({"set", "LogInApproved", "int", "1"}).exitCode, 0);
+  ASSERT_EQ(Prefs({"set", "MemberId", "int", "42"}).exitCode, 0);
+  std::uint16_t refusing = 0;
+  const int reserved = testing_support::LoopbackTcpServer::ReservedRefusingPort(&refusing);
+  ASSERT_GE(reserved, 0);
+  setenv("KOLVISA_GAME_PORT", std::to_string(refusing).c_str(), 1);
+  const std::string spinner = (dir_ / "connecting.png").string(), failed = (dir_ / "failed.png").string();
+  auto run = RunKolvisa({"--unpaced", "--script",
+                         Script("wait 4.5\nexpect-text DialogueUI/ReconnectPopup(Clone)/parentObj/titleLbl "
+                                "Welcome! Please wait\nscreenshot " +
+                                spinner + "\nwait 2.5\nscreenshot " + failed + "\nquit\n"),
+                         "--data-dir", Data()});
+  ::close(reserved);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const auto& [file, golden] :
+       {std::pair{spinner, "connecting_dialog_home"}, std::pair{failed, "connecting_dialog_home_failed"}}) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string why;
+    const auto image = platform::Image::DecodePng(bytes.str(), &why);
+    ASSERT_TRUE(image.has_value()) << file << ": " << why;
+    render_tests::ExpectGolden(*image, golden);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 #include <string>
 
 #include "app/Automation.h"
+#include "app/Links.h"
 #include "core/UserPrefs.h"
+#include "core/links/DialogsLink.h"
+#include "core/links/Link.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/UIRoot.h"
@@ -74,6 +78,30 @@ TEST_F(DialogueBoxScript, ExpectGoneFailsWhileTheDialogIsStillThere) {
             std::string::npos);
 }
 
+// Script paths and look-ups by the name "DialogueUI" keep working however many dialogs came and
+// went: the exit question names its own root, not the shared one.
+TEST_F(DialogueBoxScript, TheExitQuestionNamesItsOwnRootAndTheDialogRootKeepsItsName) {
+  app::InstallLinks();
+  platform::SceneObject* root = platform::Scene::FindWithTag("DialogueUI");
+  ASSERT_NE(root, nullptr);
+  int oks = 0;
+  for (int round = 0; round < 2; ++round) {
+    DialogsLink* dialogs = Link<DialogsLink>::Get();
+    ASSERT_NE(dialogs, nullptr);
+    platform::SceneObject* dialog = dialogs->ShowExitDialog([&] { ++oks; });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->name(), "DialogueBox");
+    EXPECT_EQ(dialog->parent(), root);
+    EXPECT_EQ(Run("wait 0.5\ntap DialogueUI/DialogueBox/dialogueParent/CANCEL\nwait 0.6\n"
+                  "expect-gone DialogueUI/DialogueBox\nexpect DialogueUI\n"),
+              Status::Finished)
+        << err.str();
+    EXPECT_EQ(root->name(), "DialogueUI");
+    EXPECT_EQ(platform::Scene::Find("DialogueUI"), root);
+  }
+  EXPECT_EQ(oks, 0);
+}
+
 class DialogueBoxInTheClient : public KolvisaDirectoryTest {};
 
 TEST_F(DialogueBoxInTheClient, TheExitQuestionSlidesAwayAfterItsButtonIsTapped) {
@@ -85,12 +113,12 @@ TEST_F(DialogueBoxInTheClient, TheExitQuestionSlidesAwayAfterItsButtonIsTapped) 
   ASSERT_EQ(prefs({"set", "LogInApproved", "int", "1"}), 0);
   ASSERT_EQ(prefs({"set", "MemberId", "int", "42"}), 0);
   // OK on the exit question ends the client at once, so the slide-out is watched after CANCEL.
-  const std::string dialog = "DialogueBox/DialogueBox(Clone)";
+  const std::string dialog = "DialogueUI/DialogueBox";
   auto run =
       RunKolvisa({"--script",
                   Script("wait 3.5\nkey back\nwait 1\nexpect-text " + dialog + "/dialogueParent/OK OK\ntap " +
                          dialog + "/dialogueParent/CANCEL\nexpect " + dialog + "\nwait 1\nexpect-gone " +
-                         dialog + "\nexpect GameSelectionScreen(Clone)\nquit\n"),
+                         dialog + "\nexpect DialogueUI\nexpect GameSelectionScreen(Clone)\nquit\n"),
                   "--data-dir", Data()});
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }

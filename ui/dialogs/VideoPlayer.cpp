@@ -141,7 +141,7 @@ void VideoPlayer::DrawOverlay(platform::VideoPlayer& vp) {
 void VideoPlayer::OnClosePlayer(platform::VideoPlayer* vp) {
   GenericDialogueBox* dialog = GenericDialogueBox::CreateDialogue(true, -1);
   if (!dialog) return;
-  if (platform::SceneObject* parent = dialog->object().parent()) parent->SetName("DialogueBox");
+  dialog->object().SetName("DialogueBox");
   dialog->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get("EXIT_GAME"),
                        {GenericDialogueBox::ButtonType::OK, GenericDialogueBox::ButtonType::CANCEL});
   platform::Ref<VideoPlayer> self(this);

@@ -420,6 +420,7 @@ TEST_F(CommParseManagerTest, RegainingFocusMovesLastPingOnlyOnceSet) {
 }
 
 TEST_F(CommParseManagerTest, SilenceWhileWelcomedShowsTheBannerThenWaits3101Frames) {
+  RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD = 60.0;
   Welcome();
   parser->DataExtractor("-10,502,x;");
   parser->step = CommParseManager::kQuietStep;
@@ -455,9 +456,31 @@ TEST_F(CommParseManagerTest, SilenceBelowTheThresholdIsCheckedEvery101Frames) {
   EXPECT_EQ(Banners(), 0U);
 }
 
+// Remote configuration has not answered: a heartbeat echo every 5 s is no weak connection, and
+// even minutes of silence wait for a threshold before the player is told.
+TEST_F(CommParseManagerTest, WithoutARemoteThresholdNoSilenceShowsTheBanner) {
+  ASSERT_FALSE(RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD.has_value());
+  Welcome();
+  parser->DataExtractor("-10,502,x;");
+  parser->step = CommParseManager::kQuietStep;
+  for (int echo = 0; echo < 40; ++echo) {
+    engine.Step(5);
+    parser->DataExtractor("-10,-911,1234," + std::to_string(echo + 1) + ",0;");
+  }
+  EXPECT_GE(console.Count("ts: "), 1) << "the check itself still runs";
+  engine.Step(300);
+  EXPECT_EQ(Banners(), 0U);
+  EXPECT_FALSE(console.Contains("User connection issue"));
+
+  RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD = 60.0;
+  engine.Step(4);
+  EXPECT_EQ(Banners(), 1U) << "the silence is told once a threshold has arrived";
+}
+
 // Without a welcome or a lobby frame the check is skipped but not postponed: it runs on the frame
 // the missing piece arrives.
 TEST_F(CommParseManagerTest, NoCheckBeforeTheFirstLobbyFrame) {
+  RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD = 0.0;
   Welcome();
   parser->step = CommParseManager::kQuietStep;
   engine.RunFrames(3106);
@@ -470,6 +493,7 @@ TEST_F(CommParseManagerTest, NoCheckBeforeTheFirstLobbyFrame) {
 }
 
 TEST_F(CommParseManagerTest, NoCheckBeforeTheLobbyWelcome) {
+  RemoteConfigurationManager::WEAK_CONNECTION_TRESHOLD = 0.0;
   Welcome();
   client->_handShakeDone = false;
   ExpectNoCheckAfterALobbyFrame();

@@ -36,6 +36,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/UIRoot.h"
+#include "platform/widgets/Widget.h"
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
@@ -294,10 +295,13 @@ TEST_F(ReconnectionManagerTest, EachPressOfTheButtonMakesExactlyOneAttempt) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ButtonShowing(*dialog));
     EXPECT_FALSE(server.Accept(std::chrono::milliseconds(200))) << "an attempt without a press";
+    EXPECT_EQ(Text(dialog->titleLbl), platform::Localization::Get("ERROR"));
     ASSERT_TRUE(dialog->reconnectButton->Click());
     EXPECT_TRUE(Showing(dialog->spinner));
     EXPECT_FALSE(ButtonShowing(*dialog));
     EXPECT_EQ(Text(dialog->messageLbl), platform::Localization::Get("RECONNECTING_PROGRESS"));
+    EXPECT_EQ(Text(dialog->titleLbl), platform::Localization::Get("TXT_WELCOME_POPUP_WAITING"))
+        << "a new attempt is no error yet";
     failAttempt();
   }
   EXPECT_EQ(accepted, 3);
@@ -386,17 +390,19 @@ TEST_F(ReconnectionManagerTest, AtTheTableTheDialogWaitsOutTheGracePeriod) {
   EXPECT_EQ(Dialog(), nullptr);
   engine.Step(0.2);
   ASSERT_NE(Dialog(), nullptr);
-  EXPECT_EQ(Text(Dialog()->titleLbl), platform::Localization::Get("ERROR"));
+  EXPECT_EQ(Text(Dialog()->titleLbl), platform::Localization::Get("TXT_RECONNECTING_TITLE"));
   EXPECT_EQ(State(), GameState::GAMEPLAYSCCREEN);
 }
 
-TEST_F(ReconnectionManagerTest, AnOutageElsewhereReturnsToTheHomeScreenWithTheErrorTitle) {
+// "Error" only once an attempt has failed; while one is under way the title says it reconnects.
+TEST_F(ReconnectionManagerTest, AnOutageElsewhereReturnsToTheHomeScreenWithTheReconnectingTitle) {
   ConnectedAt(GameState::ROOMSELECTIONSCREEN);
   ServerDrops();
   engine.RunFrames(1);
   EXPECT_EQ(State(), GameState::GAMESELECTIONSCREEN);
   ASSERT_NE(Dialog(), nullptr);
-  EXPECT_EQ(Text(Dialog()->titleLbl), platform::Localization::Get("ERROR"));
+  EXPECT_EQ(Text(Dialog()->titleLbl), platform::Localization::Get("TXT_RECONNECTING_TITLE"));
+  EXPECT_NE(Text(Dialog()->titleLbl), platform::Localization::Get("ERROR"));
   // The reconnect may complete within the frame of the disconnect; neither event is lost.
   ASSERT_TRUE(server.Accept());
   ASSERT_TRUE(engine.RunUntil([&] { return Count(Joined(), "APP:Connection:Established") == 2; }, 2));
@@ -444,6 +450,24 @@ TEST_F(ReconnectionManagerTest, TheLoginScreenEndsAnOutage) {
   SetState(GameState::LOGINSCREEN);
   engine.RunFrames(1);
   EXPECT_FALSE(manager->disconnected);
+}
+
+// The fade runs the backdrop's own alpha from 0 to 1; the 70 % black of the layout stays beneath it.
+TEST_F(ReconnectionManagerTest, TheBackdropFadesInToSeventyPercentBlackAndOutToNothing) {
+  ReconnectDialogue* dialog = ReconnectDialogue::CreateDialogue(true);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->bg);
+  SceneObject* dim = dialog->bg->Find("Dim");
+  auto* sprite = dim ? dim->GetComponent<platform::Widget>() : nullptr;
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_NEAR(sprite->finalAlpha(), 0, 1e-3);
+  engine.Step(0.3);
+  EXPECT_NEAR(sprite->finalAlpha(), 0.7, 0.01);
+  EXPECT_EQ(sprite->color().r + sprite->color().g + sprite->color().b, 0) << "black";
+  dialog->RemoveDialogue();
+  engine.Step(0.3);
+  ASSERT_NE(Dialog(), nullptr) << "still sliding out";
+  EXPECT_NEAR(sprite->finalAlpha(), 0, 1e-3);
 }
 
 TEST_F(ReconnectionManagerTest, ArabicFailureTextGoesToTheRightToLeftLabel) {

@@ -8,11 +8,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Overlay.h"
 #include "platform/engine/Renderer.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/image/Image.h"
 #include "platform/render/ScreenCapture.h"
@@ -159,6 +161,39 @@ TEST_F(ScreenCaptureTest, ASlicedSpriteKeepsItsCornersAndStretchesEdgesAndCentre
   ExpectPixel(image, 51, 38, red);
   ExpectPixel(image, 30, 20, blue);
   ExpectPixel(image, 11, 20, {0, 0, 0, 255});
+}
+
+// Rows of column x that are not the black screen: how many, and whether they are one run.
+std::pair<int, bool> CoveredRows(const Image& image, int x) {
+  int covered = 0, runs = 0;
+  bool inside = false;
+  for (int y = 0; y < image.height(); ++y) {
+    const Rgba p = image.Pixel(x, y);
+    const bool drawn = p.r != 0 || p.g != 0 || p.b != 0;
+    if (drawn && !inside) ++runs;
+    inside = drawn;
+    covered += drawn ? 1 : 0;
+  }
+  return {covered, runs == 1};
+}
+
+// Wherever a move puts edges between pixel rows, on a pixel centre included, a shape covers as
+// many rows as it is high and shapes that share an edge (two sprites, the cells of a sliced one)
+// leave no row between them.
+TEST_F(ScreenCaptureTest, EdgesOnPixelCentresLeaveNoSeamAndLoseNoRow) {
+  for (const float shift : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f / 3, 0.4999f}) {
+    SCOPED_TRACE(testing::Message() << "shift " << shift);
+    Panel& panel = MakePanel("Panel", 0);
+    MakeSprite(panel.object(), "Dot", 8, 6, {-16, 3 + shift, 0}, kRed);
+    MakeSprite(panel.object(), "Dot", 8, 6, {-16, -3 + shift, 0}, kGreen);
+    Sprite& frame = MakeSprite(panel.object(), "Frame", 12, 9, {16, shift, 0});
+    frame.SetType(SpriteType::Sliced);
+    const Image image = Capture();
+    EXPECT_EQ(CoveredRows(image, 16), std::pair(12, true)) << "two sprites meeting";
+    EXPECT_EQ(CoveredRows(image, 48), std::pair(9, true)) << "a sliced sprite's cells";
+    platform::Destroy(&panel.object());
+    engine.RunFrames(1);
+  }
 }
 
 TEST_F(ScreenCaptureTest, FillsFlipsAndTexturesDrawTheirPartOfThePicture) {

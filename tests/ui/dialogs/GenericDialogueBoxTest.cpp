@@ -86,7 +86,7 @@ struct GenericDialogueBoxTest : ::testing::Test {
 TEST_F(GenericDialogueBoxTest, ExitDialogRaisesOkOnceThenSlidesOutAndIsGone) {
   GenericDialogueBox* box = Open(true, {Type::OK, Type::CANCEL});
   ASSERT_NE(box, nullptr);
-  box->object().parent()->SetName("DialogueBox");
+  box->object().SetName("DialogueBox");
   int oks = 0, cancels = 0;
   box->OKClickEvent.Add([&](GenericDialogueBox& d) {
     EXPECT_EQ(&d, box);
@@ -97,7 +97,8 @@ TEST_F(GenericDialogueBoxTest, ExitDialogRaisesOkOnceThenSlidesOutAndIsGone) {
   Settle();
 
   EXPECT_EQ(dialog->parent(), dialogRoot);
-  EXPECT_EQ(dialogRoot->name(), "DialogueBox");
+  EXPECT_EQ(dialog->name(), "DialogueBox");
+  EXPECT_EQ(dialogRoot->name(), "DialogueUI");
   EXPECT_EQ(Text(Child(*box, "LabelOptions")), "Info");
   EXPECT_EQ(Text(Child(*box, "LabelMessage")), "Leave?");
   EXPECT_EQ(Text(Child(*box, "OK/Lbl")), "OK");

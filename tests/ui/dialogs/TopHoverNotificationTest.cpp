@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -18,6 +20,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/image/Image.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
@@ -191,6 +195,35 @@ TEST_F(TopHoverNotificationTest, SlidesInOnRealTimeAndRestsAndLeavesOnGameTime) 
   EXPECT_FALSE(alive);
   EXPECT_TRUE(banner->animate);
   platform::Time::SetTimeScale(1);
+}
+
+// The banner's background is one band with no row of the screen showing through, on every frame
+// of its slide and wherever the slide puts its edges between pixel rows.
+TEST_F(TopHoverNotificationTest, TheSlidingBannerHasNoSeam) {
+  UserPrefs::TopHoverNotification.push_back("x");
+  constexpr int kColumn = 1420;  // inside the background, clear of the text
+  int seams = 0;
+  std::string where;
+  for (int frame = 0; frame < 32; ++frame) {
+    engine.RunFrames(1);
+    SceneObject* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    const float offset = shown->transform().localPosition().y;
+    const platform::Image image = platform::ScreenCapture::CaptureFrame();
+    // The band covers canvas rows from -offset to 55 - offset; its edge rows may be partly covered.
+    const int first = std::max(0, static_cast<int>(std::ceil(-offset)) + 1);
+    const int last = static_cast<int>(std::floor(55 - offset)) - 2;
+    for (int y = first; y <= last; ++y) {
+      const platform::Rgba p = image.Pixel(kColumn, y);
+      // The background is dark but never the bare black screen behind it.
+      if (p.r == 0 && p.g == 0 && p.b == 0) {
+        ++seams;
+        where += " frame " + std::to_string(frame) + " offset " + std::to_string(offset) + " row " +
+                 std::to_string(y) + ";";
+      }
+    }
+  }
+  EXPECT_EQ(seams, 0) << where;
 }
 
 struct LanguageCase {

@@ -172,7 +172,8 @@ TEST_F(VideoPlayerTest, QuitAndOkClosesTheClipAndReportsClosed) {
   ASSERT_TRUE(Press(player->PlayerUI->Find("QuitBtn")));
   auto* dialog = platform::Scene::FindObjectOfType<GenericDialogueBox>();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->object().parent()->name(), "DialogueBox");
+  EXPECT_EQ(dialog->object().name(), "DialogueBox");
+  EXPECT_EQ(dialog->object().parent()->name(), "DialogueUI") << "the shared dialog root keeps its name";
   engine.RunFrames(3);
   ASSERT_TRUE(Press(dialog->object().Find("dialogueParent/OK")));
   EXPECT_EQ(events, (std::vector<std::string>{"Tutorial:GameFeatures:CLOSED"}));
