@@ -438,7 +438,8 @@ void GenericDialogueBox::OpenHelpDesk() {
 }
 
 void GenericDialogueBox::ShowSuspendMessage() {
-  if (Title) Title->SetText(Localized("TXT_SUSPEND_TITLE"));
+  // Fixed like every other Arabic text, or it shows with its letters apart.
+  if (Title) Title->SetText(Shown("TXT_SUSPEND_TITLE"));
   _suspendMessage = Localized("TXT_SUSPEND_TEXT");
   platform::Ref<GenericDialogueBox> self(this);
   for (std::size_t i = 0; i < _buttons.size(); ++i) {
