@@ -7,7 +7,7 @@
 namespace app {
 
 void DemoScreen::Awake() {
-  if (arabic) arabic->SetText(platform::ArabicShaper::ToVisual(arabic->Text()));
+  if (arabic) arabic->SetText(platform::ArabicShaper::Shape(arabic->Text()));
   if (!button || !counter) {
     platform::Console::Warning("DemoScreen on " + object().Path() + " needs its button and counter");
     return;

@@ -51,7 +51,7 @@ const platform::Regex& AddressPattern() {
 
 std::string GameManager::ArabicFix(std::string_view text) {
   if (UserPrefs::LangType != UserPrefs::LangTypeEnum::AR) return std::string(text);
-  return platform::ArabicShaper::ToVisual(text);
+  return platform::ArabicShaper::Shape(text);
 }
 
 int GameManager::GetLanguageId() {

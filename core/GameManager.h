@@ -117,7 +117,9 @@ class GameManager : public SingletonBase<GameManager> {
   // The exit dialog while it is open.
   platform::SceneObject* quitDialog() const { return quitDiag.get(); }
 
-  // Shaped for right-to-left display in Arabic; unchanged in any other language.
+  // Arabic letters joined into their contextual forms, in reading order, in Arabic; unchanged in
+  // any other language. The label puts each of its lines into display order, so fixed text wraps
+  // like any other; fixing a fixed text changes nothing.
   static std::string ArabicFix(std::string_view text);
   // The server's language id: 2 Arabic, 1 English, -1 not chosen yet.
   static int GetLanguageId();

@@ -159,6 +159,6 @@ std::string LeagueDataBO::TimeToString(bool includeLeaguePrefix) const {
     daysPart = platform::Format(" {0:00} ", days.count());
     daysLabel = platform::Localization::Get("league_days_lbl");
   }
-  if (UserPrefs::LangType == UserPrefs::LangTypeEnum::EN) return label + daysPart + daysLabel + clockPart;
-  return clockPart + daysLabel + daysPart + label;
+  // Reading order in every language: the label puts right-to-left lines into display order.
+  return label + daysPart + daysLabel + clockPart;
 }

@@ -92,7 +92,7 @@ void ReconnectDialogue::ShowButton() {
   const std::string message = platform::Localization::Get("RECONNECTING");
   if (platform::ArabicShaper::ContainsArabic(message)) {
     // The label stands in for a right-to-left text element, which shapes what it is given.
-    SetText(RtlMessage, platform::ArabicShaper::ToVisual(message));
+    SetText(RtlMessage, platform::ArabicShaper::Shape(message));
     SetText(messageLbl, "");
   } else {
     SetText(messageLbl, message);

@@ -234,7 +234,7 @@ void ReconnectionManager::OnRejoinOffer() {
   dialog->YESClickEvent.Add([answer](GenericDialogueBox&) { answer(true); });
   dialog->NOClickEvent.Add([answer](GenericDialogueBox&) { answer(false); });
   dialog->QuitClickEvent.Add([answer](GenericDialogueBox&) { answer(false); });
-  dialog->DialogueShow(GameManager::ArabicFix(platform::Localization::Get("TXT_RECONNECT")),
+  dialog->DialogueShow(platform::Localization::Get("TXT_RECONNECT"),
                        platform::Localization::Get("RECONNECT_REQUEST"),
                        {GenericDialogueBox::ButtonType::YES, GenericDialogueBox::ButtonType::NO});
 }

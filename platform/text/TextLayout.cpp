@@ -17,6 +17,7 @@
 
 #include "platform/engine/Console.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/text/ArabicShaper.h"
 
 namespace platform {
 namespace {
@@ -51,10 +52,16 @@ std::size_t ColorTag(std::string_view s, Color& color) {
 
 // ---- UTF-8 -----------------------------------------------------------------------------------
 
-// Direction marks and the shaper's leftover placeholders take no room and draw nothing.
+// Marks, embeddings and isolates steer the display order; they take no room and draw nothing.
+bool IsDirectionControl(std::uint32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Zero-width spaces and joiners and the shaper's leftover placeholders take no room either.
 bool IsInvisibleFormat(std::uint32_t cp) {
-  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
-         cp == 0xFEFF || cp == '\r' || (cp < 0x20 && cp != '\n' && cp != '\t');
+  return (cp >= 0x200B && cp <= 0x200D) || (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF || cp == '\r' ||
+         (cp < 0x20 && cp != '\n' && cp != '\t');
 }
 
 // ---- Faces -----------------------------------------------------------------------------------
@@ -172,12 +179,15 @@ struct Item {
   std::string_view font;
   Color color;
   bool hasColor;
+  bool control = false;  // a direction control: read by the reordering, never drawn
 };
 
 struct Line {
-  std::size_t begin, end;  // items
+  std::size_t begin, end;  // items, in reading order
   float width = 0;
   bool endsParagraph = false;
+  bool rightToLeft = false;
+  std::vector<std::size_t> visual;  // the line's items from left to right, when reordered
 };
 
 bool IsSpace(std::uint32_t cp) {
@@ -186,7 +196,12 @@ bool IsSpace(std::uint32_t cp) {
 
 float WidthOf(const std::vector<Item>& items, std::size_t begin, std::size_t end, float spacingX) {
   float w = 0;
-  for (std::size_t i = begin; i < end; ++i) w += items[i].advance + (i > begin ? spacingX : 0);
+  bool first = true;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (items[i].control) continue;
+    w += items[i].advance + (first ? 0 : spacingX);
+    first = false;
+  }
   return w;
 }
 
@@ -200,7 +215,8 @@ void WrapParagraph(const std::vector<Item>& items, std::size_t begin, std::size_
   auto emit = [&](std::size_t stop) {
     std::size_t trimmed = stop;
     while (trimmed > lineStart && IsSpace(items[trimmed - 1].cp)) --trimmed;
-    lines.push_back({lineStart, trimmed, WidthOf(items, lineStart, trimmed, style.spacingX), false});
+    lines.push_back(
+        {lineStart, trimmed, WidthOf(items, lineStart, trimmed, style.spacingX), false, false, {}});
   };
   auto restartAt = [&](std::size_t next) {
     while (next < end && IsSpace(items[next].cp)) ++next;
@@ -228,9 +244,32 @@ void WrapParagraph(const std::vector<Item>& items, std::size_t begin, std::size_
     ++i;
   }
   if (lineStart < end || lineStart == begin) {
-    lines.push_back({lineStart, end, WidthOf(items, lineStart, end, style.spacingX), true});
+    lines.push_back({lineStart, end, WidthOf(items, lineStart, end, style.spacingX), true, false, {}});
   } else {
     lines.back().endsParagraph = true;
+  }
+}
+
+// Puts the lines of one paragraph [begin, end) that hold right-to-left text into display order
+// and mirrors their brackets in `drawn`. The lines were broken in reading order, so the first
+// words stay on the first line whatever the direction.
+void OrderForDisplay(const std::vector<Item>& items, std::size_t begin, std::size_t end,
+                     std::vector<Line>& lines, std::size_t firstLine, std::vector<std::uint32_t>& drawn) {
+  std::u32string paragraph;
+  paragraph.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) paragraph.push_back(static_cast<char32_t>(items[i].cp));
+  if (!ArabicShaper::NeedsReordering(paragraph)) return;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (std::size_t l = firstLine; l < lines.size(); ++l)
+    ranges.emplace_back(lines[l].begin - begin, lines[l].end - begin);
+  const ArabicShaper::DisplayLines display = ArabicShaper::ToDisplayLines(paragraph, ranges);
+  for (std::size_t i = 0; i < paragraph.size(); ++i) drawn[begin + i] = display.glyphs[i];
+  for (std::size_t l = firstLine; l < lines.size(); ++l) {
+    Line& line = lines[l];
+    line.rightToLeft = display.rightToLeft;
+    line.visual.clear();
+    for (std::size_t p = line.begin - begin; p < line.end - begin; ++p)
+      line.visual.push_back(begin + display.order[p]);
   }
 }
 
@@ -352,6 +391,10 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
           items.push_back({cp, 0, {}, run.color, run.hasColor});
           continue;
         }
+        if (IsDirectionControl(cp)) {
+          items.push_back({cp, 0, {}, run.color, run.hasColor, true});
+          continue;
+        }
         if (IsInvisibleFormat(cp)) continue;
         std::uint32_t measured = cp == '\t' ? ' ' : cp;
         Item item{cp, 0.5f * size, {}, run.color, run.hasColor};
@@ -378,10 +421,14 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
   if (items.empty()) return out;
 
   std::vector<Line> lines;
+  std::vector<std::uint32_t> drawn(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) drawn[i] = items[i].cp;
   std::size_t paragraphStart = 0;
   breaks.push_back(items.size());
   for (std::size_t stop : breaks) {
+    const std::size_t firstLine = lines.size();
     WrapParagraph(items, paragraphStart, stop, style, lines);
+    OrderForDisplay(items, paragraphStart, stop, lines, firstLine, drawn);
     paragraphStart = stop + 1;
   }
   if (style.maxLines > 0 && lines.size() > static_cast<std::size_t>(style.maxLines)) {
@@ -398,8 +445,10 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
     const Line& line = lines[l];
     std::string plain;
     float slack = boxWidth - line.width, x = 0, perSpace = 0;
+    // Left is the start side: a right-to-left paragraph starts at the right.
     switch (style.alignment) {
       case TextAlignment::Left:
+        if (line.rightToLeft) x = slack;
         break;
       case TextAlignment::Center:
         x = slack / 2;
@@ -408,20 +457,33 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
         x = slack;
         break;
       case TextAlignment::Justified: {
-        // The last line of a paragraph stays flush left, as in print.
+        // The last line of a paragraph stays flush to its start side, as in print.
         int spaces = 0;
         for (std::size_t i = line.begin; i < line.end; ++i) spaces += IsSpace(items[i].cp) ? 1 : 0;
-        if (!line.endsParagraph && spaces > 0 && slack > 0) perSpace = slack / static_cast<float>(spaces);
+        if (!line.endsParagraph && spaces > 0 && slack > 0)
+          perSpace = slack / static_cast<float>(spaces);
+        else if (line.rightToLeft)
+          x = slack;
         break;
       }
     }
     const float baseline = static_cast<float>(l) * (out.lineHeight + style.spacingY) + out.ascent;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      if (!items[i].control) AppendUtf8(plain, items[i].cp);
+    bool first = true;
+    const auto place = [&](std::size_t i) {
       const Item& item = items[i];
-      AppendUtf8(plain, item.cp);
+      if (item.control) return;
+      if (!first) x += style.spacingX;
+      first = false;
       out.glyphs.push_back(
-          {item.cp, {x, baseline}, item.advance, item.color, item.hasColor, static_cast<int>(l), item.font});
-      x += item.advance + style.spacingX + (IsSpace(item.cp) ? perSpace : 0);
+          {drawn[i], {x, baseline}, item.advance, item.color, item.hasColor, static_cast<int>(l), item.font});
+      x += item.advance + (IsSpace(item.cp) ? perSpace : 0);
+    };
+    if (line.visual.empty()) {
+      for (std::size_t i = line.begin; i < line.end; ++i) place(i);
+    } else {
+      for (std::size_t i : line.visual) place(i);
     }
     out.lines.push_back(std::move(plain));
   }

@@ -25,6 +25,8 @@ class Markup {
   static std::string Strip(std::string_view text);
 };
 
+// Left and the last line of a justified paragraph are flush to the paragraph's start side: the
+// right for a right-to-left paragraph.
 enum class TextAlignment { Left, Center, Right, Justified };
 
 struct TextStyle {
@@ -51,7 +53,9 @@ struct GlyphPlacement {
 };
 
 struct LaidOutText {
-  std::vector<std::string> lines;  // plain text of each line, after wrapping and line limit
+  // Plain text of each line in reading order, after wrapping and line limit. Glyphs are in
+  // display order: a line holding right-to-left text is reordered after it was broken.
+  std::vector<std::string> lines;
   std::vector<GlyphPlacement> glyphs;
   Vector2 size;            // width of the widest line, height of all lines
   float lineHeight = 0;    // from the face's metrics, without spacingY

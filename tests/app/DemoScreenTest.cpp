@@ -73,7 +73,7 @@ TEST_F(DemoScreenLayout, TheArabicGreetingIsShapedForRightToLeftDisplay) {
   auto* arabic = screen->Find("Greeting/Arabic")->GetComponent<platform::Label>();
   ASSERT_TRUE(arabic);
   const std::string logical = "مرحبا بكم على الطاولة";
-  EXPECT_EQ(arabic->Text(), platform::ArabicShaper::ToVisual(logical));
+  EXPECT_EQ(arabic->Text(), platform::ArabicShaper::Shape(logical));
   EXPECT_NE(arabic->Text(), logical);
 }
 

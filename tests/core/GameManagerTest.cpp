@@ -34,7 +34,9 @@ TEST(GameManagerLanguage, GivesTheServerLanguageIdAndShapesOnlyArabic) {
         Case{UserPrefs::LangTypeEnum::AR, 2, true}}) {
     UserPrefs::LangType = c.language;
     EXPECT_EQ(GameManager::GetLanguageId(), c.id);
-    EXPECT_EQ(GameManager::ArabicFix(arabic), c.shaped ? platform::ArabicShaper::ToVisual(arabic) : arabic);
+    EXPECT_EQ(GameManager::ArabicFix(arabic), c.shaped ? platform::ArabicShaper::Shape(arabic) : arabic);
+    EXPECT_EQ(GameManager::ArabicFix(GameManager::ArabicFix(arabic)), GameManager::ArabicFix(arabic))
+        << "a fixed text fixed again is unchanged";
     EXPECT_EQ(GameManager::ArabicFix("Level 12"), "Level 12");
   }
   EXPECT_EQ(GameManager::GetSourceAppId(), 11);

@@ -288,7 +288,7 @@ void GenericDialogueBox::DialogueShow(std::string_view title, std::string_view m
       rtl->SetText("");
     } else if (platform::ArabicShaper::ContainsArabic(message)) {
       // The label stands in for a right-to-left text element, which shapes what it is given.
-      rtl->SetText(platform::ArabicShaper::ToVisual(message));
+      rtl->SetText(platform::ArabicShaper::Shape(message));
     } else {
       rtl->SetText("");
       if (Message) Message->SetText(std::string(message));
@@ -303,8 +303,9 @@ void GenericDialogueBox::DialogueShow(std::string_view title, std::string_view m
     if (!node) continue;
     const std::string& name = node->name();
     if (name == "LabelOptions") {
-      std::string text = Localized(upperTitle);
-      SetLabel(node.get(), text.empty() ? std::string(title) : GameManager::ArabicFix(text));
+      // Callers pass a title already in the player's language; it reaches the label fixed too.
+      const std::string text = Localized(upperTitle);
+      SetLabel(node.get(), GameManager::ArabicFix(text.empty() ? title : std::string_view(text)));
     } else if (name == "CloseButton") {
       auto* close = node->GetComponent<platform::Button>();
       if (n == 0) {
@@ -437,7 +438,8 @@ void GenericDialogueBox::OpenHelpDesk() {
 }
 
 void GenericDialogueBox::ShowSuspendMessage() {
-  if (Title) Title->SetText(Localized("TXT_SUSPEND_TITLE"));
+  // Fixed like every other Arabic text, or it shows with its letters apart.
+  if (Title) Title->SetText(Shown("TXT_SUSPEND_TITLE"));
   _suspendMessage = Localized("TXT_SUSPEND_TEXT");
   platform::Ref<GenericDialogueBox> self(this);
   for (std::size_t i = 0; i < _buttons.size(); ++i) {
@@ -478,7 +480,7 @@ void GenericDialogueBox::WriteSuspendCountdown() {
       platform::Format("{0}d {1}:{2}:{3}", left.days, left.hours, left.minutes, left.seconds);
   const std::string text = ReplaceFirstArg(_suspendMessage, countdown);
   if (IsArabic()) {
-    if (RtlMessage) RtlMessage->SetText(platform::ArabicShaper::ToVisual(text));
+    if (RtlMessage) RtlMessage->SetText(platform::ArabicShaper::Shape(text));
   } else if (Message) {
     Message->SetText(text);
   }
@@ -541,7 +543,7 @@ void GenericDialogueBox::ShowExtraLives(std::function<void()> watchVideoAction,
   if (Title) Title->SetText(Shown("TXT_LIVES_TITLE"));
   const std::string body = Localized("TXT_LIVES_BODY");
   if (IsArabic()) {
-    if (RtlMessage) RtlMessage->SetText(platform::ArabicShaper::ToVisual(body));
+    if (RtlMessage) RtlMessage->SetText(platform::ArabicShaper::Shape(body));
     if (Message) Message->SetText("");
   } else {
     if (Message) Message->SetText(body);

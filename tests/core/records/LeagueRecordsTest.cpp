@@ -430,8 +430,8 @@ TEST_F(LeagueRecordsTest, CountdownTextFollowsTheLanguageOrder) {
   const auto league = League("2024-03-01T0:00:00", "2024-03-08T0:00:00");
   const platform::DateTime end = UtcTime(2024, 3, 8);
   const platform::DateTime start = UtcTime(2024, 3, 1);
-  const std::string shapedEnds = platform::ArabicShaper::ToVisual("ينتهي خلال");
-  const std::string shapedOpens = platform::ArabicShaper::ToVisual("تفتح الغرفة خلال");
+  const std::string shapedEnds = platform::ArabicShaper::Shape("ينتهي خلال");
+  const std::string shapedOpens = platform::ArabicShaper::Shape("تفتح الغرفة خلال");
   using L = UserPrefs::LangTypeEnum;
   struct Case {
     L language;
@@ -450,11 +450,11 @@ TEST_F(LeagueRecordsTest, CountdownTextFollowsTheLanguageOrder) {
       {L::EN, true, start - 120 * 24h, "Starts in 120 days 00:00:00 "},
       {L::EN, true, end, "League over"},
       {L::EN, false, end + 24h, "League over"},
-      {L::AR, true, end - (48h + 3h + 4min + 5s), " 03:04:05 أيام 02 " + shapedEnds},
-      {L::AR, true, end - (3h + 4min + 5s), " 03:04:05  " + shapedEnds},
-      {L::AR, false, start - 90s, " 00:01:30  " + shapedOpens},
+      {L::AR, true, end - (48h + 3h + 4min + 5s), shapedEnds + " 02 أيام 03:04:05 "},
+      {L::AR, true, end - (3h + 4min + 5s), shapedEnds + "  03:04:05 "},
+      {L::AR, false, start - 90s, shapedOpens + "  00:01:30 "},
       {L::AR, true, end + 1s, "انتهى الدوري"},
-      {L::None, true, end - (48h + 3h + 4min + 5s), " 03:04:05 أيام 02 ينتهي خلال"},
+      {L::None, true, end - (48h + 3h + 4min + 5s), "ينتهي خلال 02 أيام 03:04:05 "},
   };
   for (const auto& c : cases) {
     UserPrefs::LangType = c.language;

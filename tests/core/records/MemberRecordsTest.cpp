@@ -419,7 +419,7 @@ TEST_F(FriendStatusText, ShapesTheArabicTextForRightToLeftDisplay) {
   UserPrefs::LangType = UserPrefs::LangTypeEnum::AR;
   const std::string shown =
       Friend("x", FriendDataContract::OnlineStatus::Online).GetOnlineStatusDisplayString();
-  EXPECT_EQ(shown, platform::ArabicShaper::ToVisual("(متصل)"));
+  EXPECT_EQ(shown, platform::ArabicShaper::Shape("(متصل)"));
   EXPECT_NE(shown, "(متصل)");
   // The unknown status stays untranslated and unshaped.
   EXPECT_EQ(Friend("x", static_cast<FriendDataContract::OnlineStatus>(9)).GetOnlineStatusDisplayString(),

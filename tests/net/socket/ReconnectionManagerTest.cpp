@@ -477,7 +477,7 @@ TEST_F(ReconnectionManagerTest, ArabicFailureTextGoesToTheRightToLeftLabel) {
   dialog->ShowButton();
   const std::string failure = platform::Localization::Get("RECONNECTING");
   ASSERT_TRUE(platform::ArabicShaper::ContainsArabic(failure));
-  EXPECT_EQ(Text(dialog->RtlMessage), platform::ArabicShaper::ToVisual(failure));
+  EXPECT_EQ(Text(dialog->RtlMessage), platform::ArabicShaper::Shape(failure));
   EXPECT_EQ(Text(dialog->messageLbl), "");
   dialog->ShowSpinner();
   EXPECT_EQ(Text(dialog->RtlMessage), "") << "the old failure text stood beside the progress text";

@@ -259,7 +259,7 @@ TEST_F(ScreenCaptureTest, AnEnglishLabelDrawsItsGlyphsAndMarkupColours) {
 
 TEST_F(ScreenCaptureTest, AnArabicLabelDrawsTheShapedTextWithTheArabicFace) {
   Panel& panel = MakePanel("Panel", 0);
-  Label& label = MakeLabel(panel.object(), platform::ArabicShaper::ToVisual("كولفيسا"), 20, {0, 0, 0});
+  Label& label = MakeLabel(panel.object(), platform::ArabicShaper::Shape("كولفيسا"), 20, {0, 0, 0});
   ASSERT_FALSE(label.layout().glyphs.empty());
   EXPECT_EQ(label.layout().glyphs[0].font, "NotoSansArabic-Regular");
   const Image image = Capture();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text/ArabicShaper.h"
 
@@ -21,7 +22,13 @@ class ArabicShaping : public testing::TestWithParam<ShapeCase> {};
 TEST_P(ArabicShaping, GivesKnownPresentationFormsAndDisplayOrder) {
   const auto& c = GetParam();
   EXPECT_EQ(ArabicShaper::Shape(c.logical), c.shaped);
+  EXPECT_EQ(ArabicShaper::Shape(c.shaped), c.shaped) << "shaping a shaped text changes nothing";
   EXPECT_EQ(ArabicShaper::ToVisual(c.logical), c.visual);
+  // Laid out as one line, the shaped text is drawn in the same order as the whole text reordered.
+  const auto display = ArabicShaper::ToDisplayLines(c.shaped, {{0, c.shaped.size()}});
+  std::u32string drawn;
+  for (std::size_t i : display.order) drawn.push_back(display.glyphs[i]);
+  EXPECT_EQ(drawn, c.visual);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,6 +53,19 @@ TEST(ArabicShaper, EmbeddedLatinAndDigitsKeepTheirOrder) {
             U"ABC 123 \uFE8E\uFE92\uFEA3\uFEAE\uFEE3");
   // Digits after Arabic: the number reads left to right, left of the word.
   EXPECT_EQ(ArabicShaper::ToVisual(std::u32string(U"\u0644\u0627 25")), U"25 \uFEFB");
+}
+
+TEST(ArabicShaper, EachLineOfAWrappedParagraphIsReorderedOnItsOwn) {
+  // Two words on two lines: each line turns round by itself, and the lines keep their order.
+  const std::u32string paragraph = U"\uFEE3\uFEAE AB \uFE8F\uFEA4";
+  const auto display = ArabicShaper::ToDisplayLines(paragraph, {{0, 2}, {3, 5}, {6, 8}});
+  EXPECT_TRUE(display.rightToLeft);
+  EXPECT_EQ(display.order, (std::vector<std::size_t>{1, 0, 2, 3, 4, 5, 7, 6}));
+  EXPECT_FALSE(ArabicShaper::ToDisplayLines(U"Hi \uFEE3", {{0, 4}}).rightToLeft) << "Latin first";
+  EXPECT_TRUE(ArabicShaper::NeedsReordering(U"a\u200F"));
+  EXPECT_FALSE(ArabicShaper::NeedsReordering(U"Plain (42)"));
+  // A bracket in a right-to-left run is drawn mirrored.
+  EXPECT_EQ(ArabicShaper::ToDisplayLines(U"(\uFEE3)", {{0, 3}}).glyphs, U")\uFEE3(");
 }
 
 TEST(ArabicShaper, LatinOnlyTextIsUntouched) {

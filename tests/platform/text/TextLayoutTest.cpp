@@ -1,11 +1,15 @@
 // Text layout over the Noto faces: measurement, wrapping, line limits, alignment and fallbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Console.h"
+#include "platform/text/ArabicShaper.h"
 #include "platform/text/TextLayout.h"
+#include "platform/text/Utf8.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -187,6 +191,90 @@ TEST_F(TextLayoutTest, ArabicTakesTheArabicFace) {
   LaidOutText n = TextLayout::Layout("\xd9\x85", naskh);
   ASSERT_EQ(n.glyphs.size(), 1u);
   EXPECT_EQ(n.glyphs[0].font, "NotoNaskhArabic-Regular");
+}
+
+// The glyphs of one line, left to right.
+std::vector<platform::GlyphPlacement> LineGlyphs(const LaidOutText& t, int line) {
+  std::vector<platform::GlyphPlacement> out;
+  for (const auto& g : t.glyphs)
+    if (g.line == line) out.push_back(g);
+  return out;
+}
+
+struct RtlWrapCase {
+  const char* name;
+  TextAlignment alignment;
+  bool flushRight;  // else centred
+};
+
+class RightToLeftWrap : public testing::TestWithParam<RtlWrapCase> {
+ protected:
+  testing_support::TestEngine engine;
+};
+
+TEST_P(RightToLeftWrap, KeepsTheFirstWordsOnTheTopLineDrawnFromTheRight) {
+  // "Do you want to leave the game now", shaped in reading order as the fix gives it.
+  const std::string first = platform::ArabicShaper::Shape("هل تريد الخروج");
+  const std::string second = platform::ArabicShaper::Shape("من اللعبة الآن");
+  TextStyle style = Style();
+  style.maxWidth = static_cast<int>(std::max(Width(first), Width(second))) + 2;
+  ASSERT_GT(Width(first + " " + platform::ArabicShaper::Shape("من")), static_cast<float>(style.maxWidth));
+  style.alignment = GetParam().alignment;
+  const LaidOutText t = TextLayout::Layout(first + " " + second, style);
+  ASSERT_EQ(t.lines, (Strings{first, second})) << "lines in reading order, top line first";
+  const std::u32string firstLogical = platform::ArabicShaper::Shape(std::u32string(U"هل تريد الخروج"));
+  for (int line = 0; line < 2; ++line) {
+    SCOPED_TRACE(line);
+    const auto glyphs = LineGlyphs(t, line);
+    ASSERT_FALSE(glyphs.empty());
+    for (std::size_t i = 1; i < glyphs.size(); ++i) EXPECT_GT(glyphs[i].position.x, glyphs[i - 1].position.x);
+    const float right = glyphs.back().position.x + glyphs.back().advance;
+    const float left = glyphs.front().position.x;
+    if (GetParam().flushRight) {
+      EXPECT_NEAR(right, static_cast<float>(style.maxWidth), 0.01) << "flush with the start side";
+    } else {
+      EXPECT_NEAR(left, static_cast<float>(style.maxWidth) - right, 0.01);
+    }
+  }
+  const auto top = LineGlyphs(t, 0);
+  EXPECT_EQ(top.back().codepoint, static_cast<std::uint32_t>(firstLogical.front()))
+      << "the first letter is drawn rightmost";
+  EXPECT_EQ(top.front().codepoint, static_cast<std::uint32_t>(firstLogical.back()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, RightToLeftWrap,
+                         testing::Values(RtlWrapCase{"Left", TextAlignment::Left, true},
+                                         RtlWrapCase{"Right", TextAlignment::Right, true},
+                                         RtlWrapCase{"Justified", TextAlignment::Justified, true},
+                                         RtlWrapCase{"Center", TextAlignment::Center, false}),
+                         [](const testing::TestParamInfo<RtlWrapCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(TextLayoutTest, DisplayOrderMirrorsBracketsAndKeepsLatinParagraphsLeftToRight) {
+  struct Case {
+    std::u32string text;
+    std::u32string drawn;  // left to right
+  };
+  const Case cases[] = {
+      // "(online)": the brackets swap sides and mirror, so the text reads "(online)" from the right.
+      {U"(\uFEE3\uFE98\uFEBC\uFEDE)", U"(\uFEDE\uFEBC\uFE98\uFEE3)"},
+      // Latin first: a left-to-right paragraph; only the Arabic word turns round.
+      {U"Hi \uFEE3\uFEAE", U"Hi \uFEAE\uFEE3"},
+      // Digits after Arabic read left to right, left of the word.
+      {U"\uFEFB 25", U"25 \uFEFB"},
+      {U"Plain 42", U"Plain 42"},
+  };
+  for (const Case& c : cases) {
+    std::string utf8;
+    for (char32_t cp : c.text) platform::AppendUtf8(utf8, cp);
+    const LaidOutText t = TextLayout::Layout(utf8, Style());
+    std::u32string drawn;
+    for (const auto& g : t.glyphs) drawn.push_back(static_cast<char32_t>(g.codepoint));
+    EXPECT_EQ(drawn, c.drawn) << utf8;
+    ASSERT_EQ(t.lines.size(), 1u);
+    EXPECT_EQ(t.lines[0], utf8) << "the line's text stays in reading order";
+  }
 }
 
 TEST_F(TextLayoutTest, DirectionMarksTakeNoRoom) {

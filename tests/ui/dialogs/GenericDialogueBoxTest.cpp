@@ -348,7 +348,7 @@ TEST_F(GenericDialogueBoxTest, ArabicMessagesGoToTheRightToLeftTextAndOthersStay
   GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
   ASSERT_NE(box, nullptr);
   box->DialogueShow("Info", arabic, {Type::OK});
-  EXPECT_EQ(Text(Child(*box, "RtlText")), platform::ArabicShaper::ToVisual(arabic));
+  EXPECT_EQ(Text(Child(*box, "RtlText")), platform::ArabicShaper::Shape(arabic));
   EXPECT_EQ(Text(Child(*box, "LabelMessage")), "");
   EXPECT_EQ(Text(Child(*box, "OK/Lbl")), GameManager::ArabicFix(platform::Localization::Get("OK")));
 

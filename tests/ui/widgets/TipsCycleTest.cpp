@@ -130,7 +130,7 @@ TEST_P(TipsCycleSource, PicksFromTheListOfTheLanguage) {
   if (c.expected.empty()) {
     std::vector<std::string> builtIn = Terms(tips.tipIDs);
     if (c.language == UserPrefs::LangTypeEnum::AR)
-      for (auto& term : builtIn) term = platform::ArabicShaper::ToVisual(term);
+      for (auto& term : builtIn) term = platform::ArabicShaper::Shape(term);
     EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), tip), builtIn.end()) << tip;
   } else {
     EXPECT_EQ(tip, c.expected);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {"Play fast"},
                   {kArabicTip},
-                  platform::ArabicShaper::ToVisual(kArabicTip)},
+                  platform::ArabicShaper::Shape(kArabicTip)},
         TipSource{"RemoteUnsetLanguageArabicAsWritten",
                   UserPrefs::LangTypeEnum::None,
                   true,
