@@ -183,4 +183,26 @@ std::string Excerpt(std::string_view reply) {
   return reply.size() <= kShown ? std::string(reply) : std::string(reply.substr(0, kShown)) + "...";
 }
 
+std::string LineExcerpt(std::string_view reply) {
+  constexpr std::size_t kShown = 200;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < reply.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(reply[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (reply.size() > kShown) out += "... (" + std::to_string(reply.size()) + " bytes)";
+  return out;
+}
+
 }  // namespace reply_reading

@@ -64,5 +64,8 @@ void DateIfPresent(const nlohmann::json& object, std::string_view key, platform:
 
 // The first characters of a reply for a log line.
 std::string Excerpt(std::string_view reply);
+// The same kept on one console line: line breaks and other control bytes escaped, the length said
+// when it was cut.
+std::string LineExcerpt(std::string_view reply);
 
 }  // namespace reply_reading
