@@ -24,6 +24,8 @@ namespace {
 using GameState = GameManager::GameState;
 
 constexpr const char* kHomeScreen = "MenusPrefab/GameSelectionScreen";
+// Seconds between two version requests while offline or after one that brought no version.
+constexpr double kVersionRetryPause = 5;
 
 // A version text as the decimal number it is compared as ("2.45" < "2.5").
 std::optional<double> VersionNumber(std::string_view text) {
@@ -144,7 +146,7 @@ platform::Routine MenuManager::VersionCheck() {
   while (remoteEmpty()) {
     // Offline nothing is sent and the attempt would end at once: wait rather than spin.
     if (!platform::Connectivity::Reachable()) {
-      co_await platform::Seconds{5};
+      co_await platform::Seconds{kVersionRetryPause};
       continue;
     }
     if (!Link<NetworkLink>::Get()) {
@@ -152,7 +154,10 @@ platform::Routine MenuManager::VersionCheck() {
       co_return;
     }
     co_await Rest::Request(Constants::DEVICE_VERSIONS);
-    co_await platform::Frames{1};
+    // A request that brought no version (the service down, failing or answering something else)
+    // is asked again after a pause, as offline: without it a failing service gets a request chain
+    // every few frames for as long as the client runs.
+    if (remoteEmpty()) co_await platform::Seconds{kVersionRetryPause};
   }
   const auto remote = VersionNumber(*UserPrefs::AppVersion.remoteVersion);
   const auto local = VersionNumber(AppVersionBO::CURRENT_VERSION);

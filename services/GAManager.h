@@ -14,6 +14,9 @@ class GAManager : public SingletonBase<GAManager> {
   static void DesignEvent(std::string_view name);
   // The message as a design event (with its own log line), then an error event of that severity.
   static void ErrorEvent(platform::ErrorSeverity severity, std::string_view message);
+  // The same without the console copy of its design event, for a reporter that writes the
+  // console line itself (the REST client, once a request rather than once an attempt).
+  static void ErrorEventOffConsole(platform::ErrorSeverity severity, std::string_view message);
   // Custom dimension 02: the member's VIP state, "True" or "False".
   static void SetVIP(bool isVIP);
 };

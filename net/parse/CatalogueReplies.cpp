@@ -406,7 +406,14 @@ void ParseManager::LevelsInfo(const std::string& response) {
 
 void ParseManager::VersionsInfo(const std::string& response) {
   const json reply = rr::Parse(response);
-  if (!reply.is_array()) return;
+  if (!reply.is_array()) {
+    // The empty text ends a failed request, which the REST client has logged already.
+    if (!response.empty()) {
+      platform::Console::Warning("[ParseManager] DEVICE_VERSION: the reply is not a list of versions: \"" +
+                                 rr::LineExcerpt(response) + "\"");
+    }
+    return;
+  }
   // A null text reads as empty; any other kind is refused.
   const auto text = [](const json& row, std::string_view key) {
     const json& value = rr::Required(row, key);
@@ -551,6 +558,8 @@ void ParseManager::removeEntity(int id) {
 }
 
 void ParseManager::OnTimeSync(const std::string& response) {
+  // The end of a failed request (its last attempt was already logged): no sample, the drift stays.
+  if (response.empty()) return;
   const nlohmann::json document = record_json::ParseDocument(response);
   // A sample missing a field would read as time 0 and be taken as a clock decades off.
   if (!document.is_object() || !record_json::FindKey(document, "t1") ||

@@ -10,6 +10,7 @@
 #include "core/records/RecordJson.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/ParseHelper.h"
+#include "platform/text/OneLine.h"
 
 namespace reply_reading {
 
@@ -181,6 +182,10 @@ void DateIfPresent(const nlohmann::json& object, std::string_view key, platform:
 std::string Excerpt(std::string_view reply) {
   constexpr std::size_t kShown = 200;
   return reply.size() <= kShown ? std::string(reply) : std::string(reply.substr(0, kShown)) + "...";
+}
+
+std::string LineExcerpt(std::string_view reply) {
+  return platform::OneLine(reply, 200);
 }
 
 }  // namespace reply_reading

@@ -64,5 +64,7 @@ void DateIfPresent(const nlohmann::json& object, std::string_view key, platform:
 
 // The first characters of a reply for a log line.
 std::string Excerpt(std::string_view reply);
+// The same kept on one console line: line breaks, control bytes and broken UTF-8 escaped.
+std::string LineExcerpt(std::string_view reply);
 
 }  // namespace reply_reading

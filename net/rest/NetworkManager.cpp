@@ -14,6 +14,7 @@
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
 #include "core/records/RoomRecords.h"
+#include "net/parse/ReplyReading.h"
 #include "net/rest/NetworkUtils.h"
 #include "net/rest/Signing.h"
 #include "net/services/NetworkConnectivity.h"
@@ -138,7 +139,8 @@ std::string StoreHeader() {
 }
 
 void ReportFailure(std::string_view message) {
-  GAManager::ErrorEvent(platform::ErrorSeverity::Error, message);
+  // Every attempt is reported; the console line is written once, at the end of the request.
+  GAManager::ErrorEventOffConsole(platform::ErrorSeverity::Error, message);
 }
 
 void ReportPurchaseCall(const std::string& body, const std::string& reply) {
@@ -245,7 +247,7 @@ platform::Routine RunAttempt(AttemptArgs a) {
   NetworkManager::AddHeader(headers, "appVersion", AppVersionBO::CURRENT_VERSION);
   NetworkManager::AddHeader(headers, "deviceName", platform::SystemInfo::deviceName());
   NetworkManager::AddHeader(headers, "deviceIdentifier", platform::SystemInfo::deviceUniqueIdentifier());
-  NetworkManager::AddHeader(headers, "deviceSystemName", platform::SystemInfo::operatingSystemName());
+  NetworkManager::AddHeader(headers, "deviceSystemName", platform::SystemInfo::deviceType());
   NetworkManager::AddHeader(headers, "deviceModel", platform::SystemInfo::deviceModel());
   NetworkManager::AddHeader(headers, "systemVersion", platform::SystemInfo::operatingSystemVersion());
   NetworkManager::AddHeader(headers, "store", StoreHeader());
@@ -308,9 +310,19 @@ platform::Routine RunAttempt(AttemptArgs a) {
     const std::string message = "ErrorAPI: Status: " + std::to_string(status) + " URL: " + shownAddress +
                                 " Error: " + request.error() + (timedOut ? " TIMEOUT" : "");
     ReportFailure(message);
-    platform::Console::Warning(message + " Retry: " + std::to_string(a.retry));
-    if (method == HttpMethod::Post && !reply.empty() && !CarriesPasswords(a.kind))
-      platform::Console::Error(reply);
+    // The console hears of a request once, when its last attempt failed: a service that is down
+    // would otherwise fill it four lines a request.
+    const auto finalFailure = [&](std::string_view why) {
+      std::string line = message + " Retry: " + std::to_string(a.retry) + std::string(why);
+      if (method == HttpMethod::Post && !reply.empty() && !CarriesPasswords(a.kind))
+        line += " Reply: " + reply_reading::LineExcerpt(reply);
+      platform::Console::Warning(line);
+      if (method == HttpMethod::Get || method == HttpMethod::Delete) {
+        deliver(std::string());
+      } else {
+        deliver(status <= 0 ? std::string("Failed") : reply);
+      }
+    };
 
     if (a.retry < NetworkManager::MAX_RETRY) {
       NetworkManager* manager = NetworkManager::Instance();
@@ -320,17 +332,10 @@ platform::Routine RunAttempt(AttemptArgs a) {
         co_await next;
       } else {
         // Nothing can run the retry (the application is quitting): the outcome so far is final.
-        platform::Console::Warning("[NetworkManager] no retry possible for " + shownAddress);
-        if (method == HttpMethod::Get || method == HttpMethod::Delete) {
-          deliver(std::string());
-        } else {
-          deliver(status <= 0 ? std::string("Failed") : reply);
-        }
+        finalFailure(" (no retry possible)");
       }
-    } else if (method == HttpMethod::Get || method == HttpMethod::Delete) {
-      deliver(std::string());
     } else {
-      deliver(status <= 0 ? std::string("Failed") : reply);
+      finalFailure("");
     }
   }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -277,10 +278,37 @@ void Complete(const std::shared_ptr<HttpState>& s, CURLcode result) {
 
 }  // namespace
 
-bool HeaderNameLess::operator()(const std::string& a, const std::string& b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-  });
+namespace {
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
+HttpHeaders::HttpHeaders(std::initializer_list<Field> fields) {
+  for (const Field& field : fields) Set(field.first, field.second);
+}
+
+std::string& HttpHeaders::operator[](std::string_view name) {
+  for (Field& field : fields_)
+    if (SameName(field.first, name)) return field.second;
+  return fields_.emplace_back(std::string(name), std::string()).second;
+}
+
+HttpHeaders::const_iterator HttpHeaders::find(std::string_view name) const {
+  return std::find_if(fields_.begin(), fields_.end(),
+                      [name](const Field& field) { return SameName(field.first, name); });
+}
+
+const std::string& HttpHeaders::at(std::string_view name) const {
+  const auto it = find(name);
+  if (it == end()) throw std::out_of_range("no header " + std::string(name));
+  return it->second;
+}
+
+void HttpHeaders::erase(std::string_view name) {
+  std::erase_if(fields_, [name](const Field& field) { return SameName(field.first, name); });
 }
 
 namespace {

@@ -9,8 +9,9 @@
 // verified (peer and host name).
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,35 @@ namespace platform {
 
 enum class HttpMethod { Get, Post, Put, Delete };
 
-// Header names compare without regard to case.
-struct HeaderNameLess {
-  bool operator()(const std::string& a, const std::string& b) const;
+// Header fields in the order they were first set, which is the order they go out in (some
+// services read them in a fixed order). Names compare without regard to case; setting a name
+// again changes its value in place.
+class HttpHeaders {
+ public:
+  using Field = std::pair<std::string, std::string>;
+  using const_iterator = std::vector<Field>::const_iterator;
+
+  HttpHeaders() = default;
+  HttpHeaders(std::initializer_list<Field> fields);
+
+  // The value of the field of that name, appended empty when there is none.
+  std::string& operator[](std::string_view name);
+  void Set(std::string_view name, std::string value) { (*this)[name] = std::move(value); }
+  const_iterator find(std::string_view name) const;
+  bool contains(std::string_view name) const { return find(name) != end(); }
+  std::size_t count(std::string_view name) const { return contains(name) ? 1 : 0; }
+  // Throws std::out_of_range for a name that is not there.
+  const std::string& at(std::string_view name) const;
+  void erase(std::string_view name);
+  void clear() { fields_.clear(); }
+  bool empty() const { return fields_.empty(); }
+  std::size_t size() const { return fields_.size(); }
+  const_iterator begin() const { return fields_.begin(); }
+  const_iterator end() const { return fields_.end(); }
+
+ private:
+  std::vector<Field> fields_;
 };
-using HttpHeaders = std::map<std::string, std::string, HeaderNameLess>;
 
 namespace detail {
 struct HttpState;

@@ -3,8 +3,13 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <fstream>
+#include <string_view>
 
+#include "platform/engine/Console.h"
+#include "platform/engine/StaticReset.h"
 #include "platform/settings/Settings.h"
 
 namespace platform {
@@ -31,6 +36,14 @@ std::string MachineId() {
   return HostName();
 }
 
+constexpr std::string_view kDefaultDeviceType = "Handheld";
+constexpr std::array<std::string_view, 4> kDeviceTypes = {"Handheld", "Console", "Desktop", "Unknown"};
+
+// Headers ask for the device type on every request: a wrong setting is named once a run.
+std::atomic<bool> g_warnedDeviceType{false};
+[[maybe_unused]] const bool g_reset =
+    StaticReset::Register("SystemInfo device type warning", [] { g_warnedDeviceType = false; });
+
 }  // namespace
 
 std::string SystemInfo::deviceName() {
@@ -44,6 +57,17 @@ std::string SystemInfo::deviceUniqueIdentifier() {
 std::string SystemInfo::operatingSystemName() {
   std::string sys = Uname().sysname;
   return Settings::Text("SystemName", sys.empty() ? "Linux" : sys);
+}
+
+std::string SystemInfo::deviceType() {
+  const std::string type = Settings::Text("DeviceType", kDefaultDeviceType);
+  for (std::string_view known : kDeviceTypes)
+    if (type == known) return type;
+  if (!g_warnedDeviceType.exchange(true)) {
+    Console::Error("settings: DeviceType should be Handheld, Console, Desktop or Unknown, not \"" + type +
+                   "\"; using " + std::string(kDefaultDeviceType));
+  }
+  return std::string(kDefaultDeviceType);
 }
 
 std::string SystemInfo::deviceModel() {

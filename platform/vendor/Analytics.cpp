@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/settings/Settings.h"
 #include "platform/vendor/EventJournal.h"
@@ -228,7 +231,12 @@ class LocalAnalytics final : public Analytics {
  private:
   bool Ready(std::string_view what) {
     std::lock_guard lock(mutex_);
-    if (!initialized_) JournalRefused(kService, std::string(what) + " dropped: not initialised");
+    // Named once a kind: a client without keys would otherwise write a line for every event,
+    // two for every failed attempt of a request.
+    if (!initialized_ && droppedKinds_.emplace(what).second) {
+      JournalRefused(kService,
+                     std::string(what) + " dropped: not initialised; later ones are dropped unlogged");
+    }
     return initialized_;
   }
 
@@ -244,6 +252,7 @@ class LocalAnalytics final : public Analytics {
 
   std::mutex mutex_;
   bool initialized_ = false;
+  std::set<std::string, std::less<>> droppedKinds_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The once-per-run check for a newer version in the store: asking until the server names one
-// without spinning, comparing the versions as numbers and the update box it opens.
+// The once-per-run check for a newer version in the store: asking until the server names one,
+// with a pause after each request that brought none, comparing the versions as numbers and the
+// update box it opens.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -112,16 +113,19 @@ TEST_F(VersionCheck, TheUpdateButtonOpensTheStoreAndEndsTheClient) {
   EXPECT_NE(opened.back().find("https://store.example/kolvisa"), std::string::npos) << opened.back();
 }
 
-TEST_F(VersionCheck, AsksAgainAtMostOnceAFrameUntilTheServerNamesAVersion) {
+TEST_F(VersionCheck, AsksAgainFiveSecondsAfterEachRequestThatBroughtNoVersion) {
   server.version = "2.45";
   server.answerFrom = 4;
   Launch();  // three frames
-  EXPECT_LE(server.requests, 3);
-  engine.RunFrames(20);
+  EXPECT_EQ(server.requests, 1);
+  engine.Step(4.8);
+  EXPECT_EQ(server.requests, 1) << "no request during the pause";
+  engine.Step(0.4);
+  EXPECT_EQ(server.requests, 2);
+  engine.Step(10.5);
   EXPECT_EQ(server.requests, 4);
-  const int framesBefore = server.requests;
-  engine.RunFrames(5);
-  EXPECT_EQ(server.requests, framesBefore) << "a named version ends the check";
+  engine.Step(10);
+  EXPECT_EQ(server.requests, 4) << "a named version ends the check";
 }
 
 TEST_F(VersionCheck, WaitsFiveSecondsBetweenAttemptsWhileOffline) {

@@ -64,4 +64,21 @@ TEST(GAManager, AnErrorEventIsADesignEventThenAnErrorEventEachWithItsLine) {
   EXPECT_FALSE(console.Contains("Error EVENT")) << "the error line stays in the in-app log";
 }
 
+TEST(GAManager, AnErrorEventOffTheConsoleSendsAndLogsTheSameWithoutAConsoleLine) {
+  TestEngine engine;
+  platform::ScopedVendor<platform::Analytics> analytics(std::make_shared<RecordingAnalytics>());
+  auto& recording = static_cast<RecordingAnalytics&>(*analytics);
+  ConsoleCapture console;
+
+  GAManager::ErrorEventOffConsole(platform::ErrorSeverity::Error, "ErrorAPI: Status: 500");
+
+  EXPECT_EQ(recording.Calls(),
+            (std::vector<RecordedCall>{{"AddDesignEvent", {"ErrorAPI: Status: 500"}},
+                                       {"AddErrorEvent", {"Error", "ErrorAPI: Status: 500"}}}));
+  EXPECT_EQ(LogEntries(),
+            (std::vector<std::string>{"Analytics log (Design Event): ErrorAPI: Status: 500",
+                                      "Analytics log (Error EVENT): ErrorAPI: Status: 500 Severity: Error"}));
+  EXPECT_TRUE(console.Lines().empty());
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkUtils.h"
 #include "platform/engine/Clock.h"
+#include "platform/engine/Console.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -36,12 +37,21 @@ TEST_F(TimeSyncReplyTest, ClockSampleSetsTheDrift) {
 TEST_F(TimeSyncReplyTest, UnreadableReplyFailsTheRequestAndKeepsTheDrift) {
   NetworkUtils::_drift = 250;
   for (const char* reply :
-       {"", "Failed", "null", "[1000,5000]", R"({"t1":1000})", R"({"t2":5000})", R"({"t1":"soon","t2":5000})",
+       {"Failed", "null", "[1000,5000]", R"({"t1":1000})", R"({"t2":5000})", R"({"t1":"soon","t2":5000})",
         R"({"t1":1000,"t2":true})", R"({"t1":1000,"t2":123456789012345678901234})"}) {
     SCOPED_TRACE(reply);
     EXPECT_THROW(ParseManager::ParseResponse(reply, Kind::TIME_SYNC), std::exception);
     EXPECT_EQ(NetworkUtils::_drift, 250);
   }
+}
+
+TEST_F(TimeSyncReplyTest, TheEndOfAFailedRequestKeepsTheDriftQuietly) {
+  NetworkUtils::_drift = 250;
+  platform::ConsoleCapture console;
+  // What a time-sync request that failed four times hands the parser.
+  EXPECT_NO_THROW(ParseManager::ParseResponse("", Kind::TIME_SYNC));
+  EXPECT_EQ(NetworkUtils::_drift, 250);
+  EXPECT_TRUE(console.Lines().empty());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/text/Regex.h"
 #include "services/store/IAPStoreFactory.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/vendor/ServiceReports.h"
 
@@ -133,7 +134,7 @@ TEST_P(NetworkManagerHeaders, SendsTheFixedSetEncodedWithUpperCaseEscapes) {
   AppVersionBO::CURRENT_VERSION = "3.2 (beta)";
   Settings::Override("DeviceName", "Sam's Phone/5 \xC3\xBC");
   Settings::Override("DeviceId", "id=1+2");
-  Settings::Override("SystemName", "Handheld");
+  Settings::Override("SystemName", "Linux");  // the kernel's name is no device type
   Settings::Override("DeviceModel", "Pixel 7");
   Settings::Override("SystemVersion", "Android OS 14 / API-34");
   server.Reply(c.name, "/v0.1/members/7/items", Answer("{}"));
@@ -204,6 +205,157 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{HttpMethod::Put, "PUT", {"x-signature"}, "application/json"},
         HeaderCase{HttpMethod::Delete, "DELETE", {}, "application/json"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The header names of a request head as they went out, in order, without the transfer's own.
+std::vector<std::string> HeaderNamesInOrder(const std::string& head) {
+  static const std::set<std::string> transport = {
+      "host", "accept", "accept-encoding", "content-length", "user-agent", "connection", "expect"};
+  std::vector<std::string> names;
+  std::size_t at = head.find("\r\n");
+  while (at != std::string::npos) {
+    const std::size_t next = head.find("\r\n", at + 2);
+    const std::string line =
+        head.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+    if (line.empty()) break;
+    const std::string name = line.substr(0, line.find(':'));
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!transport.count(lower)) names.push_back(name);
+    at = next;
+  }
+  return names;
+}
+
+struct OrderCase {
+  const char* name;
+  HttpMethod method;
+  std::vector<std::string> headers;
+};
+
+class NetworkManagerHeaderOrder : public NetworkManagerTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(NetworkManagerHeaderOrder, TheFixedHeadersGoOutInTheirFixedOrder) {
+  const OrderCase& c = GetParam();
+  // A server that speaks HTTP by hand, so the head is seen byte for byte as it was sent.
+  testing_support::LoopbackTcpServer wire;
+  const std::string url = "http://127.0.0.1:" + std::to_string(wire.port()) + "/v0.1/members/7/chest";
+  platform::RoutineHandle handle;
+  switch (c.method) {
+    case HttpMethod::Get:
+      handle = Start(NetworkManager::GETRequest(url, Kind::CHEST_PLACEMENTS, 0));
+      break;
+    case HttpMethod::Post:
+      handle = Start(NetworkManager::PostRequest("{}", url, Kind::CONSUME_CHEST, true, 0, 20));
+      break;
+    case HttpMethod::Put:
+      handle = Start(NetworkManager::PutRequest("{}", url, Kind::SUCCESS, 0));
+      break;
+    case HttpMethod::Delete:
+      handle = Start(NetworkManager::DELETERequest(url, Kind::SUCCESS, 0));
+      break;
+  }
+  ASSERT_TRUE(engine.RunUntil([&] { return wire.Accept(std::chrono::milliseconds(20)); }, 5));
+  std::string head;
+  ASSERT_TRUE(engine.RunUntil(
+      [&] {
+        head += wire.Read(1, std::chrono::milliseconds(20));
+        return head.find("\r\n\r\n") != std::string::npos;
+      },
+      5))
+      << head;
+  ASSERT_TRUE(wire.Write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}"));
+  wire.CloseClient();
+  ASSERT_TRUE(Finish(handle));
+
+  EXPECT_EQ(head.rfind(std::string(c.name) + " /v0.1/members/7/chest HTTP/1.1\r\n", 0), 0u) << head;
+  EXPECT_EQ(HeaderNamesInOrder(head), c.headers) << head;
+}
+
+std::vector<std::string> FixedHeaders(std::vector<std::string> before, std::vector<std::string> after) {
+  std::vector<std::string> names = std::move(before);
+  for (const char* name : {"appName", "appVersion", "deviceName", "deviceIdentifier", "deviceSystemName",
+                           "deviceModel", "systemVersion", "store"})
+    names.emplace_back(name);
+  names.insert(names.end(), after.begin(), after.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, NetworkManagerHeaderOrder,
+    testing::Values(OrderCase{"GET", HttpMethod::Get,
+                              FixedHeaders({"Content-Type", "X-signature"}, {"Cache-Control", "Pragma"})},
+                    OrderCase{"POST", HttpMethod::Post,
+                              FixedHeaders({"Content-Type", "X-signature"}, {"AuthorizationKey"})},
+                    OrderCase{"PUT", HttpMethod::Put, FixedHeaders({"Content-Type", "X-signature"}, {})},
+                    OrderCase{"DELETE", HttpMethod::Delete, FixedHeaders({"Content-Type"}, {})}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(NetworkManagerTest, TheDeviceSystemNameIsTheDeviceTypeCategory) {
+  struct Case {
+    const char* setting;  // nullptr: not set
+    const char* sent;
+    int lines;  // console lines naming the setting
+  };
+  Settings::Override("SystemName", "Linux");
+  for (const Case& c :
+       {Case{nullptr, "Handheld", 0}, Case{"Desktop", "Desktop", 0}, Case{"Console", "Console", 0},
+        Case{"Unknown", "Unknown", 0}, Case{"Phone", "Handheld", 1}}) {
+    SCOPED_TRACE(c.setting ? c.setting : "(not set)");
+    ConsoleCapture console;
+    if (c.setting) Settings::Override("DeviceType", c.setting);
+    const std::string path = std::string("/v0.1/type/") + (c.setting ? c.setting : "default");
+    server.Reply("GET", path, Answer("1"));
+    for (int i = 0; i < 2; ++i)
+      ASSERT_TRUE(Finish(Start(NetworkManager::GETRequest(server.Url(path), Kind::SCORE, 0))));
+    for (const auto& r : Requests())
+      if (r.path == path) {
+        EXPECT_EQ(r.Header("deviceSystemName"), c.sent);
+      }
+    EXPECT_EQ(console.Count("DeviceType"), c.lines) << "a wrong setting is named once a run";
+  }
+}
+
+TEST_F(NetworkManagerTest, OnlyTheLastFailedAttemptOfARequestWritesAConsoleLine) {
+  ConsoleCapture console;
+  server.Reply("GET", "/v0.1/down", Answer("oops", 500));
+  server.Reply("POST", "/v0.1/refused", Answer("<html>\n<body>busy</body>\n</html>", 503));
+  const auto get = Start(NetworkManager::GETRequest(server.Url("/v0.1/down"), Kind::GAMEDATA_URL, 0));
+  const auto post = Start(
+      NetworkManager::PostRequest("{}", server.Url("/v0.1/refused"), Kind::KEY_VALUE_SET, false, 0, 20));
+  ASSERT_TRUE(engine.RunUntil([&] { return get.done() && post.done(); }, 10));
+  EXPECT_EQ(Requests().size(), 8u);
+  EXPECT_EQ(Errors().size(), 8u) << "every attempt is still reported to analytics";
+  const auto failures = [&](const std::string& path) {
+    int count = 0;
+    for (const auto& line : console.Lines())
+      count += line.text.find("ErrorAPI") != std::string::npos && line.text.find(path) != std::string::npos;
+    return count;
+  };
+  EXPECT_EQ(failures("/v0.1/down"), 1);
+  EXPECT_EQ(failures("/v0.1/refused"), 1);
+  EXPECT_TRUE(console.Contains(platform::LogLevel::Warning,
+                               "URL: " + server.Url("/v0.1/down") + " Error:  Retry: 3"));
+  // The error answer is shown once, on the same line and kept on it.
+  EXPECT_TRUE(console.Contains("Reply: <html>\\n<body>busy</body>\\n</html>"));
+  EXPECT_EQ(console.Count("busy"), 1);
+}
+
+TEST_F(NetworkManagerTest, AClockRequestThatFailsEndsWithoutAParseError) {
+  ConsoleCapture console;
+  NetworkUtils::_drift = 40;
+  server.Reply("GET", "/v0.1/sync/time", Answer("", 502));
+  const auto handle = Start(NetworkManager::Request(Constants::TIME_SYNC, 1000));
+  ASSERT_TRUE(Finish(handle));
+  EXPECT_FALSE(handle.failed());
+  EXPECT_EQ(Requests().size(), 4u);
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].text, "") << "a failed GET hands the parser nothing";
+  EXPECT_EQ(NetworkUtils::_drift, 40);
+  EXPECT_EQ(console.Count("ErrorAPI"), 1);
+  EXPECT_FALSE(console.Contains("JSON"));
+  EXPECT_FALSE(console.Contains("routine of"));
+  NetworkUtils::_drift.reset();
+}
 
 TEST(NetworkManagerEncoding, FormEncodesHeaderValuesWithUpperCaseHex) {
   struct Case {

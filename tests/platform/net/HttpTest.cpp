@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -45,6 +47,24 @@ ScriptedReply Hanging() {
 
 bool Finish(TestEngine& engine, const HttpRequest& r) {
   return engine.RunUntil([&] { return r.done(); }, kLimit);
+}
+
+TEST(HttpHeadersTest, KeepTheOrderTheyWereSetInAndReplaceByNameWithoutRegardToCase) {
+  platform::HttpHeaders headers{{"Zeta", "1"}, {"alpha", "2"}};
+  headers["Mid"] = "3";
+  headers.Set("ZETA", "4");  // in place, under the name first given
+  headers["ALPHA"] += "5";
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  const Fields expected = {{"Zeta", "4"}, {"alpha", "25"}, {"Mid", "3"}};
+  EXPECT_EQ(Fields(headers.begin(), headers.end()), expected);
+  EXPECT_TRUE(headers.contains("mid"));
+  EXPECT_EQ(headers.count("zeta"), 1u);
+  EXPECT_EQ(headers.at("mId"), "3");
+  EXPECT_EQ(headers.find("none"), headers.end());
+  EXPECT_THROW(static_cast<void>(headers.at("none")), std::out_of_range);
+  headers.erase("ALPHA");
+  EXPECT_EQ(headers.size(), 2u);
+  EXPECT_FALSE(headers.contains("alpha"));
 }
 
 struct MethodCase {

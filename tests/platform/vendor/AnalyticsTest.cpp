@@ -97,6 +97,19 @@ TEST(Analytics, WithoutBothKeysNothingIsInitialisedOrRecorded) {
   EXPECT_FALSE(std::filesystem::exists(engine.dataDir() / "analytics.jsonl"));
 }
 
+TEST(Analytics, WithoutKeysEachKindOfDroppedEventIsNamedOnce) {
+  TestEngine engine;
+  ConsoleCapture console;
+  auto analytics = Vendor<Analytics>::Get();
+  EXPECT_FALSE(analytics->Initialize());
+  for (int i = 0; i < 3; ++i) {
+    analytics->AddDesignEvent("ErrorAPI: Status: 500");
+    analytics->AddErrorEvent(platform::ErrorSeverity::Error, "ErrorAPI: Status: 500");
+  }
+  EXPECT_EQ(console.Count("design event dropped: not initialised"), 1);
+  EXPECT_EQ(console.Count("error event dropped: not initialised"), 1);
+}
+
 TEST(Analytics, EventsTheServiceWouldRejectAreRefusedWithTheReason) {
   TestEngine engine;
   SetKeys();
