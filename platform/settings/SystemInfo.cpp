@@ -36,8 +36,9 @@ std::string MachineId() {
   return HostName();
 }
 
-constexpr std::string_view kDefaultDeviceType = "Handheld";
+// The first is what a value outside the list falls back to (the setting's default too).
 constexpr std::array<std::string_view, 4> kDeviceTypes = {"Handheld", "Console", "Desktop", "Unknown"};
+constexpr std::string_view kDefaultDeviceType = kDeviceTypes[0];
 
 // Headers ask for the device type on every request: a wrong setting is named once a run.
 std::atomic<bool> g_warnedDeviceType{false};
@@ -60,7 +61,7 @@ std::string SystemInfo::operatingSystemName() {
 }
 
 std::string SystemInfo::deviceType() {
-  const std::string type = Settings::Text("DeviceType", kDefaultDeviceType);
+  const std::string type = Settings::Text("DeviceType");
   for (std::string_view known : kDeviceTypes)
     if (type == known) return type;
   if (!g_warnedDeviceType.exchange(true)) {

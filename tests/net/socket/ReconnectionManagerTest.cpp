@@ -165,12 +165,9 @@ class ReconnectionManagerTest : public testing::Test {
   LobbyStandIn* lobby = nullptr;
   ReconnectionManager* manager = nullptr;
   std::vector<std::string> designEvents;
-  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
-      std::make_shared<testing_support::RecordingAnalytics>();
-  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
-  std::shared_ptr<testing_support::RecordingLogCollection> logService =
-      std::make_shared<testing_support::RecordingLogCollection>();
-  platform::ScopedVendor<platform::LogCollection> logServiceSwap{logService};
+  testing_support::RecordedServices services;
+  std::shared_ptr<testing_support::RecordingAnalytics>& analytics = services.analytics;
+  std::shared_ptr<testing_support::RecordingLogCollection>& logService = services.logService;
   // Why each connection report sent to the log service ended.
   std::vector<std::string> ReportReasons() const {
     std::vector<std::string> reasons;

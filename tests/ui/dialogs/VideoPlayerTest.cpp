@@ -24,8 +24,8 @@
 #include "platform/widgets/UIRoot.h"
 #include "services/AppEventsManager.h"
 #include "tests/support/TestEngine.h"
-#include "tests/support/vendor/RecordingAnalytics.h"
 #include "tests/support/vendor/RecordingAppEvents.h"
+#include "tests/support/vendor/ServiceReports.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/ReplayVideoDialog.h"
 
@@ -49,9 +49,8 @@ SceneObject& UiRoot(const char* name) {
 
 struct VideoPlayerTest : ::testing::Test {
   TestEngine engine;
-  std::shared_ptr<testing_support::RecordingAnalytics> analytics =
-      std::make_shared<testing_support::RecordingAnalytics>();
-  platform::ScopedVendor<platform::Analytics> analyticsSwap{analytics};
+  testing_support::RecordedServices services;
+  std::shared_ptr<testing_support::RecordingAnalytics>& analytics = services.analytics;
   std::shared_ptr<testing_support::RecordingAppEvents> appEventsService =
       std::make_shared<testing_support::RecordingAppEvents>();
   platform::ScopedVendor<platform::AppEvents> appEventsSwap{appEventsService};
