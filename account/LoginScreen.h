@@ -2,9 +2,9 @@
 // states and what it does when it goes; it has no sign-in panels yet.
 #pragma once
 
-#include "platform/engine/Component.h"
+#include "core/overlays/KolvisaBehaviour.h"
 
-class LoginScreen : public platform::Component {
+class LoginScreen : public KolvisaBehaviour {
  public:
   // The first-start language panel's intro animation; there is no panel to animate yet.
   void StartAnimation();

@@ -138,6 +138,10 @@ class GameManager : public SingletonBase<GameManager> {
   // The Monday that opens the current weekly badge period, at the current time of day.
   static platform::DateTime CurrentBadgeReference();
 
+  // The one start decision: an approved stored login goes to the home screen with the login
+  // event (true), anything else to the login screen with the approval cleared (false).
+  bool MakeStartDecision();
+
   // Signs the member in to the help desk: member id, screen name and e-mail of UserPrefs.
   static void HelpDeskLogin();
 

@@ -159,21 +159,27 @@ void GameManager::Start() {
   }
   if (SoundManager* sound = SoundManager::Instance()) sound->StartVolume();
 
+  if (MakeStartDecision()) {
+    Link<ScreensLink>::Call("TutorialStart", "the tutorial's start",
+                            [this](ScreensLink& screens) { StartRoutine(screens.TutorialStart()); });
+  }
+  StartRoutine(StartGDPRPopup());
+  Link<ServicesLink>::Call("SendAppOpen", "the app-open event",
+                           [](ServicesLink& services) { services.SendAppOpen(); });
+}
+
+bool GameManager::MakeStartDecision() {
   if (UserPrefs::LogInApproved == 1 && UserPrefs::MemberId() != 0) {
     ChangeState(GameState::GAMESELECTIONSCREEN);
     const std::string account = AccountTypeName(static_cast<int>(UserPrefs::MemberInfo.accountType));
     const std::string memberId = std::to_string(UserPrefs::MemberId());
     Link<ServicesLink>::Call("SendLogin", "the login event",
                              [&](ServicesLink& services) { services.SendLogin(account, memberId); });
-    Link<ScreensLink>::Call("TutorialStart", "the tutorial's start",
-                            [this](ScreensLink& screens) { StartRoutine(screens.TutorialStart()); });
-  } else {
-    UserPrefs::LogInApproved = 0;
-    ChangeState(GameState::LOGINSCREEN);
+    return true;
   }
-  StartRoutine(StartGDPRPopup());
-  Link<ServicesLink>::Call("SendAppOpen", "the app-open event",
-                           [](ServicesLink& services) { services.SendAppOpen(); });
+  UserPrefs::LogInApproved = 0;
+  ChangeState(GameState::LOGINSCREEN);
+  return false;
 }
 
 void GameManager::Update() {

@@ -229,6 +229,24 @@ def club(u, v):
     return 1 if 0.0 <= v <= 0.92 and abs(u) <= 0.08 + v * 0.32 else 0
 
 
+def spinner(canvas, ox, oy, size):
+    """Twelve gold dots round a ring, fading behind the leading one, so a turn reads as motion."""
+    dots = 12
+    ring = size * 0.36
+    radius = size * 0.095
+    centre = size / 2
+    for i in range(dots):
+        angle = math.pi / 2 + i * 2 * math.pi / dots  # the brightest dot on top
+        cx = centre + math.cos(angle) * ring
+        cy = centre - math.sin(angle) * ring
+        alpha = 1.0 - i / dots * 0.75
+        rgb = mix(GOLD_LIGHT, GOLD, i / dots)
+        for y in range(int(cy - radius) - 1, int(cy + radius) + 2):
+            for x in range(int(cx - radius) - 1, int(cx + radius) + 2):
+                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) - radius
+                canvas.blend(ox + x, oy + y, rgb, coverage(d) * alpha)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -272,6 +290,10 @@ def main():
     for yy in range(8):
         for xx in range(8):
             canvas.blend(x + xx, y + yy, (255, 255, 255), 1.0)
+
+    # The loading overlay's spinner; it turns, so it is drawn round.
+    x, y = place("Spinner", 420, 164, 64, 64)
+    spinner(canvas, x, y, 64)
 
     # The dialogue box's buttons use the normal button look under their own name.
     sprites["GenericBtn2"] = dict(sprites["ButtonNormal"])

@@ -31,6 +31,11 @@ std::filesystem::path TestEngine::FixtureResources() {
   return std::filesystem::path(KOLVISA_TEST_FIXTURES) / "resources";
 }
 
+std::filesystem::path TestEngine::GameResources() {
+  // tests/fixtures/resources -> the source tree's resources
+  return FixtureResources().parent_path().parent_path().parent_path() / "resources";
+}
+
 TestEngine::TestEngine() {
   platform::StaticReset::RunAll();
   platform::MainThread::Clear();

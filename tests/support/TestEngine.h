@@ -49,6 +49,8 @@ class TestEngine {
 
   // The fixture layouts of the tests (tests/fixtures/resources).
   static std::filesystem::path FixtureResources();
+  // The game's own resources of the source tree, for tests of real layouts.
+  static std::filesystem::path GameResources();
   std::filesystem::path dataDir() const { return dataDir_; }
 
  private:

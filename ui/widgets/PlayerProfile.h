@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "core/overlays/KolvisaBehaviour.h"
 #include "core/records/MemberRecords.h"
-#include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 
 namespace platform {
@@ -13,7 +13,7 @@ class Label;
 class SceneObject;
 }  // namespace platform
 
-class PlayerProfile : public platform::Component {
+class PlayerProfile : public KolvisaBehaviour {
  public:
   // Set in the avatar layout.
   platform::Ref<platform::Label> nameLabel;

@@ -54,14 +54,10 @@ using testing_support::TestEngine;
 
 constexpr int kMember = 4711;
 
-std::filesystem::path GameResources() {
-  return TestEngine::FixtureResources().parent_path().parent_path().parent_path() / "resources";
-}
-
 class ReconnectionManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    platform::Resources::SetRoot(GameResources());
+    platform::Resources::SetRoot(TestEngine::GameResources());
     testing_support::CollectDesignEvents(*analytics, designEvents);
     SceneObject& dialogRoot = SceneObject::Create("DialogueUI");
     dialogRoot.SetTag("DialogueUI");

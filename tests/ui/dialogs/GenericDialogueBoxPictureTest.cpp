@@ -29,10 +29,6 @@ using Type = GenericDialogueBox::ButtonType;
 using platform::SceneObject;
 using testing_support::TestEngine;
 
-std::filesystem::path GameResources() {
-  return TestEngine::FixtureResources().parent_path().parent_path().parent_path() / "resources";
-}
-
 // "Your connection to the server was lost. Check your network and try again."
 const std::string kTwoLineMessage =
     "\xD8\xA7\xD9\x86\xD9\x82\xD8\xB7\xD8\xB9 \xD8\xA7\xD9\x84\xD8\xA7\xD8\xAA\xD8\xB5\xD8\xA7\xD9\x84 "
@@ -45,7 +41,7 @@ class GenericDialogueBoxPicture : public testing::Test {
  protected:
   void SetUp() override {
     platform::Screen::SetSize(960, 540);
-    platform::Resources::SetRoot(GameResources());
+    platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
     SceneObject& root = SceneObject::Create("DialogueUI");
     root.SetTag("DialogueUI");

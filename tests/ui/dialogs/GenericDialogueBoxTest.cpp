@@ -42,17 +42,12 @@ using platform::Ref;
 using platform::SceneObject;
 using testing_support::TestEngine;
 
-std::filesystem::path GameResources() {
-  // tests/fixtures/resources -> the source tree's resources
-  return TestEngine::FixtureResources().parent_path().parent_path().parent_path() / "resources";
-}
-
 struct GenericDialogueBoxTest : ::testing::Test {
   TestEngine engine;
   SceneObject* dialogRoot = nullptr;
 
   void SetUp() override {
-    platform::Resources::SetRoot(GameResources());
+    platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
     dialogRoot = &SceneObject::Create("DialogueUI");
     dialogRoot->SetTag("DialogueUI");

@@ -39,10 +39,6 @@ using testing_support::FriendRequest;
 using testing_support::TestEngine;
 using State = GameManager::GameState;
 
-std::filesystem::path GameResources() {
-  return TestEngine::FixtureResources().parent_path().parent_path().parent_path() / "resources";
-}
-
 struct Put {
   std::string body;
   std::string url;
@@ -72,7 +68,7 @@ struct TopHoverNotificationTest : ::testing::Test {
 
   void SetUp() override {
     sentPuts.clear();
-    platform::Resources::SetRoot(GameResources());
+    platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
     testing_support::Fake<testing_support::FakeNetwork>().request = RecordPut;
     Constants::SetSERVICE_URL("https://api.test/v1/");

@@ -36,10 +36,6 @@ using testing_support::TestEngine;
 
 constexpr const char* kIntro = "Videos/Intro";  // 4 s
 
-std::filesystem::path GameResources() {
-  return TestEngine::FixtureResources().parent_path().parent_path().parent_path() / "resources";
-}
-
 SceneObject& UiRoot(const char* name) {
   SceneObject& root = SceneObject::Create(name);
   root.AddComponent<platform::UIRoot>();
@@ -62,7 +58,7 @@ struct VideoPlayerTest : ::testing::Test {
   std::vector<std::string> appEvents;
 
   void SetUp() override {
-    platform::Resources::SetRoot(GameResources());
+    platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
     camera = &SceneObject::Create("VideoCamera").AddComponent<platform::Camera>();
     layer = &UiRoot("VideoPlayerLayer");

@@ -31,10 +31,6 @@ using testing_support::TestEngine;
 const std::string kArabicTip =
     "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA8 \xD9\x85\xD8\xB9 \xD8\xB4\xD8\xB1\xD9\x8A\xD9\x83\xD9\x83";
 
-std::filesystem::path GameResources() {
-  return TestEngine::FixtureResources().parent_path().parent_path().parent_path() / "resources";
-}
-
 std::vector<std::string> Terms(const std::vector<std::string>& keys) {
   std::vector<std::string> terms;
   for (const auto& key : keys) terms.push_back(platform::Localization::Get(key));
@@ -45,7 +41,7 @@ struct TipsCycleTest : ::testing::Test {
   TestEngine engine;
 
   void SetUp() override {
-    platform::Resources::SetRoot(GameResources());
+    platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
   }
 
