@@ -25,11 +25,11 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/tween/Tween.h"
 #include "services/GAManager.h"
+#include "ui/dialogs/DialogueSlide.h"
 #include "ui/widgets/PlayerProfile.h"
 
 namespace {
 
-constexpr double kFadeSeconds = 0.25;
 constexpr std::size_t kTwoLineMessageMax = 55;
 const std::string kTransferArabic = "\xD9\x86\xD9\x82\xD9\x84";
 
@@ -180,12 +180,7 @@ GenericDialogueBox* GenericDialogueBox::CreateDialogue(bool destroyOnClick, int 
   if (depth > 0)
     if (auto* panel = instance->GetComponent<platform::Panel>()) panel->SetDepth(depth);
   dialog->destroyOnClick = destroyOnClick;
-  if (dialog->bg)
-    if (auto* widget = dialog->bg->GetComponent<platform::Widget>()) {
-      widget->SetAlpha(0);
-      platform::Tweens::Fade(*widget, 1, kFadeSeconds).SetIgnoreTimeScale();
-    }
-  if (dialog->dialogueParent) UIAnims::MoveTo(*dialog->dialogueParent, UIAnims::tweenInParams);
+  DialogueSlide::In(dialog->bg.get(), dialog->dialogueParent.get());
   return dialog;
 }
 
@@ -243,12 +238,7 @@ void GenericDialogueBox::BuildHandlerTable() {
 void GenericDialogueBox::DestroyDialogue() {
   if (closing_ || IsMarkedForDestroy()) return;
   closing_ = true;
-  if (bg)
-    if (auto* widget = bg->GetComponent<platform::Widget>()) {
-      widget->SetAlpha(1);
-      platform::Tweens::Fade(*widget, 0, kFadeSeconds).SetIgnoreTimeScale();
-    }
-  UIAnims::MoveTo(object(), UIAnims::tweenOutParams);
+  DialogueSlide::Out(bg.get(), object());
 }
 
 void GenericDialogueBox::DestroyAfterAnim() {
