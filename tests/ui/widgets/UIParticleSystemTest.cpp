@@ -185,7 +185,9 @@ TEST_F(UIParticleSystemTest, DurationEndsEmissionOnceElapsedPassesIt) {
     EXPECT_EQ(e.IsPlaying, c.playing);
     EXPECT_GE(e.ParticleCount(), c.minBirths);
     EXPECT_LE(e.ParticleCount(), c.maxBirths);
-    if (c.duration > 0) EXPECT_LE(lastBirthFrame, static_cast<int>(c.duration * 30) + 1);
+    if (c.duration > 0) {
+      EXPECT_LE(lastBirthFrame, static_cast<int>(c.duration * 30) + 1);
+    }
     platform::Destroy(&e.object());
     RunAt(30);
   }
@@ -272,7 +274,9 @@ TEST_F(UIParticleSystemTest, ALifeDrawnAtZeroOrBelowDiesOnItsFirstUpdateUnseen) 
       EXPECT_EQ(p->DeltaColor, platform::Color::Clear());
       EXPECT_EQ(p->DeltaSize, 0);
       EXPECT_EQ(p->DeltaRotation, 0);
-      if (auto* radius = dynamic_cast<UIRadiusParticle*>(p)) EXPECT_EQ(radius->DeltaRadius, 0);
+      if (auto* radius = dynamic_cast<UIRadiusParticle*>(p)) {
+        EXPECT_EQ(radius->DeltaRadius, 0);
+      }
       platform::Destroy(&e.object());
       RunAt(30);
     }
