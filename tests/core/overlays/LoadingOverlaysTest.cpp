@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OverlayCase{"HideTwice", {Call::Show, Call::Hide, Call::Hide}, 0},
                       OverlayCase{"HideWithoutShow", {Call::Hide}, 0},
                       OverlayCase{"ShowAgainAfterHide", {Call::Show, Call::Hide, Call::Show}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LoadingOverlays, PopupManagerWithoutItsUIRootShowsNothing) {
   auto& popups = SceneObject::Create("PopupManager").AddComponent<PopupManager>();
