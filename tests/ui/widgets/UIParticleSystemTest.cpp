@@ -6,8 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -26,6 +24,7 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
+#include "tests/platform/render/Golden.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -451,7 +450,7 @@ TEST_F(UIParticleSystemTest, DrawsComeFromTheRandomSourceWithinMinusOneToOne) {
   EXPECT_EQ(e.DrawUnit(), 0);
 }
 
-// One frame of a fountain, drawn by the software renderer; the picture is kept for a look.
+// One frame of a fountain, drawn by the software renderer.
 TEST_F(UIParticleSystemTest, AFountainDrawsItsParticlesAsSprites) {
   platform::Screen::SetSize(160, 120);
   SceneObject& root = SceneObject::Create("UI");
@@ -476,11 +475,7 @@ TEST_F(UIParticleSystemTest, AFountainDrawsItsParticlesAsSprites) {
   e.randomSource = [&n] { return std::sin(static_cast<float>(++n) * 12.9898f); };
   RunAt(30, 45);
   const platform::Image frame = platform::ScreenCapture::CaptureFrame();
-  const auto dir = std::filesystem::temp_directory_path() / "kolvisa-pictures";
-  std::filesystem::create_directories(dir);
-  const auto png = frame.EncodePng();
-  ASSERT_TRUE(png.has_value());
-  std::ofstream(dir / "ui-particle-fountain.png", std::ios::binary) << *png;
+  render_tests::ExpectGolden(frame, "ui_particle_fountain");
   int lit = 0;
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x)
