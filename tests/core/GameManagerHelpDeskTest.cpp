@@ -162,7 +162,9 @@ TEST(GameManagerHelpDesk, InstallsWithItsOptionsAndKeepsTheUnreadCountTheDeskRep
     s.desk->Deliver("didReceiveUnreadMessagesCount", c.count);
     s.engine.RunFrames(1);
     EXPECT_EQ(UserPrefs::HelpDeskCount, c.stored);
-    if (c.stored == 3 && std::string(c.count) != "3") EXPECT_TRUE(console.Contains("is not a number"));
+    if (c.stored == 3 && std::string(c.count) != "3") {
+      EXPECT_TRUE(console.Contains("is not a number"));
+    }
   }
 
   // A callback to another scene object is not the game manager's.
@@ -413,7 +415,9 @@ TEST(ScreenshotHelper, ShowsTheScreenBeneathTheOpenMenuAndSettingsAndShowsThemAg
     Fake<FakeScreens>().inGameSettingsScreenGo = [&] { return open == Open::Menu ? &menu : nullptr; };
 
     s.screenshots->TakeScreenshot([](std::string) {});
-    if (open != Open::Neither) EXPECT_FALSE((open == Open::Settings ? settings : menu).activeSelf());
+    if (open != Open::Neither) {
+      EXPECT_FALSE((open == Open::Settings ? settings : menu).activeSelf());
+    }
     s.engine.RunFrames(1);
 
     ASSERT_EQ(s.pictures.size(), 1u);
