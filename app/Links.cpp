@@ -4,6 +4,7 @@
 #include <string>
 
 #include "account/LoginScreen.h"
+#include "account/SettingScreen.h"
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "core/links/NetworkLink.h"
@@ -18,16 +19,19 @@
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/CommParseManager.h"
+#include "net/socket/ConnectionHealthStatistics.h"
 #include "net/socket/ReconnectionManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
 #include "services/AppEventsManager.h"
 #include "services/GAManager.h"
+#include "services/LogglyLogging.h"
 #include "services/RemoteConfigurationManager.h"
 #include "services/store/IAPStoreFactory.h"
 #include "social/NotificationEventManager.h"
 #include "social/NotificationManager.h"
+#include "table_room/InGameSettingsScreen.h"
 #include "table_room/TutorialManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/VideoPlayer.h"
@@ -53,6 +57,21 @@ class Services final : public ServicesLink {
     if (RemoteConfigurationManager::GDPR_POPUP_CONFIG)
       RemoteConfigurationManager::GDPR_POPUP_CONFIG->CheckIfCanShowDialog();
   }
+  std::string BulkLog(std::string_view text) override { return LogglyLogging::BulkLog(text); }
+  platform::Routine BulkLogCoroutine(std::string text) override {
+    return LogglyLogging::BulkLogCoroutine(std::move(text));
+  }
+  std::string AzureLogLink() override { return LogglyLogging::AzureLogLink; }
+  std::string SendText(std::string_view text) override {
+    std::string address;
+    LogglyLogging::SendText(text, address);
+    return address;
+  }
+  std::string SendImage(std::vector<std::uint8_t> png) override {
+    std::string address;
+    LogglyLogging::SendImage(std::move(png), address);
+    return address;
+  }
 };
 
 class Network final : public NetworkLink {
@@ -77,6 +96,10 @@ class Network final : public NetworkLink {
     if (!client) return;
     client->EndConnection("Signing out");
     if (CommParseManager* parser = client->commParseManager.get()) parser->ClearBuffer();
+  }
+  std::string PingData() override {
+    const ConnectionHealthStatistics* statistics = ConnectionHealthStatistics::Instance();
+    return statistics ? statistics->GetPingDataAsString() : std::string();
   }
 };
 
@@ -113,6 +136,8 @@ class Screens final : public ScreensLink {
   void UpdateArenaScreen() override {
     if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());
   }
+  platform::SceneObject* InGameSettingsScreenGo() override { return InGameSettingsScreen::InstanceGo.get(); }
+  platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }
 };
 
 class Social final : public SocialLink {

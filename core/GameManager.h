@@ -2,10 +2,12 @@
 // the home screen, holds the screen state and the sound-event channel, and offers the shared
 // operations that need no screen (the right-to-left fix, the server's language and source ids,
 // seat conversion, server dates, the weekly badge date, e-mail and user-name checks, the
-// seen-notification list and the in-app log).
+// seen-notification list and the in-app log), and player support through the help desk.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +15,14 @@
 
 #include "core/Extensions.h"
 #include "core/SingletonBase.h"
+#include "core/overlays/LoadingOverlay.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/engine/TypeName.h"
 #include "platform/text/Format.h"
+#include "platform/vendor/HelpDesk.h"
 
 class GameManager : public SingletonBase<GameManager> {
  public:
@@ -142,8 +147,39 @@ class GameManager : public SingletonBase<GameManager> {
   // event (true), anything else to the login screen with the approval cleared (false).
   bool MakeStartDecision();
 
+  // ---- Help desk ----
+  // The desk, set on the first frame when it installs.
+  std::shared_ptr<platform::HelpDesk> help;
+  // The loading overlay while support data is gathered.
+  LoadingOverlay loadingGO;
+
+  // The desk's callbacks to the object "GameManager" and its listener's calls.
+  void didReceiveUnreadMessagesCount(std::string_view count);
+  void helpDeskSessionEnded();
+  void HandleHelpDeskEvent(const std::string& eventName, const platform::HelpDeskData& data);
+  void AuthenticationFailedForUser(int reason);
+
   // Signs the member in to the help desk: member id, screen name and e-mail of UserPrefs.
   static void HelpDeskLogin();
+  static void HelpDeskLogOut();
+  // The FAQ pages, one FAQ article by id (nothing for an empty id or without a desk) and a support
+  // conversation with a screenshot, each after the member record and the log are refreshed.
+  void OpenHelpDeskFAQ();
+  void OpenHelpDeskSection(std::string sectionName);
+  void OpenHelpDeskConversation();
+  // Refreshes the member, uploads the log, signs in to the desk and hands `callback` the metadata
+  // of the FAQ pages.
+  platform::Routine UpdateMetadata(std::function<void(platform::HelpDeskData)> callback);
+  platform::Routine SendHelpDeskData();
+  // The conversation after its screenshot, whose address is `link`.
+  platform::Routine OpenHelpDeskCoroutine(std::string link);
+  // At most one overlay: while one is shown a further call keeps it.
+  void ShowLoading();
+  void RemoveLoading();
+  // "ar" in Arabic, "en" otherwise.
+  static std::string HelpDeskLanguage();
+  // The log service's search link for the member from today on; the conversation's form differs.
+  static std::string LogSearchLink(bool conversation);
 
   // Ends the signed-in session: the stored login and member keys, the member's records, the
   // cached catalogue and leaderboards and the help-desk sign-in go; then the login screen. The log,
@@ -190,8 +226,18 @@ class GameManager : public SingletonBase<GameManager> {
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
 
  private:
+  void InstallHelpDesk();
+  void OnHelpDeskCallback(const platform::HelpDeskCallback& callback);
+  // The metadata every page carries; `conversation` picks the conversation's log link.
+  static platform::HelpDeskData BaseMetadata(const std::string& guid, bool conversation);
+  static platform::Routine RefreshMemberWithTotalPaid();
+
+  platform::EventToken helpCallbackToken = 0;
+  platform::EventToken helpEventToken = 0;
+  platform::EventToken helpAuthToken = 0;
   static void AddTaggedEntry(std::string_view tag, std::string_view message);
 
   static inline bool _isDevMode = false;

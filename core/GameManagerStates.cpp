@@ -114,13 +114,6 @@ void GameManager::Awake() {
   UserPrefs::InitDefaultValues();
 }
 
-void GameManager::HelpDeskLogin() {
-  auto desk = platform::Vendor<platform::HelpDesk>::Get();
-  if (!desk) return;
-  desk->Login(
-      {std::to_string(UserPrefs::MemberId()), UserPrefs::MemberInfo.ScreenName, UserPrefs::MemberInfo.Email});
-}
-
 void GameManager::Logout() {
   UserPrefs::LogInApproved = 0;
   UserPrefs::Delete();
@@ -134,7 +127,7 @@ void GameManager::Logout() {
   UserPrefs::ReLogged = true;
   Link<NetworkLink>::Call("SignOutGameSocket", "the game socket stays open",
                           [](NetworkLink& network) { network.SignOutGameSocket(); });
-  if (auto desk = platform::Vendor<platform::HelpDesk>::Get()) desk->Logout();
+  HelpDeskLogOut();
   ChangeState(GameState::LOGINSCREEN);
 }
 
@@ -144,10 +137,7 @@ void GameManager::Start() {
   // Numbers and dates are always written and read in the invariant form here; there is no
   // thread culture to set.
   SetIsDevMode(startInDevMode);
-  if (auto desk = platform::Vendor<platform::HelpDesk>::Get()) {
-    desk->Install(object().name(), {});
-    desk->RequestUnreadMessagesCount(true);
-  }
+  InstallHelpDesk();
   SetupVersion();
   platform::Application::SetTargetFrameRate(30);
   platform::Application::SetSleepTimeout(platform::Application::kNeverSleep);

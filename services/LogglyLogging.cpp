@@ -8,16 +8,22 @@
 #include "core/UserPrefs.h"
 #include "core/records/ConnectionDataLog.h"
 #include "core/records/RoomRecords.h"
+#include "platform/crypto/Random.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Time.h"
 #include "platform/settings/SystemInfo.h"
+#include "platform/text/Format.h"
 #include "platform/vendor/LogCollection.h"
 #include "platform/vendor/Vendor.h"
 
 namespace {
 
 constexpr const char* kTag = "clienterror";
+constexpr const char* kBulkTag = "bulklog";
+constexpr const char* kTextContainer = "client";
+constexpr const char* kPictureContainer = "screenshots";
 
 // Started and dropped: the service's own line tells how it went, and a lost post is acceptable.
 void Post(LogglyLogging::Form form) {
@@ -30,7 +36,70 @@ void Post(LogglyLogging::Form form) {
   service->PostEvent(kTag, std::move(form));
 }
 
+// The log text announced to the log service under its upload's GUID.
+platform::LogPost PostBulk(const std::string& guid, std::string_view text) {
+  auto service = platform::Vendor<platform::LogCollection>::Get();
+  if (!service) {
+    platform::Console::Log("LogglyLogging: no log-collection service; the log announcement is dropped");
+    return {};
+  }
+  LogglyLogging::Form form = LogglyLogging::BuildBaseForm();
+  form.emplace_back("GUID", guid);
+  form.emplace_back("Message", std::string(text));
+  return service->PostBulk(kBulkTag, std::move(form));
+}
+
+platform::BlobUpload Upload(const char* container, std::string name, std::string text) {
+  auto store = platform::Vendor<platform::BlobStorage>::Get();
+  if (!store) {
+    platform::Console::Log("LogglyLogging: no blob store; the upload of a text is dropped");
+    return {};
+  }
+  return store->UploadText(container, std::move(name), std::move(text));
+}
+
 }  // namespace
+
+std::string LogglyLogging::BlobName(std::string_view suffix) {
+  const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
+  const long long gameId = UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
+  return platform::FormatDate(now, "yyyy-MM-ddTHH:mm:ss") + "_" + std::to_string(UserPrefs::MemberId()) +
+         "_" + std::to_string(gameId) + std::string(suffix);
+}
+
+std::string LogglyLogging::BulkLog(std::string_view text) {
+  const std::string guid = platform::NewGuid();
+  const platform::BlobUpload upload = Upload(kTextContainer, BlobName(".txt"), std::string(text));
+  AzureLogLink = upload.address();
+  PostBulk(guid, text);
+  return guid;
+}
+
+platform::Routine LogglyLogging::BulkLogCoroutine(std::string text) {
+  const std::string guid = platform::NewGuid();
+  const platform::BlobUpload upload = Upload(kTextContainer, BlobName(".txt"), text);
+  const platform::LogPost post = PostBulk(guid, text);
+  co_await upload;
+  co_await post;
+}
+
+platform::BlobUpload LogglyLogging::SendText(std::string_view text, std::string& address) {
+  platform::BlobUpload upload = Upload(kTextContainer, BlobName("_ping.txt"), std::string(text));
+  address = upload.address();
+  return upload;
+}
+
+platform::BlobUpload LogglyLogging::SendImage(std::vector<std::uint8_t> png, std::string& address) {
+  auto store = platform::Vendor<platform::BlobStorage>::Get();
+  if (!store) {
+    platform::Console::Log("LogglyLogging: no blob store; the upload of a picture is dropped");
+    address.clear();
+    return {};
+  }
+  platform::BlobUpload upload = store->UploadPicture(kPictureContainer, BlobName(".png"), std::move(png));
+  address = upload.address();
+  return upload;
+}
 
 long long LogglyLogging::AppRuntime() {
   // nearbyint follows the default rounding mode, which is to nearest with halves to even.

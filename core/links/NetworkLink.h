@@ -32,4 +32,7 @@ class NetworkLink {
   // Sign-out's end of the game connection: the connection report and the socket closed with the
   // reason "Signing out", no reconnection, and no half frame kept for the next connection.
   virtual void SignOutGameSocket() = 0;
+  // The connection statistics' round-trip samples as text (ConnectionHealthStatistics::
+  // GetPingDataAsString); empty without the statistics.
+  virtual std::string PingData() = 0;
 };

@@ -1,10 +1,15 @@
 // What the core and the network layer ask of the screens built above them: the home screen, the
-// friendly room, the arena, the login screen and the tutorial.
+// friendly room, the arena, the login screen, the tutorial, the in-game menu and the settings
+// screen.
 #pragma once
 
 #include <string_view>
 
 #include "platform/engine/Routine.h"
+
+namespace platform {
+class SceneObject;
+}  // namespace platform
 
 class ScreensLink {
  public:
@@ -22,4 +27,8 @@ class ScreensLink {
   virtual void SetHomeScreenConnect(bool connect) = 0;
   // ArenaScreen::UpdateData on the arena screen in the scene; nothing when there is none.
   virtual void UpdateArenaScreen() = 0;
+  // The scene objects of the open in-game menu (InGameSettingsScreen::InstanceGo) and the open
+  // settings screen (SettingScreen::InstanceGo); null while closed.
+  virtual platform::SceneObject* InGameSettingsScreenGo() = 0;
+  virtual platform::SceneObject* SettingScreenGo() = 0;
 };

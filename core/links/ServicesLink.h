@@ -1,9 +1,13 @@
 // What the core asks of the leaf services built on it: analytics, app events, remote
-// configuration and the consent popup.
+// configuration, the consent popup and the diagnostics uploads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/engine/Routine.h"
 
 class ServicesLink {
  public:
@@ -22,6 +26,15 @@ class ServicesLink {
   virtual bool RemoteConfigInitialized() = 0;
   // Offers the privacy-consent popup when the remote setting asks for it.
   virtual void CheckConsentPopup() = 0;
+
+  // Diagnostics uploads (LogglyLogging): the log text to the blob store and the log service,
+  // giving the upload's GUID at once; the waiting form of the same; the address of the log text
+  // the last BulkLog uploaded; a text and a PNG picture uploaded, giving their addresses at once.
+  virtual std::string BulkLog(std::string_view text) = 0;
+  virtual platform::Routine BulkLogCoroutine(std::string text) = 0;
+  virtual std::string AzureLogLink() = 0;
+  virtual std::string SendText(std::string_view text) = 0;
+  virtual std::string SendImage(std::vector<std::uint8_t> png) = 0;
 };
 
 // A design event through the installed services; dropped with a console line without them.

@@ -467,6 +467,17 @@ Image ScreenCapture::CaptureFrame() {
   return canvas.TakeImage();
 }
 
+Image ScreenCapture::CaptureFrame(int width, int height) {
+  if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) {
+    Console::Warning("render: a capture of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels cannot be made");
+    return {};
+  }
+  Image frame = CaptureFrame();
+  if (frame.width() == width && frame.height() == height) return frame;
+  return frame.Scaled(width, height);
+}
+
 bool ScreenCapture::WritePng(const std::filesystem::path& file, std::string* error) {
   auto png = CaptureFrame().EncodePng(error);
   if (!png) return false;

@@ -18,6 +18,9 @@ class ScreenCapture {
  public:
   // The scene as it stands, drawn at the screen's size (Screen::width() x Screen::height()).
   static Image CaptureFrame();
+  // The same frame resampled bilinearly to `width` x `height` (a small picture of a large screen);
+  // an empty picture for a size that is not positive or too large.
+  static Image CaptureFrame(int width, int height);
   // Captures and writes a PNG; false with `error` filled when the file cannot be written.
   static bool WritePng(const std::filesystem::path& file, std::string* error = nullptr);
 };

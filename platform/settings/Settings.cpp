@@ -80,6 +80,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"BlobStorageAccountKey", ""},
     {"LogCollectionUrl", ""},
     {"LogCollectionToken", ""},
+    {"LogSearchUrl", ""},
     {"MessageBoxAnswer", ""},
     {"GalleryPermission", "ask"},
     {"GalleryPermissionAnswer", "granted"},

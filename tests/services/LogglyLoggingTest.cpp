@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +16,19 @@
 #include "core/UserPrefs.h"
 #include "core/records/ConnectionDataLog.h"
 #include "core/records/RoomRecords.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/net/Http.h"
 #include "platform/settings/Settings.h"
+#include "platform/vendor/BlobStorage.h"
+#include "platform/vendor/LogCollection.h"
+#include "platform/vendor/Vendor.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/RecordingBlobStorage.h"
+#include "tests/support/vendor/RecordingLogCollection.h"
 
 namespace {
 
@@ -211,6 +222,103 @@ TEST(LogglyLogging, AnUnconfiguredServiceDropsTheEventWithALineAndNoRequest) {
   service.engine.RunFrames(3);
   EXPECT_TRUE(service.server.Requests().empty());
   EXPECT_TRUE(service.console.Contains("no LogCollectionUrl is set"));
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::RecordingBlobStorage;
+using testing_support::RecordingLogCollection;
+
+struct Uploads {
+  Uploads() {
+    UserPrefs::SetMemberId(48213);
+    engine.RunFrames(1);
+  }
+  TestEngine engine;
+  std::shared_ptr<RecordingBlobStorage> blobs = std::make_shared<RecordingBlobStorage>();
+  platform::ScopedVendor<platform::BlobStorage> blobSwap{blobs};
+  std::shared_ptr<RecordingLogCollection> logs = std::make_shared<RecordingLogCollection>();
+  platform::ScopedVendor<platform::LogCollection> logSwap{logs};
+};
+
+// The test clock starts at 2026-01-01 12:00:00 UTC.
+TEST(LogglyLoggingUploads, TextsAndPicturesAreNamedByTimeMemberAndGameInTheirContainers) {
+  struct Case {
+    const char* label;
+    std::optional<int> gameId;
+    const char* game;
+  };
+  for (const Case& c : {Case{"no game", std::nullopt, "0"}, Case{"at the table", 9071, "9071"}}) {
+    SCOPED_TRACE(c.label);
+    Uploads u;
+    if (c.gameId) UserPrefs::CurrentGame.emplace().GameId = *c.gameId;
+    const std::string stem = "2026-01-01T12:00:00_48213_" + std::string(c.game);
+    EXPECT_EQ(LogglyLogging::BlobName(".txt"), stem + ".txt");
+
+    EXPECT_EQ(LogglyLogging::AzureLogLink, "");
+    const std::string guid = LogglyLogging::BulkLog("whole log");
+    EXPECT_EQ(guid.size(), 36u);
+    EXPECT_EQ(LogglyLogging::AzureLogLink, "https://blobs.test/client/" + stem + ".txt");
+
+    std::string pingAddress;
+    LogglyLogging::SendText("48,52", pingAddress);
+    EXPECT_EQ(pingAddress, "https://blobs.test/client/" + stem + "_ping.txt");
+
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::string pictureAddress;
+    const platform::BlobUpload upload = LogglyLogging::SendImage(png, pictureAddress);
+    EXPECT_EQ(pictureAddress, "https://blobs.test/screenshots/" + stem + ".png");
+    EXPECT_EQ(upload.address(), pictureAddress);
+    EXPECT_FALSE(upload.done()) << "the upload is still running when the address is handed over";
+
+    const auto calls = u.blobs->Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0],
+              (testing_support::RecordedCall{"UploadText", {"client", stem + ".txt", "whole log"}}));
+    EXPECT_EQ(calls[1],
+              (testing_support::RecordedCall{"UploadText", {"client", stem + "_ping.txt", "48,52"}}));
+    EXPECT_EQ(calls[2].name, "UploadPicture");
+    EXPECT_EQ(calls[2].args.at(0), "screenshots");
+    EXPECT_EQ(calls[2].args.at(1), stem + ".png");
+
+    const auto bulk = u.logs->Calls("PostBulk");
+    ASSERT_EQ(bulk.size(), 1u);
+    EXPECT_EQ(bulk[0].args.front(), "bulklog");
+    EXPECT_NE(std::find(bulk[0].args.begin(), bulk[0].args.end(), "GUID=" + guid), bulk[0].args.end());
+    EXPECT_NE(std::find(bulk[0].args.begin(), bulk[0].args.end(), "Message=whole log"), bulk[0].args.end());
+    u.engine.RunFrames(1);
+    EXPECT_TRUE(upload.done());
+  }
+}
+
+TEST(LogglyLoggingUploads, TheWaitingLogUploadEndsWhenBothHaveEndedAndKeepsTheLink) {
+  Uploads u;
+  const std::string firstGuid = LogglyLogging::BulkLog("first");
+  const std::string link = LogglyLogging::AzureLogLink;
+  u.blobs->holdReplies = true;
+  u.logs->holdReplies = true;
+
+  auto& host = platform::SceneObject::Create("Host");
+  struct Host : platform::Component {};
+  platform::RoutineHandle waiting =
+      host.AddComponent<Host>().StartRoutine(LogglyLogging::BulkLogCoroutine("second"));
+  u.engine.RunFrames(3);
+  EXPECT_FALSE(waiting.done());
+  u.blobs->uploads.back().Finish(201, {});
+  u.engine.RunFrames(2);
+  EXPECT_FALSE(waiting.done()) << "the log service has not answered yet";
+  u.logs->posts.back().Finish(200, {});
+  u.engine.RunFrames(2);
+  EXPECT_TRUE(waiting.done());
+
+  EXPECT_EQ(LogglyLogging::AzureLogLink, link);
+  const auto bulk = u.logs->Calls("PostBulk");
+  ASSERT_EQ(bulk.size(), 2u);
+  EXPECT_EQ(std::find(bulk[1].args.begin(), bulk[1].args.end(), "GUID=" + firstGuid), bulk[1].args.end())
+      << "another GUID";
+  EXPECT_EQ(u.blobs->Calls("UploadText").back().args.at(2), "second");
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/text/Utf8.h"
-#include "platform/vendor/HelpDesk.h"
-#include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
@@ -418,13 +416,12 @@ void GenericDialogueBox::ButtonClicked(platform::Button& pressed) {
 // ---- Notices ---------------------------------------------------------------------------------
 
 void GenericDialogueBox::OpenHelpDesk() {
-  auto desk = platform::Vendor<platform::HelpDesk>::Get();
-  if (!desk) {
-    platform::Console::Warning("[GenericDialogueBox] no help desk; the conversation cannot open");
+  GameManager* manager = GameManager::Instance();
+  if (!manager) {
+    platform::Console::Warning("[GenericDialogueBox] no game manager; the support conversation cannot open");
     return;
   }
-  GameManager::HelpDeskLogin();
-  desk->ShowConversation({});
+  manager->OpenHelpDeskConversation();
 }
 
 void GenericDialogueBox::ShowSuspendMessage() {

@@ -127,6 +127,30 @@ TEST_F(ScreenCaptureTest, AnEmptySceneIsOpaqueBlackAtTheScreenSize) {
   ExpectPixel(image, 63, 47, {0, 0, 0, 255});
 }
 
+TEST_F(ScreenCaptureTest, ACaptureAtAGivenSizeIsTheWholeFrameResampled) {
+  // Red on the left half, blue on the right: world x < 0 is the left half of the 64 x 48 screen.
+  Panel& panel = MakePanel("Panel", 0);
+  MakeSprite(panel.object(), "Dot", 32, 48, {-16, 0, 0}, kRed);
+  MakeSprite(panel.object(), "Dot", 32, 48, {16, 0, 0}, kBlue);
+  engine.RunFrames(1);
+
+  const Image small = ScreenCapture::CaptureFrame(16, 12);
+  ASSERT_EQ(small.width(), 16);
+  ASSERT_EQ(small.height(), 12);
+  ExpectPixel(small, 2, 6, {255, 0, 0, 255}, "left");
+  ExpectPixel(small, 13, 6, {0, 0, 255, 255}, "right");
+
+  const Image same = ScreenCapture::CaptureFrame(64, 48);
+  EXPECT_EQ(same.pixels(), ScreenCapture::CaptureFrame().pixels());
+
+  ConsoleCapture console;
+  for (auto [w, h] : {std::pair{0, 12}, std::pair{16, -1}, std::pair{Image::kMaxSide + 1, 12}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    EXPECT_TRUE(ScreenCapture::CaptureFrame(w, h).empty());
+  }
+  EXPECT_TRUE(console.Contains("cannot be made"));
+}
+
 TEST_F(ScreenCaptureTest, APanelClipsItsWidgetsAndMultipliesItsAlpha) {
   Panel& panel = MakePanel("Clip", 0);
   panel.clipping = platform::Clipping::Clip;

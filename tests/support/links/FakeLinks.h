@@ -3,12 +3,14 @@
 // running test, or gives the one already installed, so a test sets only the handlers it needs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
@@ -34,6 +36,11 @@ struct FakeServices final : ServicesLink {
   std::function<void()> sendAppOpen;
   std::function<bool()> remoteConfigInitialized;
   std::function<void()> checkConsentPopup;
+  std::function<std::string(std::string_view)> bulkLog;
+  std::function<platform::Routine(std::string)> bulkLogCoroutine;
+  std::function<std::string()> azureLogLink;
+  std::function<std::string(std::string_view)> sendText;
+  std::function<std::string(std::vector<std::uint8_t>)> sendImage;
 
   void DesignEvent(std::string_view name) override {
     if (designEvent) designEvent(name);
@@ -51,6 +58,15 @@ struct FakeServices final : ServicesLink {
   void CheckConsentPopup() override {
     if (checkConsentPopup) checkConsentPopup();
   }
+  std::string BulkLog(std::string_view text) override { return bulkLog ? bulkLog(text) : std::string(); }
+  platform::Routine BulkLogCoroutine(std::string text) override {
+    return bulkLogCoroutine ? bulkLogCoroutine(std::move(text)) : fake_detail::Nothing();
+  }
+  std::string AzureLogLink() override { return azureLogLink ? azureLogLink() : std::string(); }
+  std::string SendText(std::string_view text) override { return sendText ? sendText(text) : std::string(); }
+  std::string SendImage(std::vector<std::uint8_t> png) override {
+    return sendImage ? sendImage(std::move(png)) : std::string();
+  }
 };
 
 struct FakeNetwork final : NetworkLink {
@@ -60,6 +76,7 @@ struct FakeNetwork final : NetworkLink {
   std::function<platform::EventToken(std::function<void(const MemberBO&)>)> addMemberUpdated;
   std::function<void(platform::EventToken)> removeMemberUpdated;
   std::function<void()> signOutGameSocket;
+  std::function<std::string()> pingData;
 
   platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
     if (!request) return fake_detail::Nothing();
@@ -77,6 +94,7 @@ struct FakeNetwork final : NetworkLink {
   void SignOutGameSocket() override {
     if (signOutGameSocket) signOutGameSocket();
   }
+  std::string PingData() override { return pingData ? pingData() : std::string(); }
 };
 
 struct FakeDialogs final : DialogsLink {
@@ -101,6 +119,8 @@ struct FakeScreens final : ScreensLink {
   std::function<void()> loginScreenStartAnimation;
   std::function<void(bool)> setHomeScreenConnect;
   std::function<void()> updateArenaScreen;
+  std::function<platform::SceneObject*()> inGameSettingsScreenGo;
+  std::function<platform::SceneObject*()> settingScreenGo;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
   platform::Routine TutorialStart() override {
@@ -115,6 +135,10 @@ struct FakeScreens final : ScreensLink {
   void UpdateArenaScreen() override {
     if (updateArenaScreen) updateArenaScreen();
   }
+  platform::SceneObject* InGameSettingsScreenGo() override {
+    return inGameSettingsScreenGo ? inGameSettingsScreenGo() : nullptr;
+  }
+  platform::SceneObject* SettingScreenGo() override { return settingScreenGo ? settingScreenGo() : nullptr; }
 };
 
 struct FakeSocial final : SocialLink {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/ScreenshotHelper.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
 #include "platform/engine/Clock.h"
@@ -448,6 +449,10 @@ struct NoticeTest : GenericDialogueBoxTest {
 
 TEST_F(NoticeTest, SuspensionCountsDownEveryFrameAndClosesItselfAtZero) {
   using namespace std::chrono;
+  SceneObject& managerObject = SceneObject::Create("GameManager");
+  managerObject.AddComponent<GameManager>();
+  managerObject.AddComponent<ScreenshotHelper>();
+  engine.RunFrames(2);
   UserPrefs::MemberInfo.IsSuspended = true;
   const auto now = time_point_cast<milliseconds>(platform::Clock::UtcNow());
   UserPrefs::MemberInfo.SuspendedDueTo =
@@ -467,6 +472,8 @@ TEST_F(NoticeTest, SuspensionCountsDownEveryFrameAndClosesItselfAtZero) {
   EXPECT_EQ(Text(Child(*box, "LabelMessage")), "Your account is suspended. Time left: 1d 2:3:3");
 
   ASSERT_TRUE(Press(*box, "Button2"));
+  // The conversation opens once its screenshot is taken at the end of the frame.
+  engine.RunFrames(1);
   EXPECT_EQ(Conversations(), 1u);
   EXPECT_FALSE(box->isClosing());
 
@@ -487,6 +494,7 @@ TEST_F(NoticeTest, SuspensionCountsDownEveryFrameAndClosesItselfAtZero) {
 
 TEST_F(NoticeTest, BanNoticeContactsTheHelpDeskOrSignsOutAndResetsTheSession) {
   GameManager& manager = SceneObject::Create("GameManager").AddComponent<GameManager>();
+  manager.object().AddComponent<ScreenshotHelper>();
   engine.RunFrames(2);
   int clicks = 0;
   manager.OnSoundStateChange.Add([&] {
@@ -512,11 +520,14 @@ TEST_F(NoticeTest, BanNoticeContactsTheHelpDeskOrSignsOutAndResetsTheSession) {
   EXPECT_EQ(Text(Child(*box, "Button3/Lbl")), "Log out");
 
   ASSERT_TRUE(Press(*box, "Button1"));
+  engine.RunFrames(1);
   EXPECT_EQ(Conversations(), 1u);
+  EXPECT_EQ(clicks, 1) << "the conversation plays the click";
   EXPECT_EQ(UserPrefs::MemberId(), 42);
 
   Ref<SceneObject> dialog(&box->object());
   designEvents.clear();
+  clicks = 0;
   ASSERT_TRUE(Press(*box, "Button3"));
   EXPECT_EQ(designEvents, std::vector<std::string>{"GUI:DialogueUI:SettingScreen:SignOutBtn"});
   EXPECT_EQ(clicks, 1);
