@@ -165,7 +165,7 @@ class GameManager : public SingletonBase<GameManager> {
   // The FAQ pages, one FAQ article by id (nothing for an empty id or without a desk) and a support
   // conversation with a screenshot, each after the member record and the log are refreshed.
   void OpenHelpDeskFAQ();
-  void OpenHelpDeskSection(std::string sectionName);
+  void OpenHelpDeskSection(const std::string& sectionName);
   void OpenHelpDeskConversation();
   // Refreshes the member, uploads the log, signs in to the desk and hands `callback` the metadata
   // of the FAQ pages.

@@ -150,7 +150,7 @@ platform::Routine GameManager::SendHelpDeskData() {
   if (help && metadata) help->ShowFaqs(std::move(*metadata));
 }
 
-void GameManager::OpenHelpDeskSection(std::string sectionName) {
+void GameManager::OpenHelpDeskSection(const std::string& sectionName) {
   if (!help || !help->IsInstalled() || sectionName.empty()) return;
   platform::Ref<GameManager> self(this);
   StartRoutine(UpdateMetadata([self, sectionName](platform::HelpDeskData metadata) {

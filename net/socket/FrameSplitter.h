@@ -16,7 +16,7 @@
 
 class FrameSplitter {
  public:
-  static constexpr std::size_t kMaxFrameBytes = 256 * 1024;
+  static constexpr std::size_t kMaxFrameBytes = std::size_t{256} * 1024;
 
   // Calls onFrame(std::string_view) for every non-empty frame the chunk closes, in order, and
   // onOverLong() once for every frame found longer than kMaxFrameBytes (its text is skipped up to

@@ -71,8 +71,8 @@ struct Support {
       root->SetLayer(platform::Layers::DialogueUI);
       root->AddComponent<platform::UIRoot>();
     }
-    Fake<FakeNetwork>().request = [this](Endpoint, std::string url, std::string) {
-      requests.push_back(std::move(url));
+    Fake<FakeNetwork>().request = [this](Endpoint, const std::string& url, const std::string&) {
+      requests.push_back(url);
       return TwoFrames();
     };
     Fake<FakeNetwork>().pingData = [this] { return pingTrace; };
@@ -416,7 +416,7 @@ TEST(ScreenshotHelper, ShowsTheScreenBeneathTheOpenMenuAndSettingsAndShowsThemAg
     Fake<FakeScreens>().settingScreenGo = [&] { return open == Open::Settings ? &settings : nullptr; };
     Fake<FakeScreens>().inGameSettingsScreenGo = [&] { return open == Open::Menu ? &menu : nullptr; };
 
-    s.screenshots->TakeScreenshot([](std::string) {});
+    s.screenshots->TakeScreenshot([](const std::string&) {});
     if (open != Open::Neither) {
       EXPECT_FALSE((open == Open::Settings ? settings : menu).activeSelf());
     }

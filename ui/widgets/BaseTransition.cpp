@@ -114,7 +114,8 @@ void LevelSelectorTransition::ParticleSystemsCreated(platform::SceneObject& part
   particles.SetActive(false);
 }
 
-void LevelSelectorTransition::SetParticleSystems(std::vector<platform::Ref<platform::SceneObject>> objects) {
+void LevelSelectorTransition::SetParticleSystems(
+    const std::vector<platform::Ref<platform::SceneObject>>& objects) {
   for (const auto& particles : objects)
     if (particles) ParticleSystemsCreated(*particles);
 }

@@ -85,6 +85,6 @@ class LevelSelectorTransition : public TopBottomTransition {
   // Registers a particle effect object and switches it off until the next Show.
   void ParticleSystemsCreated(platform::SceneObject& particles);
   // The layout's particle effects, each registered as above.
-  void SetParticleSystems(std::vector<platform::Ref<platform::SceneObject>> objects);
+  void SetParticleSystems(const std::vector<platform::Ref<platform::SceneObject>>& objects);
   void Show() override;
 };
