@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/GameManager.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
@@ -21,4 +22,18 @@ void LogManager::LogSocketCommand(std::string_view frame, bool sent) {
   platform::Console::Log(SocketCommandLine(frame, sent));
 }
 
-REGISTER_COMPONENT(LogManager);
+void LogManager::LogRequest(std::string_view url, std::string_view method) {
+  Write("[ServerApi]: " + std::string(method) + std::string(url));
+}
+
+void LogManager::LogStatus(std::string_view channel, std::string_view text) {
+  Write("[ServerApi]: " + std::string(channel) + std::string(text));
+}
+
+void LogManager::Write(const std::string& line) {
+  // Without a live manager (a test of a lower layer) the line still reaches the in-app log.
+  const LogManager* manager = Instance();
+  GameManager::addDataToString(line, manager && manager->showInConsole);
+}
+
+REGISTER_COMPONENT(LogManager, showInConsole);

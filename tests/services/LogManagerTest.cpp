@@ -9,6 +9,7 @@
 
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/SceneObject.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -65,3 +66,49 @@ TEST(LogManager, TheReceiveThreadMayWriteLines) {
 }
 
 }  // namespace
+
+struct ServiceLineCase {
+  const char* name;
+  void (*write)();
+  const char* line;
+};
+
+class LogManagerServiceLines : public ::testing::TestWithParam<ServiceLineCase> {};
+
+TEST_P(LogManagerServiceLines, GoToTheInAppLogJoinedWithoutSeparators) {
+  for (const bool console : {false, true}) {
+    TestEngine engine;
+    auto& manager = platform::SceneObject::Create("LogManager").AddComponent<LogManager>();
+    manager.showInConsole = console;
+    ConsoleCapture captured;
+
+    GetParam().write();
+
+    EXPECT_NE(UserPrefs::DataToEmail.Text().find(GetParam().line), std::string::npos)
+        << UserPrefs::DataToEmail.Text();
+    bool printed = false;
+    for (const ConsoleLine& line : captured.Lines())
+      printed |= line.text.find(GetParam().line) != std::string::npos;
+    EXPECT_EQ(printed, console);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, LogManagerServiceLines,
+    ::testing::Values(
+        ServiceLineCase{"Request", [] { LogManager::LogRequest("https://chat.test/x?a=1", "GET"); },
+                        "[ServerApi]: GEThttps://chat.test/x?a=1"},
+        ServiceLineCase{"Websocket", [] { LogManager::LogWebsocketStatus("connecting to wss://ws.test/"); },
+                        "[ServerApi]: Websocketconnecting to wss://ws.test/"},
+        ServiceLineCase{"Chat", [] { LogManager::LogChatSocketStatus("Chat service message received: {}"); },
+                        "[ServerApi]: ChatChat service message received: {}"},
+        ServiceLineCase{"Friends",
+                        [] { LogManager::LogFriendsSocketStatus("Friends service message received: {}"); },
+                        "[ServerApi]: FriendsFriends service message received: {}"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(LogManager, ServiceLinesReachTheInAppLogWithoutAManager) {
+  TestEngine engine;
+  LogManager::LogWebsocketStatus("closed");
+  EXPECT_NE(UserPrefs::DataToEmail.Text().find("[ServerApi]: Websocketclosed"), std::string::npos);
+}
