@@ -54,6 +54,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"GamePort", "9650"},
     {"Network", "wifi"},
     {"WebSocketUrl", "ws://127.0.0.1:8081"},
+    {"ServicesRequestTimeout", "30"},
     {"DataDir", ""},
     {"RestSigningKey", ""},
     {"RestRequestHashSecret", ""},
