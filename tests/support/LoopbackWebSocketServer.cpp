@@ -267,7 +267,7 @@ LoopbackWebSocketServer::LoopbackWebSocketServer(LoopbackWebSocketOptions option
     impl_->tls.use_certificate_chain(asio::buffer(cert));
     impl_->tls.use_private_key(asio::buffer(key), ssl::context::pem);
   }
-  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), impl_->options.port);
   impl_->acceptor.open(endpoint.protocol());
   impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
   impl_->acceptor.bind(endpoint);

@@ -19,6 +19,8 @@ struct LoopbackWebSocketOptions {
   // A server that never reads after the handshake: it answers no ping and sees no close.
   bool deaf = false;
   std::string acceptProtocol;  // answered in the handshake when not empty
+  // The loopback port to listen on; 0 takes a free one.
+  std::uint16_t port = 0;
 };
 
 struct ServerReceived {
