@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"ServerGoingAway", false, true, 1001, true, "closed unexpectedly for URL"},
                       CloseCase{"RequestedAsync", true, true, 0, false, "closed for URL"},
                       CloseCase{"RequestedWaiting", true, false, 0, false, "closed for URL"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // A port that refuses connections until a server takes it: each attempt ends in an error and a
 // close without an open.
@@ -351,8 +351,10 @@ TEST_F(SocketProxyTest, AnUnansweredPingClosesWith1005OnTheNextFrameAndReconnect
   EXPECT_FALSE(proxy->IsConnected());
   EXPECT_EQ(proxy->Socket(), nullptr);
 
-  // The deaf peer never answers the close; its connection is cut in the end.
-  server.Drop();
+  // The peer hears at last: the close frame it finds carries no code.
+  server.Hear();
+  ASSERT_TRUE(server.WaitForCloses(1));
+  EXPECT_EQ(server.Closes()[0].code, 0);
   ASSERT_TRUE(engine.RunUntil([&] { return Count("close") == 1; }, 5));
   EXPECT_EQ(events.back(), "close 1005 ");
   EXPECT_EQ(CountLog("closed unexpectedly for URL " + masked + " with code 1005"), 1);
@@ -424,7 +426,7 @@ TEST_P(SocketProxyDestroyTest, ADestroyedProxyStopsAtOnceWithoutItsCloseLine) {
 INSTANTIATE_TEST_SUITE_P(Destroyed, SocketProxyDestroyTest,
                          ::testing::Values(DestroyCase{"WhileOpen", true},
                                            DestroyCase{"WhileReconnecting", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SocketProxyTest, TheDefaultPingWaitEndsWhenTheProxyGoes) {
   SocketProxy& plain = platform::SceneObject::Create("Plain").AddComponent<SocketProxy>();
