@@ -83,14 +83,9 @@ void SocketProxy::Initialize(std::string url, int disconnectTimeout) {
 }
 
 void SocketProxy::InitSocket() {
-  if (WebSocket* old = _socket.exchange(nullptr)) {
-    Client* client = Find(old);
-    if (client && client->connectStarted) {
-      old->CloseAsync(kNormal);
-    } else {
-      Release(client);
-    }
-  }
+  // A client replaced by a new one goes without reporting: its close is no news to anyone. Freeing
+  // it lets an open connection say goodbye (bounded).
+  if (WebSocket* old = _socket.exchange(nullptr)) Release(Find(old));
   platform::WebSocketOptions options;
   options.reportPings = true;
   // A ping still unanswered when the next one is due marks the connection dead.

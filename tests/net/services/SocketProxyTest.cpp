@@ -455,6 +455,19 @@ TEST_F(SocketProxyTest, ARefusedAddressIsReportedWithTheTokenMasked) {
             1);
 }
 
+TEST_F(SocketProxyTest, InitializingAgainReplacesTheClientWithoutACloseEvent) {
+  LoopbackWebSocketServer server;
+  ASSERT_NO_FATAL_FAILURE(Open(server.Url(kTarget)));
+  proxy->Initialize(server.Url(kTarget), 15);
+  ASSERT_TRUE(server.WaitForCloses(1));
+  EXPECT_EQ(server.Closes()[0].code, 1000);
+  engine.Step(10);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(CountLog("reconnecting to"), 0);
+  proxy->StartRoutine(proxy->Connect());
+  EXPECT_TRUE(engine.RunUntil([&] { return Count("open") == 1; }, 5));
+}
+
 TEST_F(SocketProxyTest, WithoutAClientSendAndCloseDoNothing) {
   proxy->Send("lost");
   proxy->Close(true);
