@@ -460,8 +460,23 @@ std::string NetworkManager::EffectiveAddress(std::string_view url, platform::Htt
 
 std::string NetworkManager::LoggableAddress(std::string_view url, ParseManager::ParserType ParseType) {
   const auto query = url.find('?');
+  if (query != std::string_view::npos && CarriesPasswords(ParseType))
+    return LoggableAddress(url.substr(0, query));
+  return LoggableAddress(url);
+}
+
+std::string NetworkManager::LoggableAddress(std::string_view url) {
+  // A user name and password before the host are hidden whole.
+  const auto scheme = url.find("://");
+  if (scheme != std::string_view::npos) {
+    const auto hostStart = scheme + 3;
+    const auto authorityEnd = url.find_first_of("/?#", hostStart);
+    const auto at = url.substr(0, authorityEnd).rfind('@');
+    if (at != std::string_view::npos && at >= hostStart)
+      return std::string(url.substr(0, hostStart)) + "***" + LoggableAddress(url.substr(at));
+  }
+  const auto query = url.find('?');
   if (query == std::string_view::npos) return std::string(url);
-  if (CarriesPasswords(ParseType)) return std::string(url.substr(0, query));
   std::string out(url.substr(0, query + 1));
   std::string_view rest = url.substr(query + 1);
   while (true) {

@@ -68,6 +68,9 @@ class NetworkManager : public SingletonBase<NetworkManager> {
   // The address and body as logs may show them: requests that carry passwords or reset codes
   // lose their query and body; elsewhere values named like a password, token or secret read "***".
   static std::string LoggableAddress(std::string_view url, ParseManager::ParserType ParseType);
+  // The same for an address of no reply kind (the second back end's): only values named like a
+  // password, token or secret are hidden.
+  static std::string LoggableAddress(std::string_view url);
   static std::string LoggableBody(std::string_view body, ParseManager::ParserType ParseType);
 
  protected:

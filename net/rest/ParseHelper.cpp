@@ -73,6 +73,8 @@ bool ParseHelper::TryGetStringValue(const nlohmann::json* data, std::string_view
 
 bool ParseHelper::ParseLong(std::string_view text, std::int64_t& value) {
   text = Trimmed(text);
+  // One sign only: "+-3" is no number.
+  if (text.starts_with("+-")) return false;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   const std::optional<std::int64_t> parsed = IntegerText::Parse<std::int64_t>(text);
   if (!parsed) return false;
@@ -108,6 +110,7 @@ bool ParseHelper::TryGetFloatValue(const nlohmann::json* data, std::string_view 
   value = 0;
   if (!TryGetStringValue(data, key, text)) return false;
   std::string_view digits = Trimmed(text);
+  if (digits.starts_with("+-")) return false;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float parsed = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -36,7 +38,10 @@ class ParseHelper {
     if (!TryGetStringValue(data, key, text)) return false;
     std::int64_t number = 0;
     if (ParseLong(text, number)) {
-      value = static_cast<E>(number);
+      // A number the enumeration's type cannot hold names no value of it.
+      using Underlying = std::underlying_type_t<E>;
+      if (!Holds<Underlying>(number)) return false;
+      value = static_cast<E>(static_cast<Underlying>(number));
       return true;
     }
     if (const std::optional<E> named = EnumExtensions::FromNameIgnoringCase<E>(text)) {
@@ -57,4 +62,13 @@ class ParseHelper {
 
  private:
   static bool ParseLong(std::string_view text, std::int64_t& value);
+  template <typename Int>
+  static constexpr bool Holds(std::int64_t number) {
+    if constexpr (std::is_signed_v<Int>) {
+      return number >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
+             number <= static_cast<std::int64_t>(std::numeric_limits<Int>::max());
+    } else {
+      return number >= 0 && static_cast<std::uint64_t>(number) <= std::numeric_limits<Int>::max();
+    }
+  }
 };

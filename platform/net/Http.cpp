@@ -216,6 +216,12 @@ HttpRequest Start(HttpMethod method, std::string url, std::string body, HttpOpti
   curl_easy_setopt(e, CURLOPT_HEADERDATA, s.get());
   switch (method) {
     case HttpMethod::Get:
+      // Rare, but some services read a GET's body; curl would send a POST without the method.
+      if (!s->requestBody.empty()) {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "GET");
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s->requestBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, s->requestBody.data());
+      }
       break;
     case HttpMethod::Post:
     case HttpMethod::Put:

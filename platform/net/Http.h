@@ -105,6 +105,7 @@ struct CertificateInfo {
 
 class Http {
  public:
+  // A body that is not empty goes with any method, a GET's too.
   static HttpRequest Send(HttpMethod method, std::string url, std::string body = {},
                           HttpOptions options = {});
   static HttpRequest Get(std::string url, HttpOptions options = {});

@@ -57,6 +57,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"ServicesAuthUrl", "http://127.0.0.1:8082"},
     {"ServicesLoginSignKey", ""},
     {"ServicesPassword", ""},
+    {"ServicesRequestTimeout", "30"},
     {"DataDir", ""},
     {"RestSigningKey", ""},
     {"RestRequestHashSecret", ""},

@@ -683,4 +683,24 @@ TEST(NetworkManagerKinds, NameEveryKindAsTheLogsWriteIt) {
   }
 }
 
+TEST(NetworkManagerLoggableAddress, HidesSecretQueryValuesAndTheUserInformationOfAnyAddress) {
+  struct Case {
+    const char* url;
+    const char* shown;
+  };
+  for (const Case& c : {
+           Case{"https://auth.example/login", "https://auth.example/login"},
+           Case{"https://auth.example/ws?token=abc%2B1&page=2", "https://auth.example/ws?token=***&page=2"},
+           Case{"https://auth.example/a?user=7&Password=x&client_secret=y",
+                "https://auth.example/a?user=7&Password=***&client_secret=***"},
+           Case{"https://sam:pw@auth.example/a?token=t", "https://***@auth.example/a?token=***"},
+           Case{"https://auth.example/a?next=me@home", "https://auth.example/a?next=me@home"},
+       }) {
+    EXPECT_EQ(NetworkManager::LoggableAddress(c.url), c.shown) << c.url;
+  }
+  EXPECT_EQ(NetworkManager::LoggableAddress("https://sam:pw@auth.example/login?x=1", Kind::LOGIN_DATA),
+            "https://***@auth.example/login")
+      << "a kind that carries passwords loses its query";
+}
+
 }  // namespace

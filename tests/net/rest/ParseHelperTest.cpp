@@ -24,7 +24,8 @@ const json& Data() {
     "huge": "99999999999999999999", "maxLong": "9223372036854775807", "flag": true,
     "upper": "TRUE", "lower": " false ", "one": "1", "zero": 0, "yes": "yes", "object": {"a": 1},
     "list": [1, 2], "nested": {}, "hex": "0x10", "blank": "   ",
-    "enumNumber": "4", "enumName": "fb_member", "enumUnnamed": 42, "enumUnknown": "nobody"
+    "enumNumber": "4", "enumName": "fb_member", "enumUnnamed": 42, "enumUnknown": "nobody",
+    "twoSigns": "+-3", "floatTwoSigns": "+-2.5", "enumBeyond": "4294967298"
   })");
   return data;
 }
@@ -77,7 +78,8 @@ TEST(ParseHelperNumbers, ReadInvariantIntegersAndRefuseAnythingElse) {
         Case{"big", false, 0, true, 3000000000LL}, Case{"maxLong", false, 0, true, INT64_MAX},
         Case{"huge", false, 0, false, 0}, Case{"float", false, 0, false, 0}, Case{"word", false, 0, false, 0},
         Case{"hex", false, 0, false, 0}, Case{"flag", false, 0, false, 0}, Case{"empty", false, 0, false, 0},
-        Case{"blank", false, 0, false, 0}, Case{"missing", false, 0, false, 0}}) {
+        Case{"blank", false, 0, false, 0}, Case{"twoSigns", false, 0, false, 0},
+        Case{"missing", false, 0, false, 0}}) {
     int intValue = 99;
     std::int64_t longValue = 99;
     EXPECT_EQ(ParseHelper::TryGetIntValue(&Data(), c.key, intValue), c.isInt) << c.key;
@@ -94,7 +96,8 @@ TEST(ParseHelperNumbers, ReadFloatsWithAPointOnly) {
     float value;
   };
   for (const Case& c : {Case{"float", true, 1.5f}, Case{"floatText", true, 2.25f}, Case{"int", true, 12.0f},
-                        Case{"comma", false, 0}, Case{"word", false, 0}, Case{"missing", false, 0}}) {
+                        Case{"comma", false, 0}, Case{"word", false, 0}, Case{"floatTwoSigns", false, 0},
+                        Case{"twoSigns", false, 0}, Case{"missing", false, 0}}) {
     float value = 99;
     EXPECT_EQ(ParseHelper::TryGetFloatValue(&Data(), c.key, value), c.found) << c.key;
     EXPECT_FLOAT_EQ(value, c.value) << c.key;
@@ -144,6 +147,7 @@ TEST(ParseHelperEnums, TakeANumberNamedOrNotOrANameInAnyCase) {
   };
   for (const Case& c : {Case{"enumNumber", true, A::GUEST}, Case{"enumName", true, A::FB_MEMBER},
                         Case{"enumUnnamed", true, static_cast<A>(42)}, Case{"enumUnknown", false, A::NONE},
+                        Case{"enumBeyond", false, A::NONE}, Case{"twoSigns", false, A::NONE},
                         Case{"empty", false, A::NONE}, Case{"missing", false, A::NONE}}) {
     A value = A::NONE;
     EXPECT_EQ(ParseHelper::TryGetEnumValue(&Data(), c.key, value), c.found) << c.key;
