@@ -94,14 +94,15 @@ fuzz_start=$(now)
 ctest --test-dir build/test --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindings$' >"$logs/fuzz.log" 2>&1 &
 fuzz_pid=$!
 
-# The binaries whose own code starts threads: the game socket's managers, the HTTP, TCP and
-# websocket clients against loopback servers, and the platform's vendor thread, timer and
-# main-thread posts (README: which binaries are left out, and why).
+# The binaries whose own code starts threads: the game socket's managers, the services websocket's
+# proxy and its ping thread, the HTTP, TCP and websocket clients against loopback servers, and the
+# platform's vendor thread, timer and main-thread posts (README: which binaries are left out, and
+# why).
 tsan() {
   cmake --build build/tsan -j "$jobs" --target net_tests platform_net_tests platform_tests
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity)\.|platform_tests\.)'
+    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_tests\.)'
 }
 phase "ThreadSanitizer build and tests" tsan
 

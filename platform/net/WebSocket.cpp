@@ -132,7 +132,8 @@ void WebSocket::ConnectAsync() {
   asio::post(impl_->io, [this] {
     if (!impl_->address) {
       impl_->SetClosed();
-      onError.Raise("not a websocket address: " + impl_->url);
+      // Without the address: its query may carry a credential, and the message reaches logs.
+      onError.Raise("not a websocket address");
       onClose.Raise(kAbnormal, std::string());
       return;
     }

@@ -39,6 +39,7 @@ class ServerSession {
   virtual void Ping(std::string payload) = 0;
   virtual void Close(std::uint16_t code, std::string reason) = 0;
   virtual void Drop() = 0;
+  virtual void Hear() = 0;
   virtual bool open() const = 0;
 };
 
@@ -122,6 +123,10 @@ class StreamServerSession final : public ServerSession,
     beast::get_lowest_layer(ws_).socket().close(ignored);
     open_ = false;
   }
+  void Hear() override {
+    if (!open_ || reading_) return;
+    Read();
+  }
   bool open() const override { return open_; }
 
  private:
@@ -166,6 +171,7 @@ class StreamServerSession final : public ServerSession,
   }
 
   void Read() {
+    reading_ = true;
     auto self = this->shared_from_this();
     ws_.async_read(buffer_, [self](const error_code& ec, std::size_t) {
       if (ec == websocket::error::closed) {
@@ -236,6 +242,7 @@ class StreamServerSession final : public ServerSession,
   Out current_{Kind::Text, {}, 0};
   bool writing_ = false;
   bool open_ = false;
+  bool reading_ = false;
 };
 
 }  // namespace
@@ -267,7 +274,7 @@ LoopbackWebSocketServer::LoopbackWebSocketServer(LoopbackWebSocketOptions option
     impl_->tls.use_certificate_chain(asio::buffer(cert));
     impl_->tls.use_private_key(asio::buffer(key), ssl::context::pem);
   }
-  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), impl_->options.port);
   impl_->acceptor.open(endpoint.protocol());
   impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
   impl_->acceptor.bind(endpoint);
@@ -364,6 +371,12 @@ void LoopbackWebSocketServer::SendPing(const std::string& payload) {
 void LoopbackWebSocketServer::Close(std::uint16_t code, const std::string& reason) {
   impl_->RunOnIo([&] {
     for (auto& s : impl_->sessions) s->Close(code, reason);
+  });
+}
+
+void LoopbackWebSocketServer::Hear() {
+  impl_->RunOnIo([&] {
+    for (auto& s : impl_->sessions) s->Hear();
   });
 }
 

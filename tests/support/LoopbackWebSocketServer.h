@@ -16,9 +16,12 @@ namespace testing_support {
 struct LoopbackWebSocketOptions {
   bool tls = false;
   bool echo = true;
-  // A server that never reads after the handshake: it answers no ping and sees no close.
+  // A server that never reads after the handshake: it answers no ping and sees no close, until
+  // Hear() is called.
   bool deaf = false;
   std::string acceptProtocol;  // answered in the handshake when not empty
+  // The loopback port to listen on; 0 takes a free one.
+  std::uint16_t port = 0;
 };
 
 struct ServerReceived {
@@ -61,6 +64,8 @@ class LoopbackWebSocketServer {
   void Close(std::uint16_t code, const std::string& reason);
   // Closes the TCP connections without a close frame.
   void Drop();
+  // A deaf server's open connections start reading: what waited is answered, in order.
+  void Hear();
 
   struct Impl;
 

@@ -310,6 +310,14 @@ TEST(WebSocketTest, AddressesThatAreNotWebsocketOnesAreReported) {
   }
 }
 
+TEST(WebSocketTest, TheRefusedAddressIsNotRepeatedInTheError) {
+  WebSocket socket("http://127.0.0.1/ws?token=ref-secret-77");
+  Events events(socket);
+  socket.ConnectAsync();
+  ASSERT_EQ(events.Wait(2), (Strings{"error", "close 1006 "}));
+  EXPECT_EQ(events.errors()[0], "not a websocket address");
+}
+
 TEST(WebSocketTest, ASelfSignedServerIsRefused) {
   LoopbackWebSocketServer server(Tls());
   WebSocket socket(server.Url());
