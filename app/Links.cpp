@@ -17,6 +17,7 @@
 #include "net/links/SocialLink.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkManager.h"
+#include "net/services/ServicesManager.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/CommParseManager.h"
 #include "net/socket/ConnectionHealthStatistics.h"
@@ -29,6 +30,8 @@
 #include "services/LogglyLogging.h"
 #include "services/RemoteConfigurationManager.h"
 #include "services/store/IAPStoreFactory.h"
+#include "social/ChatManager.h"
+#include "social/FriendsManager.h"
 #include "social/NotificationEventManager.h"
 #include "social/NotificationManager.h"
 #include "table_room/InGameSettingsScreen.h"
@@ -101,6 +104,13 @@ class Network final : public NetworkLink {
     const ConnectionHealthStatistics* statistics = ConnectionHealthStatistics::Instance();
     return statistics ? statistics->GetPingDataAsString() : std::string();
   }
+  void SignOutServices() override {
+    ServicesManager* services = ServicesManager::Instance();
+    if (!services) return;
+    // The socket's shut-down empties the token in memory; storing it then empties "ServiceToken".
+    services->ShutdownSocket(true);
+    services->ClearToken();
+  }
 };
 
 class Dialogs final : public DialogsLink {
@@ -154,6 +164,12 @@ class Social final : public SocialLink {
   void SyncNotifications() override {
     if (NotificationManager* notifications = NotificationManager::Instance())
       notifications->SyncNotifications();
+  }
+  void ChatSocketMessageReceived(const nlohmann::json& message) override {
+    if (ChatManager* chat = ChatManager::Instance()) chat->SocketMessageReceived(message);
+  }
+  void FriendsSocketMessageReceived(const nlohmann::json& message) override {
+    if (FriendsManager* friends = FriendsManager::Instance()) friends->SocketMessageReceived(message);
   }
 };
 

@@ -19,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/settings/Settings.h"
 #include "platform/storage/Paths.h"
 #include "platform/storage/Prefs.h"
 
@@ -218,6 +219,8 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
 namespace {
 
 std::string ShowPref(const std::string& key) {
+  // A stored credential ("ServiceToken") reads as a secret setting does: named so, never shown.
+  if (platform::Settings::IsSecret(key)) return "(hidden)";
   switch (*platform::Prefs::KindOf(key)) {
     case platform::Prefs::Kind::Int:
       return std::to_string(platform::Prefs::GetInt(key));

@@ -127,6 +127,8 @@ void GameManager::Logout() {
   UserPrefs::ReLogged = true;
   Link<NetworkLink>::Call("SignOutGameSocket", "the game socket stays open",
                           [](NetworkLink& network) { network.SignOutGameSocket(); });
+  Link<NetworkLink>::Call("SignOutServices", "the services websocket and its token stay",
+                          [](NetworkLink& network) { network.SignOutServices(); });
   HelpDeskLogOut();
   ChangeState(GameState::LOGINSCREEN);
 }

@@ -1,5 +1,5 @@
-// What the core and the dialogs ask of the REST client, the reply parser and the game socket
-// built above them.
+// What the core and the dialogs ask of the REST client, the reply parser, the game socket and the
+// auth-service session built above them.
 #pragma once
 
 #include <functional>
@@ -35,4 +35,7 @@ class NetworkLink {
   // The connection statistics' round-trip samples as text (ConnectionHealthStatistics::
   // GetPingDataAsString); empty without the statistics.
   virtual std::string PingData() = 0;
+  // Sign-out's end of the auth-service session: the services websocket shut and the token
+  // forgotten, in memory and in the stored "ServiceToken".
+  virtual void SignOutServices() = 0;
 };

@@ -1,9 +1,11 @@
-// What the reply parser and the periodic requests ask of the social layer built above them: the
-// notification hub and the notification poll.
+// What the reply parser, the periodic requests and the services websocket ask of the social layer
+// built above them: the notification hub, the notification poll and the chat and friends clients.
 #pragma once
 
 #include <optional>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 struct GeneralNotificationsBO;
 struct MemberBO;
@@ -21,4 +23,8 @@ class SocialLink {
   virtual void NotificationListUpdated(const GeneralNotificationsBO& notifications) = 0;
   // NotificationManager::SyncNotifications: the poll of the unread notifications.
   virtual void SyncNotifications() = 0;
+  // ChatManager::SocketMessageReceived: a services websocket message whose "service" is "chat".
+  virtual void ChatSocketMessageReceived(const nlohmann::json& message) = 0;
+  // FriendsManager::SocketMessageReceived: one whose "service" is "friends".
+  virtual void FriendsSocketMessageReceived(const nlohmann::json& message) = 0;
 };

@@ -229,6 +229,19 @@ TEST_F(KolvisaRun, PrefsSetInOneProcessIsReadByTheNext) {
   EXPECT_EQ(RunKolvisa(With({"prefs", "get", "Volume"})).exitCode, 1);
 }
 
+TEST_F(KolvisaRun, PrefsShowTheStoredServiceTokenHiddenAsASecretSetting) {
+  ASSERT_EQ(RunKolvisa(With({"prefs", "set", "ServiceToken", "text", "tok-s3cr3t"})).exitCode, 0);
+  ASSERT_EQ(RunKolvisa(With({"prefs", "set", "ServiceTokenExpiry", "text", "1767272400000"})).exitCode, 0);
+  auto list = RunKolvisa(With({"prefs", "list"}));
+  EXPECT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_EQ(list.output, "ServiceToken text (hidden)\nServiceTokenExpiry text 1767272400000\n");
+  auto get = RunKolvisa(With({"prefs", "get", "ServiceToken"}));
+  EXPECT_EQ(get.exitCode, 0) << get.output;
+  EXPECT_EQ(get.output, "(hidden)\n");
+  EXPECT_EQ(RunKolvisa(With({"prefs", "delete", "ServiceToken"})).exitCode, 0);
+  EXPECT_EQ(RunKolvisa(With({"prefs", "get", "ServiceToken"})).exitCode, 1);
+}
+
 TEST_F(KolvisaRun, BadPrefsCommandExitsTwoAndChangesNothing) {
   const std::vector<std::vector<std::string>> bad = {{"prefs"},
                                                      {"prefs", "set", "MemberId", "int", "seven"},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
@@ -15,6 +16,7 @@
 #include "platform/vendor/HelpDesk.h"
 #include "platform/vendor/Vendor.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 
 namespace {
 
@@ -70,6 +72,25 @@ TEST(GameManagerLogout, ForgetsTheMemberAndItsStoredKeysKeepsTheSwitchesAndShows
   EXPECT_NE(UserPrefs::DataToEmail.Text().find("before sign-out"), std::string::npos);
   EXPECT_FALSE(platform::Vendor<platform::HelpDesk>::Get()->State().user);
   EXPECT_EQ(manager.GetCurrentGameState(), GameManager::GameState::LOGINSCREEN);
+}
+
+TEST(GameManagerLogout, EndsTheServicesSessionAfterTheGameSocket) {
+  TestEngine engine;
+  auto& network = testing_support::Fake<testing_support::FakeNetwork>();
+  std::vector<std::string> calls;
+  network.signOutGameSocket = [&] { calls.push_back("game socket"); };
+  network.signOutServices = [&] {
+    calls.push_back("services");
+    EXPECT_EQ(UserPrefs::MemberId(), 0) << "the member is forgotten first";
+  };
+  auto& manager = platform::SceneObject::Create("GameManager").AddComponent<GameManager>();
+  engine.RunFrames(2);
+  UserPrefs::LogInApproved = 1;
+  UserPrefs::SetMemberId(42);
+
+  manager.Logout();
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"game socket", "services"}));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "core/links/NetworkLink.h"
@@ -77,6 +79,7 @@ struct FakeNetwork final : NetworkLink {
   std::function<void(platform::EventToken)> removeMemberUpdated;
   std::function<void()> signOutGameSocket;
   std::function<std::string()> pingData;
+  std::function<void()> signOutServices;
 
   platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
     if (!request) return fake_detail::Nothing();
@@ -95,6 +98,9 @@ struct FakeNetwork final : NetworkLink {
     if (signOutGameSocket) signOutGameSocket();
   }
   std::string PingData() override { return pingData ? pingData() : std::string(); }
+  void SignOutServices() override {
+    if (signOutServices) signOutServices();
+  }
 };
 
 struct FakeDialogs final : DialogsLink {
@@ -147,6 +153,8 @@ struct FakeSocial final : SocialLink {
   std::function<void(const std::optional<MemberBO>&)> memberInfoByIdReceived;
   std::function<void(const GeneralNotificationsBO&)> notificationListUpdated;
   std::function<void()> syncNotifications;
+  std::function<void(const nlohmann::json&)> chatSocketMessageReceived;
+  std::function<void(const nlohmann::json&)> friendsSocketMessageReceived;
 
   void MemberInfoUpdated(const MemberBO& member) override {
     if (memberInfoUpdated) memberInfoUpdated(member);
@@ -159,6 +167,12 @@ struct FakeSocial final : SocialLink {
   }
   void SyncNotifications() override {
     if (syncNotifications) syncNotifications();
+  }
+  void ChatSocketMessageReceived(const nlohmann::json& message) override {
+    if (chatSocketMessageReceived) chatSocketMessageReceived(message);
+  }
+  void FriendsSocketMessageReceived(const nlohmann::json& message) override {
+    if (friendsSocketMessageReceived) friendsSocketMessageReceived(message);
   }
 };
 
