@@ -295,7 +295,8 @@ void SocketProxy::HandleMessage(const WebSocketMessage& message) {
   _pingTimeout = 0;
   if (message.isPing()) return;
   Queue([this, message] {
-    Log("RAW received: " + message.data);
+    // Pushed messages may carry credentials; they reach the in-app log masked like replies.
+    Log("RAW received: " + NetworkManager::LoggableBody(message.data, ParseManager::ParserType::None));
     OnMessage.RaiseEach(
         [this](const std::string&, const std::exception* e) { LogHandlerFailure("OnMessage", e); }, *this,
         message);

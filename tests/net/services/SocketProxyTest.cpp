@@ -220,6 +220,21 @@ TEST_F(SocketProxyTest, AMessageAndACloseInOneFrameArriveInOrderOnTheNextFrame) 
   EXPECT_FALSE(proxy->IsConnected());
 }
 
+TEST_F(SocketProxyTest, APushedCredentialReachesTheLogMaskedAndTheSubscriberWhole) {
+  LoopbackWebSocketServer server(Silent());
+  ASSERT_NO_FATAL_FAILURE(Open(server.Url(kTarget)));
+  const std::string pushed = R"({"service":"chat","data":{"authToken":"leak-me","text":"hi"}})";
+  server.Send(pushed);
+  ASSERT_TRUE(engine.RunUntil([&] { return Count("message") == 1; }, 5));
+
+  EXPECT_EQ(events, std::vector<std::string>{"message " + pushed});
+  EXPECT_EQ(
+      CountLog(
+          R"([ServerApi]: WebsocketRAW received: {"service":"chat","data":{"authToken":"***","text":"hi"}})"),
+      1);
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("leak-me"), std::string::npos) << line;
+}
+
 TEST_F(SocketProxyTest, ASubscriberThatFailsLosesNoEventBehindIt) {
   LoopbackWebSocketServer server(Silent());
   ASSERT_NO_FATAL_FAILURE(Open(server.Url(kTarget)));
