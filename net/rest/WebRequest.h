@@ -137,7 +137,7 @@ class WebRequest final : public WebRequestBase {
 
  private:
   static std::shared_ptr<WebRequest> Make(platform::Component& owner, platform::HttpMethod method,
-                                          const std::string& url, std::string body, const WebQuery& query,
+                                          const std::string& url, std::string&& body, const WebQuery& query,
                                           const WebHeaders& headers, Converter converter) {
     auto request = std::make_shared<WebRequest>(Private{}, std::move(converter));
     Begin(request, owner, method, url, std::move(body), query, headers);

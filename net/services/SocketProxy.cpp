@@ -193,7 +193,8 @@ void SocketProxy::Start() {
                             static_cast<float>(_maxPingTimeout + 1));
 }
 
-void SocketProxy::PingLoop(std::shared_ptr<PingTimer> timer, std::chrono::milliseconds period, float failed) {
+void SocketProxy::PingLoop(const std::shared_ptr<PingTimer>& timer, std::chrono::milliseconds period,
+                           float failed) {
   while (timer->WaitForNextPing(period)) {
     std::lock_guard lock(_updateLock);
     WebSocket* socket = _socket.load();
@@ -224,7 +225,8 @@ void SocketProxy::Update() {
   }
 
   WebSocket* socket = _socket.load();
-  if (socket && socket->state() == WebSocketState::Open && _pingTimeout.load() > _maxPingTimeout) {
+  if (socket && socket->state() == WebSocketState::Open &&
+      _pingTimeout.load() > static_cast<float>(_maxPingTimeout)) {
     Log("connection timed out, closing url " + _loggableUrl);
     // Not a requested close: `_reconnectOnClose` stays as it is, so a reconnection follows.
     Close(true, kNoStatus);

@@ -89,7 +89,7 @@ class SocketProxy : public platform::Component {
   void InitSocket();
   void StartConnect();
   platform::Routine ReconnectRoutine(int interval);
-  void PingLoop(std::shared_ptr<PingTimer> timer, std::chrono::milliseconds period, float failed);
+  void PingLoop(const std::shared_ptr<PingTimer>& timer, std::chrono::milliseconds period, float failed);
 
   // Library threads.
   void Queue(std::function<void()> action);
