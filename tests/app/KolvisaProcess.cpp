@@ -1,9 +1,12 @@
 #include "tests/app/KolvisaProcess.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -32,7 +35,25 @@ ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopW
   ProcessResult r;
   char buf[4096];
   bool signalled = false;
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+  // A client that hangs is stopped well before the test watchdog, so the failure shows its output.
+  const auto deadline = std::chrono::steady_clock::now() + kClientRunBound;
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd readable{fds[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      r.output +=
+          "\n[the client ran past " + std::to_string(kClientRunBound.count()) + " s and was killed]\n";
+      break;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
     r.output.append(buf, static_cast<std::size_t>(n));
     if (!stopWhenSeen.empty() && !signalled && r.output.find(stopWhenSeen) != std::string::npos) {
       kill(pid, SIGTERM);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@ struct ProcessResult {
   int exitCode = -1;
   std::string output;  // stdout and stderr together
 };
+
+// How long one run may take before it counts as hung and is killed (below the test watchdog).
+inline constexpr std::chrono::seconds kClientRunBound{90};
 
 // Runs kolvisa with the arguments. With `stopWhenSeen`, sends SIGTERM once that text appears;
 // with `resources`, the client reads that resources folder; with `workDir`, it runs there.
