@@ -10,9 +10,28 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen,
                          const std::string& resources, const std::string& workDir) {
+  // Everything the child needs is built before the fork: the test process has threads of its own
+  // (loopback servers), and a child of a threaded process may only make async-signal-safe calls
+  // before exec. An allocation there can wait for ever on a lock a vanished thread held.
+  std::string exe = KOLVISA_EXE;
+  std::vector<char*> argv;
+  argv.push_back(exe.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string resourcesEntry = "KOLVISA_RESOURCES_DIR=" + resources;
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) {
+    if (!resources.empty() && std::string_view(*entry).starts_with("KOLVISA_RESOURCES_DIR=")) continue;
+    envp.push_back(*entry);
+  }
+  if (!resources.empty()) envp.push_back(const_cast<char*>(resourcesEntry.c_str()));
+  envp.push_back(nullptr);
+
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -21,14 +40,8 @@ ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopW
     dup2(fds[1], STDERR_FILENO);
     close(fds[0]);
     close(fds[1]);
-    if (!resources.empty()) setenv("KOLVISA_RESOURCES_DIR", resources.c_str(), 1);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    std::string exe = KOLVISA_EXE;
-    argv.push_back(exe.data());
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(fds[1]);
