@@ -53,17 +53,6 @@ std::optional<nlohmann::json> NumberFromText(std::string_view text) {
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string Path::Text() const {
   std::string prefix = parent ? parent->Text() : std::string();
   if (index >= 0) return prefix + "[" + std::to_string(index) + "]";

@@ -29,6 +29,7 @@
 
 #include "core/Extensions.h"
 #include "core/records/JsonFields.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Format.h"
 
 // A reply the reader refuses: malformed JSON or a value of the wrong kind.
@@ -64,7 +65,9 @@ platform::DateTime ReadDate(const nlohmann::json& node, const Path& path);
 // A span as "[-][d.]hh:mm:ss[.fffffff]" text.
 std::chrono::milliseconds ReadSpan(const nlohmann::json& node, const Path& path);
 // ASCII letters compared without regard to case.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return platform::EqualsIgnoringAsciiCase(a, b);
+}
 // The key an object holds for `name`: the exact one, else the first that differs only in case.
 const nlohmann::json* FindKey(const nlohmann::json& object, std::string_view name);
 

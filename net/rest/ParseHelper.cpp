@@ -11,16 +11,10 @@
 
 #include "core/IntegerText.h"
 #include "core/records/RecordJson.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Format.h"
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The serializer recurses once per level, so a deep enough reply would overflow the stack; past
 // this depth a container's text is a stand-in, which keeps it "not empty".
@@ -72,7 +66,7 @@ bool ParseHelper::TryGetStringValue(const nlohmann::json* data, std::string_view
 }
 
 bool ParseHelper::ParseLong(std::string_view text, std::int64_t& value) {
-  text = Trimmed(text);
+  text = platform::TrimAsciiSpace(text);
   // One sign only: "+-3" is no number.
   if (text.starts_with("+-")) return false;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -109,7 +103,7 @@ bool ParseHelper::TryGetFloatValue(const nlohmann::json* data, std::string_view 
   std::string text;
   value = 0;
   if (!TryGetStringValue(data, key, text)) return false;
-  std::string_view digits = Trimmed(text);
+  std::string_view digits = platform::TrimAsciiSpace(text);
   if (digits.starts_with("+-")) return false;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float parsed = 0;
@@ -125,7 +119,7 @@ bool ParseHelper::TryGetBoolValue(const nlohmann::json* data, std::string_view k
   std::string text;
   value = false;
   if (!TryGetStringValue(data, key, text)) return false;
-  const std::string_view word = Trimmed(text);
+  const std::string_view word = platform::TrimAsciiSpace(text);
   if (record_json::EqualsIgnoringCase(word, "true")) {
     value = true;
     return true;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -18,6 +17,7 @@
 #include "platform/net/Http.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Files.h"
+#include "platform/text/Ascii.h"
 #include "platform/vendor/Vendor.h"
 #include "platform/vendor/VendorThread.h"
 
@@ -26,12 +26,6 @@ namespace {
 
 constexpr std::string_view kService = "RemoteConfig";
 constexpr double kTimeoutSeconds = 30;
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
@@ -275,12 +269,12 @@ bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> word
 }  // namespace
 
 bool RemoteConfigValue::AsBool() const {
-  const auto text = Trimmed(text_);
+  const auto text = platform::TrimAsciiSpace(text_);
   return IsOneOf(text, {"1", "true", "t", "yes", "y", "on"});
 }
 
 double RemoteConfigValue::AsDouble() const {
-  const auto text = Trimmed(text_);
+  const auto text = platform::TrimAsciiSpace(text_);
   double value = 0;
   const char* first = text.data();
   const char* last = text.data() + text.size();
@@ -290,7 +284,7 @@ double RemoteConfigValue::AsDouble() const {
 }
 
 std::int64_t RemoteConfigValue::AsInt64() const {
-  const auto text = Trimmed(text_);
+  const auto text = platform::TrimAsciiSpace(text_);
   std::int64_t value = 0;
   const char* first = text.data();
   const char* last = text.data() + text.size();

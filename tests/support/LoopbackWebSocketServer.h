@@ -22,6 +22,18 @@ struct LoopbackWebSocketOptions {
   std::string acceptProtocol;  // answered in the handshake when not empty
   // The loopback port to listen on; 0 takes a free one.
   std::uint16_t port = 0;
+
+  // A server that echoes nothing, and one that never reads.
+  static LoopbackWebSocketOptions Silent() {
+    LoopbackWebSocketOptions options;
+    options.echo = false;
+    return options;
+  }
+  static LoopbackWebSocketOptions Deaf() {
+    LoopbackWebSocketOptions options;
+    options.deaf = true;
+    return options;
+  }
 };
 
 struct ServerReceived {

@@ -33,18 +33,6 @@ using testing_support::TestEngine;
 constexpr const char* kToken = "tok-5f1c9e";
 const std::string kTarget = std::string("/kolvisa/ws?token=") + kToken;
 
-// A server that echoes nothing, and one that never reads (so answers no ping and no close).
-LoopbackWebSocketOptions Silent() {
-  LoopbackWebSocketOptions options;
-  options.echo = false;
-  return options;
-}
-LoopbackWebSocketOptions Deaf() {
-  LoopbackWebSocketOptions options;
-  options.deaf = true;
-  return options;
-}
-
 // Lets the test release each ping of the ping thread and move the clock its answers are timed by.
 class ManualPingTimer final : public SocketProxy::PingTimer {
  public:
@@ -192,7 +180,7 @@ class SocketProxyTest : public ::testing::Test {
 };
 
 TEST_F(SocketProxyTest, AMessageAndACloseInOneFrameArriveInOrderOnTheNextFrame) {
-  LoopbackWebSocketServer server(Silent());
+  LoopbackWebSocketServer server(LoopbackWebSocketOptions::Silent());
   ASSERT_NO_FATAL_FAILURE(Open(server.Url(kTarget)));
   EXPECT_EQ(server.Targets(), std::vector<std::string>{kTarget});
   Signal closed;
@@ -221,7 +209,7 @@ TEST_F(SocketProxyTest, AMessageAndACloseInOneFrameArriveInOrderOnTheNextFrame) 
 }
 
 TEST_F(SocketProxyTest, APushedCredentialReachesTheLogMaskedAndTheSubscriberWhole) {
-  LoopbackWebSocketServer server(Silent());
+  LoopbackWebSocketServer server(LoopbackWebSocketOptions::Silent());
   ASSERT_NO_FATAL_FAILURE(Open(server.Url(kTarget)));
   const std::string pushed = R"({"service":"chat","data":{"authToken":"leak-me","text":"hi"}})";
   server.Send(pushed);
@@ -236,7 +224,7 @@ TEST_F(SocketProxyTest, APushedCredentialReachesTheLogMaskedAndTheSubscriberWhol
 }
 
 TEST_F(SocketProxyTest, ASubscriberThatFailsLosesNoEventBehindIt) {
-  LoopbackWebSocketServer server(Silent());
+  LoopbackWebSocketServer server(LoopbackWebSocketOptions::Silent());
   ASSERT_NO_FATAL_FAILURE(Open(server.Url(kTarget)));
   proxy->OnMessage.Add([](SocketProxy&, const platform::WebSocketMessage& m) {
     if (m.data == "one") throw std::runtime_error("unreadable");
@@ -350,7 +338,7 @@ TEST_P(SocketProxyLimitTest, TheFourthCloseWithoutAnOpenEndsReconnectionAfterThe
 INSTANTIATE_TEST_SUITE_P(Failures, SocketProxyLimitTest, ::testing::Values(3, 4));
 
 TEST_F(SocketProxyTest, AnUnansweredPingClosesWith1005OnTheNextFrameAndReconnects) {
-  LoopbackWebSocketServer server(Deaf());
+  LoopbackWebSocketServer server(LoopbackWebSocketOptions::Deaf());
   ASSERT_NO_FATAL_FAILURE(Open(server.Url(kTarget)));
 
   ASSERT_TRUE(timer->Fire(16s));  // the first ping goes out and is never answered

@@ -106,16 +106,6 @@ class Events {
 
 using Strings = std::vector<std::string>;
 
-LoopbackWebSocketOptions Quiet() {
-  LoopbackWebSocketOptions o;
-  o.echo = false;
-  return o;
-}
-LoopbackWebSocketOptions Deaf() {
-  LoopbackWebSocketOptions o;
-  o.deaf = true;
-  return o;
-}
 LoopbackWebSocketOptions Tls() {
   LoopbackWebSocketOptions o;
   o.tls = true;
@@ -165,7 +155,7 @@ TEST(WebSocketTest, EchoesTextOnTheIoThreadWithTheAddressAndSubprotocolAsAsked) 
 }
 
 TEST(WebSocketTest, SendsFromManyThreadsArriveWholeAndInEachThreadsOrder) {
-  LoopbackWebSocketServer server(Quiet());
+  LoopbackWebSocketServer server(LoopbackWebSocketOptions::Silent());
   WebSocket socket(server.Url());
   Events events(socket);
   socket.ConnectAsync();
@@ -212,7 +202,7 @@ TEST_F(OpenWebSocket, ServerPingsStayQuietUnlessAsked) {
 }
 
 TEST(WebSocketTest, AnUnansweredPingMakesTheConnectionNotAliveAfterThePongTimeOut) {
-  LoopbackWebSocketServer server(Deaf());
+  LoopbackWebSocketServer server(LoopbackWebSocketOptions::Deaf());
   std::atomic<int> seconds{0};
   const auto start = std::chrono::steady_clock::now();
   WebSocketOptions options;
