@@ -36,3 +36,7 @@ void ParseManager::ParseTieredRankingAwards(MemberBO& member, const nlohmann::js
   }
   member.TopTieredRankAchievement = std::move(awards);
 }
+
+void ParseManager::WallOfFame(const std::string&) {}
+void ParseManager::LeaderBoardDataParserUser(const std::string&) {}
+void ParseManager::LeaderBoard(const std::string&, LeaderBoardType) {}
