@@ -17,10 +17,10 @@
 #include "core/records/GameRecords.h"
 #include "core/records/SocialRecords.h"
 #include "net/parse/ParseManager.h"
-#include "net/parse/ReplyReading.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/Localization.h"
@@ -133,6 +133,8 @@ std::string InAppLog() {
 class LeaderboardReplies : public testing::Test {
  protected:
   void SetUp() override {
+    // The game's own translations, the texts a player reads.
+    platform::Resources::SetRoot(TestEngine::GameResources());
     ASSERT_TRUE(platform::Localization::SetLanguage("English"));
     UserPrefs::LangType = UserPrefs::LangTypeEnum::EN;
   }
@@ -300,7 +302,7 @@ TEST_F(LeaderboardReplies, ABoardThatFailsHalfwayLeavesThePreviousOne) {
   for (const json& answer : {json{{"Status", "ok"}}, json{{"Status", 0}, {"Data", {{"CurrentWeek", "x"}}}},
                              json{{"Status", 0}, {"Data", json::array()}}}) {
     UserPrefs::CountryLeague.reset();
-    EXPECT_THROW(ParseManager::ParseResponse(answer.dump(), Kind::LEADERBOARD_COUNTRY), ReplyFormatError)
+    EXPECT_THROW(ParseManager::ParseResponse(answer.dump(), Kind::LEADERBOARD_COUNTRY), std::invalid_argument)
         << answer.dump();
     EXPECT_FALSE(UserPrefs::CountryLeague) << answer.dump();
   }
@@ -346,7 +348,7 @@ TEST_F(LeaderboardReplies, ASpectatorIsAppendedToTheLiveGameWithItsNameShaped) {
   // Nothing half-read joins the game.
   EXPECT_NO_THROW(ParseManager::SpectatorInfoResponse("Failed"));
   EXPECT_THROW(ParseManager::SpectatorInfoResponse(R"({"ScreenName":"x","Id":"x","Level":1})"),
-               ReplyFormatError);
+               std::invalid_argument);
   EXPECT_NO_THROW(ParseManager::SpectatorInfoResponse(R"({"ScreenName":"x","Id":1,"Level":"99999999999"})"));
   EXPECT_EQ(UserPrefs::CurrentGame->SpectatorInfos.size(), 2u);
   EXPECT_NE(InAppLog().find("Exception : "), std::string::npos);
