@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -18,6 +19,7 @@
 #include "core/records/JsonFields.h"
 #include "core/records/MemberRecords.h"
 #include "core/records/ShopRecords.h"
+#include "core/records/SocialRecords.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
@@ -185,6 +187,11 @@ class ParseManager : public SingletonBase<ParseManager> {
   static void WallOfFame(const std::string& response);
   static void LeaderBoardDataParserUser(const std::string& response);
   static void LeaderBoard(const std::string& response, LeaderBoardType type);
+  // The rows of a week, by rank from the first place; equal ranks in any order. Failures pass to
+  // the calling handler.
+  static std::vector<DataLeaderBoard> LeaderBoardDataParser(const nlohmann::json& rows);
+  // Appends a spectator to the live game. Nothing requests it.
+  static void SpectatorInfoResponse(const std::string& response);
   // Gives the member a fresh tiered-award record from the object's "TopTieredRankAchievements";
   // without that value the member keeps its record.
   static void ParseTieredRankingAwards(MemberBO& member, const nlohmann::json& object);
