@@ -406,7 +406,9 @@ TEST(RewardRepliesTest, EveryKindStoresWhatItsReplySays) {
     ParseManager::ParseResponse(c.reply, c.kind);
 
     c.stored();
-    if (!c.console.empty()) EXPECT_TRUE(console.Contains(c.console)) << c.console;
+    if (!c.console.empty()) {
+      EXPECT_TRUE(console.Contains(c.console)) << c.console;
+    }
     const std::string logAdded = UserPrefs::DataToEmail.Text().substr(logBefore.size());
     if (c.inAppLog.empty()) {
       EXPECT_EQ(logAdded, "");
