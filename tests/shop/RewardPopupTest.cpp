@@ -13,11 +13,14 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/UIRoot.h"
+#include "tests/platform/render/Golden.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -115,6 +118,17 @@ TEST_F(RewardPopupTest, WithoutADialogRootThereIsNoPopupAndALogLine) {
   EXPECT_TRUE(console.Contains("[RewardPopup] no UI root tagged \"DialogueUI\""));
   engine.RunFrames(1);
   EXPECT_EQ(platform::Scene::FindObjectOfType<RewardPopup>(true), nullptr);
+}
+
+// The popup drawn by the software renderer after its slide-in, compared with a golden picture.
+TEST_F(RewardPopupTest, TheVipRewardPopupAsThePlayerSeesIt) {
+  platform::Screen::SetSize(960, 540);
+  dialogRoot->GetComponent<platform::UIRoot>()->UpdateScale();
+  ASSERT_NE(RewardPopup::CreatePopup(Type::VIP, 3, 0, false, nullptr, false), nullptr);
+  engine.Step(0.5);
+  const platform::Image frame = platform::ScreenCapture::CaptureFrame();
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+  render_tests::ExpectGolden(frame, "reward_popup_vip");
 }
 
 }  // namespace
