@@ -14,6 +14,7 @@
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
 #include "modes/GameSelectionScreen.h"
+#include "net/links/ShopLink.h"
 #include "net/links/SocialLink.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkManager.h"
@@ -30,6 +31,7 @@
 #include "services/LogglyLogging.h"
 #include "services/RemoteConfigurationManager.h"
 #include "services/store/IAPStoreFactory.h"
+#include "shop/RewardPopup.h"
 #include "social/ChatManager.h"
 #include "social/FriendsManager.h"
 #include "social/NotificationEventManager.h"
@@ -173,6 +175,14 @@ class Social final : public SocialLink {
   }
 };
 
+class Shop final : public ShopLink {
+ public:
+  void CreateRewardPopup(RewardBO::RewardType type, int amount, int productId, bool levelUpWindow,
+                         const GameDataBO* unlockedRoom, bool mayDouble) override {
+    RewardPopup::CreatePopup(type, amount, productId, levelUpWindow, unlockedRoom, mayDouble);
+  }
+};
+
 }  // namespace
 
 void InstallLinks() {
@@ -181,6 +191,7 @@ void InstallLinks() {
   Link<DialogsLink>::Install(std::make_unique<Dialogs>());
   Link<ScreensLink>::Install(std::make_unique<Screens>());
   Link<SocialLink>::Install(std::make_unique<Social>());
+  Link<ShopLink>::Install(std::make_unique<Shop>());
   IAPStoreFactory::Create();
 }
 

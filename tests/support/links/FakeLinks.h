@@ -20,6 +20,7 @@
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
 #include "core/protocol/Constants.h"
+#include "net/links/ShopLink.h"
 #include "net/links/SocialLink.h"
 
 namespace testing_support {
@@ -173,6 +174,16 @@ struct FakeSocial final : SocialLink {
   }
   void FriendsSocketMessageReceived(const nlohmann::json& message) override {
     if (friendsSocketMessageReceived) friendsSocketMessageReceived(message);
+  }
+};
+
+struct FakeShop final : ShopLink {
+  using Interface = ShopLink;
+  std::function<void(RewardBO::RewardType, int, int, bool, const GameDataBO*, bool)> createRewardPopup;
+
+  void CreateRewardPopup(RewardBO::RewardType type, int amount, int productId, bool levelUpWindow,
+                         const GameDataBO* unlockedRoom, bool mayDouble) override {
+    if (createRewardPopup) createRewardPopup(type, amount, productId, levelUpWindow, unlockedRoom, mayDouble);
   }
 };
 
