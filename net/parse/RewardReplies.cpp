@@ -284,6 +284,8 @@ void ParseManager::ConsumeChest(const std::string& response) {
   try {
     ChestRewardBO chest;
     const json reply = rr::Parse(response);
+    // A failed request hands over "Failed" or nothing: the last chest is not forgotten for it.
+    if (reply.is_discarded()) return Unreadable("CONSUME_CHEST", "not JSON", response);
     if (const json* data = rr::Find(reply, "Data"); data && data->is_object()) {
       chest.amount = IntAt(*data, "quantity");
       chest.productId = IntAt(*data, "productId");
@@ -301,6 +303,8 @@ void ParseManager::ChestPlacements(const std::string& response) {
   try {
     std::vector<ChestPlacementBO> placements;
     const json reply = rr::Parse(response);
+    // The offers already known stay for a failed request.
+    if (reply.is_discarded()) return Unreadable("CHEST_PLACEMENTS", "not JSON", response);
     if (const json* data = rr::Find(reply, "Data"); data && data->is_array()) {
       placements.reserve(data->size());
       for (const json& element : *data) {

@@ -336,7 +336,9 @@ const std::vector<Case>& Cases() {
          EXPECT_EQ(UserPrefs::lastChestReward->purchaseOptionId, 12);
          EXPECT_EQ(UserPrefs::lastChestReward->rewardType, Type::Sheesha);
        }},
-      {"ChestWithoutDataStoresAnEmptyReward", Kind::CONSUME_CHEST, "Failed",
+      {"ChestThatIsNotJsonKeepsTheOldReward", Kind::CONSUME_CHEST, "Failed", ExpectEarlierChest,
+       "CONSUME_CHEST"},
+      {"ChestWithoutDataStoresAnEmptyReward", Kind::CONSUME_CHEST, R"({"Status":1})",
        [] {
          ASSERT_TRUE(UserPrefs::lastChestReward);
          EXPECT_EQ(UserPrefs::lastChestReward->amount, 0);
@@ -367,6 +369,8 @@ const std::vector<Case>& Cases() {
          ASSERT_TRUE(UserPrefs::chestPlacements);
          EXPECT_TRUE(UserPrefs::chestPlacements->empty());
        }},
+      {"PlacementsThatAreNotJsonKeepTheOldList", Kind::CHEST_PLACEMENTS, "Failed", ExpectEarlierPlacements,
+       "CHEST_PLACEMENTS"},
       {"PlacementWithoutItsPriceKeepsTheOldList", Kind::CHEST_PLACEMENTS,
        R"({"Data":[{"placement":"booster","percentage":5}]})", ExpectEarlierPlacements, "", "Exception : "},
       {"FalseClearsTheExtraLifeOfTheCurrentArenaRoomsOnly", Kind::UPDATE_LIFE_REWARD, "false",

@@ -96,7 +96,8 @@ class GameDataRequestsTest : public testing::Test {
     for (const std::string& path : {kCatalogue, kLives, kOnlineStats, kPlayersOnline, kLevels, kMemberPath,
                                     kCloset, kPriceLists, kCategories, kChests}) {
       ScriptedReply reply;
-      reply.body = "[]";
+      // The chest reader takes any JSON as the (empty) list of offers, which a pass asks for again.
+      reply.body = path == kChests ? "Failed" : "[]";
       http.Reply("GET", path, reply);
     }
     UserPrefs::SetMemberId(kMember);
