@@ -165,7 +165,7 @@ void ParseManager::Closet(const std::string& response) {
     read = RunGuarded([&] {
       // Built aside: a closet that fails to read leaves the stored one whole.
       ClosetBO closet = UserPrefs::Closet;
-      closet.Id = IntAt(reply, "Id");
+      if (const json* id = rr::Find(reply, "Id")) closet.Id = rr::Int(*id);
       if (const json* items = rr::Find(reply, "Items"); items && !items->is_null()) {
         const json& list = rr::AsList(*items, "\"Items\"");
         platform::Console::Log("+++++----- CLOSET SIZE: " + std::to_string(list.size()));

@@ -205,27 +205,27 @@ std::vector<ShopCase> Cases() {
        .refused = true},
       {.name = "SheeshaProductsFillTheirPage",
        .kind = Kind::CATEGORIES_ITEMS_SHISHA,
-       .reply = Text({StoreItem(201)}),
+       .reply = Text(json::array({StoreItem(201)})),
        .changed = {"ShishaItems"},
        .check = [] { ExpectOnePage(UserPrefs::ShishaItems, 201); }},
       {.name = "CrystalProductsFillTheirPage",
        .kind = Kind::CATEGORIES_ITEMS_CRYSTAL,
-       .reply = Text({StoreItem(202)}),
+       .reply = Text(json::array({StoreItem(202)})),
        .changed = {"CrystalItems"},
        .check = [] { ExpectOnePage(UserPrefs::CrystalItems, 202); }},
       {.name = "TauntProductsFillTheirPage",
        .kind = Kind::CATEGORIES_ITEMS_TAUNT,
-       .reply = Text({StoreItem(203)}),
+       .reply = Text(json::array({StoreItem(203)})),
        .changed = {"TauntItems"},
        .check = [] { ExpectOnePage(UserPrefs::TauntItems, 203); }},
       {.name = "GrapeLeaveProductsFillTheirPage",
        .kind = Kind::CATEGORIES_ITEMS_GRAPELEAVE,
-       .reply = Text({StoreItem(204)}),
+       .reply = Text(json::array({StoreItem(204)})),
        .changed = {"GLItems"},
        .check = [] { ExpectOnePage(UserPrefs::GLItems, 204); }},
       {.name = "VipProductsFillTheirPage",
        .kind = Kind::CATEGORIES_ITEMS_VIP,
-       .reply = Text({StoreItem(205)}),
+       .reply = Text(json::array({StoreItem(205)})),
        .changed = {"VIPItems"},
        .check = [] { ExpectOnePage(UserPrefs::VIPItems, 205); }},
       {.name = "AnEmptyProductListKeepsThePage", .kind = Kind::CATEGORIES_ITEMS_TAUNT, .reply = "[]"},
@@ -248,7 +248,7 @@ std::vector<ShopCase> Cases() {
        .console = {"+++++----- CLOSET SIZE: 2"}},
       {.name = "AClosetWithoutItemsUpdatesItsIdOnly",
        .kind = Kind::CLOSET,
-       .reply = Text({{"Id", 12}}),
+       .reply = R"({"Id":12})",
        .changed = {"Closet"},
        .check =
            [] {
@@ -264,9 +264,9 @@ std::vector<ShopCase> Cases() {
        .changed = {"isSuccess"},
        .check = [] { EXPECT_FALSE(UserPrefs::isSuccess); },
        .inAppLog = "Exception : "},
-      {.name = "AClosetMissingItsIdEndsTheRequestAndFails",
+      {.name = "AClosetWhoseItemsAreNoListEndsTheRequestAndFails",
        .kind = Kind::CLOSET,
-       .reply = Text({{"Items", json::array()}}),
+       .reply = R"({"Id":12,"Items":"none"})",
        .changed = {"isSuccess"},
        .check = [] { EXPECT_FALSE(UserPrefs::isSuccess); },
        .refused = true},
@@ -359,7 +359,9 @@ std::vector<ShopCase> Cases() {
              EXPECT_TRUE(UserPrefs::categoriesItem->empty());
            }},
       {.name = "PurchaseOptionsThatAreNoListKeepThePacks", .kind = Kind::LIST_ITEM, .reply = "Failed"},
-      {.name = "CrystalPacksStoreNothing", .kind = Kind::LIST_ITEM_CRYSTALS, .reply = Text({Pack(33, 50)})},
+      {.name = "CrystalPacksStoreNothing",
+       .kind = Kind::LIST_ITEM_CRYSTALS,
+       .reply = Text(json::array({Pack(33, 50)}))},
       {.name = "AGrantedReceiptIsNoError",
        .kind = Kind::QUORIN_TRANSACTION_VERIFY,
        .reply = R"({"Status":0,"Message":"Done"})",
@@ -537,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(EveryShopKind, ShopReplyTable, testing::ValuesIn(Cases(
 
 TEST_F(ShopRepliesTest, ASheeshaCategoryAsksForItsProductsOnce) {
   ScriptedReply products;
-  products.body = Text({StoreItem(208)});
+  products.body = Text(json::array({StoreItem(208)}));
   server.Reply("GET", kProductsPath, products);
   int sheeshaReplies = 0;
   ParseManager::OnResponse.Add([&](const std::string&, Kind kind) {
