@@ -96,7 +96,8 @@ class GameDataRequestsTest : public testing::Test {
     for (const std::string& path : {kCatalogue, kLives, kOnlineStats, kPlayersOnline, kLevels, kMemberPath,
                                     kCloset, kPriceLists, kCategories, kChests}) {
       ScriptedReply reply;
-      reply.body = "[]";
+      // The pack readers take an empty list as an empty price list, which a pass asks for again.
+      reply.body = path == kPriceLists ? "{}" : "[]";
       http.Reply("GET", path, reply);
     }
     UserPrefs::SetMemberId(kMember);
