@@ -152,7 +152,7 @@ struct ShopCase {
   Kind kind;
   std::string reply;
   // The stores the reply changes; every other one keeps its previous value.
-  std::set<std::string> changed;
+  std::set<std::string> changed = {};
   // Sets a previous value the reply is to change.
   std::function<void()> prepare = [] {};
   // What is stored.
@@ -535,7 +535,7 @@ TEST_P(ShopReplyTable, StoresWhatItsKindReadsAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShopKind, ShopReplyTable, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<ShopCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ShopCase>& row) { return row.param.name; });
 
 TEST_F(ShopRepliesTest, ASheeshaCategoryAsksForItsProductsOnce) {
   ScriptedReply products;
