@@ -96,8 +96,9 @@ class GameDataRequestsTest : public testing::Test {
     for (const std::string& path : {kCatalogue, kLives, kOnlineStats, kPlayersOnline, kLevels, kMemberPath,
                                     kCloset, kPriceLists, kCategories, kChests}) {
       ScriptedReply reply;
-      // The chest reader takes any JSON as the (empty) list of offers, which a pass asks for again.
-      reply.body = path == kChests ? "Failed" : "[]";
+      // The pack and chest readers keep an empty list from "[]" (and the chest reader from any
+      // JSON), which a pass asks for again.
+      reply.body = path == kPriceLists ? "{}" : path == kChests ? "Failed" : "[]";
       http.Reply("GET", path, reply);
     }
     UserPrefs::SetMemberId(kMember);
