@@ -42,7 +42,7 @@ void PromoDealPopup::Awake() {
 }
 
 void PromoDealPopup::SetData(const ParseManager::PromoData& data) {
-  _PromoId = data.Id;
+  promoId = data.Id;
   storePackageId = data.StorePackageId;
   endTime = std::chrono::floor<std::chrono::milliseconds>(platform::Clock::UtcNow()) + data.TimeSpan;
   pictureUrl = data.Url;
@@ -85,7 +85,7 @@ platform::Routine PromoDealPopup::LoadAndOpen(std::string url) {
   loading_ = false;
   if (!request.ok() || !request.image() || !Picture) {
     platform::Console::Warning(
-        "[PromoDealPopup] the picture of promotion " + std::to_string(_PromoId) + " did not load (" + url +
+        "[PromoDealPopup] the picture of promotion " + std::to_string(promoId) + " did not load (" + url +
         "): " + (request.error().empty() ? "no picture" : request.error()) + "; the popup closes");
     Close();
     co_return;

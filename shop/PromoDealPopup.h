@@ -33,7 +33,8 @@ class PromoDealPopup : public PromoDealView {
   platform::Ref<platform::Button> CloseButton;
   platform::Ref<platform::Button> BuyButton;
 
-  std::int32_t _PromoId = 0;
+  // The promotion's id (an underscore and a capital would make the usual name a reserved one).
+  std::int32_t promoId = 0;
   bool isInitialized = false;
   std::string storePackageId;
   std::string pictureUrl;
@@ -43,7 +44,7 @@ class PromoDealPopup : public PromoDealView {
   void SetData(const ParseManager::PromoData& data) override;
   void InitializePopup(std::function<void()> showNext) override;
   void OnOpen() override;
-  std::int32_t PromoId() const override { return _PromoId; }
+  std::int32_t PromoId() const override { return promoId; }
   bool IsInitialized() const override { return isInitialized; }
   bool IsOpen() const override { return loading_ || open_; }
   void DestroyWhenClosed() override;

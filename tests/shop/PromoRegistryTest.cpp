@@ -184,8 +184,8 @@ TEST_F(PromoRegistryTest, TheHigherIdWinsPerPackageWhicheverComesFirst) {
     const std::vector<PromoDealPopup*> popups = Popups();
     ASSERT_EQ(popups.size(), 2u);
     ASSERT_TRUE(popups[0]);
-    EXPECT_EQ(popups[0]->_PromoId, 7);
-    EXPECT_EQ(popups[1]->_PromoId, 2);
+    EXPECT_EQ(popups[0]->promoId, 7);
+    EXPECT_EQ(popups[1]->promoId, 2);
     EXPECT_FALSE(Shown(popups[0]));
   }
 }
