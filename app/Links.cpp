@@ -113,6 +113,7 @@ class Network final : public NetworkLink {
     services->ShutdownSocket(true);
     services->ClearToken();
   }
+  void ClearPromoDeals() override { ParseManager::ClearPromoDeals(); }
 };
 
 class Dialogs final : public DialogsLink {
@@ -150,6 +151,9 @@ class Screens final : public ScreensLink {
   }
   platform::SceneObject* InGameSettingsScreenGo() override { return InGameSettingsScreen::InstanceGo.get(); }
   platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }
+  platform::Button* PromoDealButton() override {
+    return GameSelectionScreen::INSTANCE ? GameSelectionScreen::INSTANCE->PromoDealBtn.get() : nullptr;
+  }
 };
 
 class Social final : public SocialLink {

@@ -129,6 +129,8 @@ void GameManager::Logout() {
                           [](NetworkLink& network) { network.SignOutGameSocket(); });
   Link<NetworkLink>::Call("SignOutServices", "the services websocket and its token stay",
                           [](NetworkLink& network) { network.SignOutServices(); });
+  Link<NetworkLink>::Call("ClearPromoDeals", "the promotion list stays",
+                          [](NetworkLink& network) { network.ClearPromoDeals(); });
   HelpDeskLogOut();
   ChangeState(GameState::LOGINSCREEN);
 }

@@ -1,10 +1,13 @@
 #include "modes/GameSelectionScreen.h"
 
 #include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
+#include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/ReconnectionManager.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
+#include "platform/widgets/Button.h"
 
 void GameSelectionScreen::Start() {
   INSTANCE = this;
@@ -20,6 +23,12 @@ void GameSelectionScreen::Start() {
     shouldHandleConnection = false;
     if (ClientManager* client = ClientManager::instance.load()) client->ConnectSocket();
   }
+  CheckPromoDeal();
+}
+
+void GameSelectionScreen::CheckPromoDeal() {
+  if (PromoDealBtn) PromoDealBtn->object().SetActive(false);
+  StartRoutine(NetworkManager::Request(Constants::PROMO_DEAL, UserPrefs::MemberId()));
 }
 
 void GameSelectionScreen::Update() {
@@ -32,4 +41,4 @@ void GameSelectionScreen::OnDestroy() {
   isInitialized = false;
 }
 
-REGISTER_COMPONENT(GameSelectionScreen);
+REGISTER_COMPONENT(GameSelectionScreen, PromoDealBtn);

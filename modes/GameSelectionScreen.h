@@ -1,10 +1,15 @@
 // The home screen. This holds what the rest of the client relies on: the live-table record and
 // language it sets up when it starts, the first game connection after a login, and whether it is
-// shown; it has no room buttons yet.
+// shown, and the promotion button the promotion registry brings in; it has no room buttons yet.
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/StaticReset.h"
+
+namespace platform {
+class Button;
+}  // namespace platform
 
 class GameSelectionScreen : public platform::Component {
  public:
@@ -17,6 +22,12 @@ class GameSelectionScreen : public platform::Component {
   // The screen connects the game socket once when it opens while this is set.
   static inline bool shouldHandleConnection = true;
   FRESH_PER_TEST(shouldHandleConnection);
+
+  // Hidden until the promotion registry brings it in; the registry binds its click.
+  platform::Ref<platform::Button> PromoDealBtn;
+
+  // Hides the promotion button and asks for the member's promotions.
+  void CheckPromoDeal();
 
  protected:
   void Start() override;

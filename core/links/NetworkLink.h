@@ -38,4 +38,7 @@ class NetworkLink {
   // Sign-out's end of the auth-service session: the services websocket shut and the token
   // forgotten, in memory and in the stored "ServiceToken".
   virtual void SignOutServices() = 0;
+  // Sign-out's end of the promotions: no promotion list until the next promotion reply; its
+  // popups go once they are closed.
+  virtual void ClearPromoDeals() = 0;
 };

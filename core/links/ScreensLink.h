@@ -8,6 +8,7 @@
 #include "platform/engine/Routine.h"
 
 namespace platform {
+class Button;
 class SceneObject;
 }  // namespace platform
 
@@ -31,4 +32,7 @@ class ScreensLink {
   // settings screen (SettingScreen::InstanceGo); null while closed.
   virtual platform::SceneObject* InGameSettingsScreenGo() = 0;
   virtual platform::SceneObject* SettingScreenGo() = 0;
+  // The live home screen's promotion button (GameSelectionScreen::INSTANCE's PromoDealBtn); null
+  // without a home screen or without the button.
+  virtual platform::Button* PromoDealButton() = 0;
 };

@@ -3,6 +3,8 @@
 // waits for its request and then reads UserPrefs.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,8 +23,14 @@
 #include "core/records/ShopRecords.h"
 #include "core/records/SocialRecords.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
+
+namespace platform {
+class Button;
+}  // namespace platform
+class PromoDealView;
 
 class ParseManager : public SingletonBase<ParseManager> {
  public:
@@ -181,7 +189,70 @@ class ParseManager : public SingletonBase<ParseManager> {
   static void DailyVideoReward(const std::string& response);
 
   // Promotions.
+  // One promotion of the promotion reply.
+  struct PromoData {
+    // The area of the buy button on the picture, in the picture's pixels as the server gives it.
+    struct Rect {
+      float x = 0;
+      float y = 0;
+      float width = 0;
+      float height = 0;
+    };
+    PromoData(std::int32_t id, std::string bundle, std::string url, std::string storePackageId, Rect button,
+              std::chrono::milliseconds timeSpan);
+    std::int32_t Id = 0;
+    // The promotion's "Bundle" written back as JSON text; empty without one.
+    std::string Bundle;
+    // The 16:9 picture in the player's language.
+    std::string Url;
+    // The platform store's product id, also the registry's key.
+    std::string StorePackageId;
+    Rect Button;
+    // The promotion's end minus the time the reply was read.
+    std::chrono::milliseconds TimeSpan{0};
+  };
+  // The promotions by store package id, in the order in which their package ids first came.
+  class PromoDataMap {
+   public:
+    const PromoData* Find(std::string_view storePackageId) const;
+    // A new package id goes to the end; a known one keeps its place and takes the new promotion.
+    void InsertOrAssign(PromoData data);
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    std::vector<PromoData>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<PromoData>::const_iterator end() const { return entries_.end(); }
+
+   private:
+    std::vector<PromoData> entries_;
+  };
+  // Rebuilt from each promotion reply; absent before the first.
+  static inline std::optional<PromoDataMap> PROMO_DATA;
+  FRESH_PER_TEST(PROMO_DATA);
+  // One popup per entry of PROMO_DATA, in its order; absent before the first reply and after
+  // sign-out. A popup destroyed meanwhile reads as empty.
+  static inline std::optional<std::vector<platform::Ref<PromoDealView>>> PROMO_DEALS;
+  FRESH_PER_TEST(PROMO_DEALS);
+  // The next popup of PROMO_DEALS to consider.
+  static inline std::int32_t PROMO_INDEX = 0;
+  FRESH_PER_TEST(PROMO_INDEX);
+  // The home screen button that got the promotion click handler, so no button gets it twice.
+  static inline platform::Ref<platform::Button> promoButtonBound;
+  FRESH_PER_TEST(promoButtonBound);
   static void OnPromoDeal(const std::string& response);
+  // Replaces PROMO_DATA and PROMO_DEALS with the reply's promotions; the popups of the old list
+  // go once they are closed.
+  static void UpdatePromoDealData(const std::string& response);
+  // Shows the next promotion of the list not yet shown on this device, or else the home screen's
+  // promotion button.
+  static void CheckNextPromo();
+  // Brings the home screen's promotion button in, unless it is shown already.
+  static void ShowPromoButton();
+  // Forgets which promotions of the current list were shown (saved by the next CheckNextPromo).
+  static void ResetPromoRegistry();
+  // The click handler of the home screen's promotion button.
+  static void OnNextPromoClicked();
+  // Sign-out: no list until the next reply; its popups go once they are closed.
+  static void ClearPromoDeals();
 
   // Leaderboard, tiered-award and spectator replies.
   static void WallOfFame(const std::string& response);

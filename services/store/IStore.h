@@ -8,4 +8,6 @@ class IStore {
   virtual ~IStore() = default;
   // The name the REST client sends as its "store" header.
   virtual std::string StoreName() const = 0;
+  // Starts the platform store's purchase of the product; a store that cannot sell it says so.
+  virtual void BuyStoreItem(const std::string& productId) = 0;
 };

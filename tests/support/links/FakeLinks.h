@@ -81,6 +81,7 @@ struct FakeNetwork final : NetworkLink {
   std::function<void()> signOutGameSocket;
   std::function<std::string()> pingData;
   std::function<void()> signOutServices;
+  std::function<void()> clearPromoDeals;
 
   platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
     if (!request) return fake_detail::Nothing();
@@ -101,6 +102,9 @@ struct FakeNetwork final : NetworkLink {
   std::string PingData() override { return pingData ? pingData() : std::string(); }
   void SignOutServices() override {
     if (signOutServices) signOutServices();
+  }
+  void ClearPromoDeals() override {
+    if (clearPromoDeals) clearPromoDeals();
   }
 };
 
@@ -128,6 +132,7 @@ struct FakeScreens final : ScreensLink {
   std::function<void()> updateArenaScreen;
   std::function<platform::SceneObject*()> inGameSettingsScreenGo;
   std::function<platform::SceneObject*()> settingScreenGo;
+  std::function<platform::Button*()> promoDealButton;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
   platform::Routine TutorialStart() override {
@@ -146,6 +151,7 @@ struct FakeScreens final : ScreensLink {
     return inGameSettingsScreenGo ? inGameSettingsScreenGo() : nullptr;
   }
   platform::SceneObject* SettingScreenGo() override { return settingScreenGo ? settingScreenGo() : nullptr; }
+  platform::Button* PromoDealButton() override { return promoDealButton ? promoDealButton() : nullptr; }
 };
 
 struct FakeSocial final : SocialLink {
