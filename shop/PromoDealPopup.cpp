@@ -80,6 +80,14 @@ void PromoDealPopup::LoadPicture() {
 }
 
 platform::Routine PromoDealPopup::LoadAndOpen(std::string url) {
+  // The address comes from the server: never a local file.
+  if (!platform::Http::IsWebAddress(url)) {
+    loading_ = false;
+    platform::Console::Warning("[PromoDealPopup] the picture of promotion " + std::to_string(promoId) +
+                               " is not a web address (\"" + url + "\"); the popup closes");
+    Close();
+    co_return;
+  }
   platform::HttpRequest request = platform::Http::GetImage(url);
   co_await request;
   loading_ = false;

@@ -389,6 +389,13 @@ HttpRequest Http::GetImage(std::string url, HttpOptions options) {
   return Start(HttpMethod::Get, std::move(url), {}, std::move(options), true);
 }
 
+bool Http::IsWebAddress(std::string_view url) {
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (url.size() > scheme.size() && strncasecmp(url.data(), scheme.data(), scheme.size()) == 0) return true;
+  }
+  return false;
+}
+
 std::string Http::Escape(std::string_view text) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;

@@ -118,6 +118,9 @@ class Http {
   // A PNG or JPEG download; a status of 400 or more or bytes that do not decode are an error.
   static HttpRequest GetImage(std::string url, HttpOptions options = {});
 
+  // An http:// or https:// address (any letter case) with something after the scheme: the only
+  // addresses taken from outside, such as a server's picture address, that may be fetched.
+  static bool IsWebAddress(std::string_view url);
   // Percent-encoding of everything but unreserved characters (RFC 3986).
   static std::string Escape(std::string_view text);
   // Also turns '+' into a space, as form bodies write it.

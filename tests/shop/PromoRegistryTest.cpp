@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,23 @@ TEST_F(PromoRegistryTest, SignOutEmptiesTheListAndAPictureThatFailsClosesThePopu
   engine.RunFrames(2);
   EXPECT_FALSE(shown);
   EXPECT_TRUE(console.Contains("no promotion list yet"));
+}
+
+TEST_F(PromoRegistryTest, APictureAddressThatIsNoWebAddressIsNeverRead) {
+  // A picture the device holds, named by a promotion: it must not be read, let alone shown.
+  const std::filesystem::path local = engine.dataDir() / "local.png";
+  std::ofstream(local, std::ios::binary) << PictureBytes();
+  CountReplies();
+  json reply = TwoPromotions();
+  reply["Data"][0]["Images"] = json::array({Image("file://" + local.string())});
+  ServePromotions(reply);
+  OpenHomeScreen();
+  const std::vector<PromoDealPopup*> popups = Popups();
+  ASSERT_EQ(popups.size(), 2u);
+  ASSERT_TRUE(engine.RunUntil([&] { return Shown(popups[1]); }, 5)) << "the chain moves on";
+  EXPECT_FALSE(Shown(popups[0]));
+  EXPECT_FALSE(popups[0]->Picture->image());
+  EXPECT_TRUE(console.Contains("[PromoDealPopup] the picture of promotion 5 is not a web address"));
 }
 
 TEST_F(PromoRegistryTest, CallsWithoutAListOrAHomeScreenAreSkippedWithALine) {
