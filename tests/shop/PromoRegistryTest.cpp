@@ -22,14 +22,17 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/image/Image.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/Texture.h"
 #include "platform/widgets/UIRoot.h"
 #include "services/store/IAPStoreFactory.h"
 #include "shop/PromoDealPopup.h"
+#include "tests/platform/render/Golden.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
@@ -419,6 +422,31 @@ TEST_F(PromoRegistryTest, APictureAddressThatIsNoWebAddressIsNeverRead) {
   EXPECT_FALSE(Shown(popups[0]));
   EXPECT_FALSE(popups[0]->Picture->image());
   EXPECT_TRUE(console.Contains("[PromoDealPopup] the picture of promotion 5 is not a web address"));
+}
+
+// The first promotion drawn by the software renderer over the dimmed home screen, its buy button
+// over the area the server named, compared with a golden picture.
+TEST_F(PromoRegistryTest, APromotionAsThePlayerSeesItOverTheHomeScreen) {
+  platform::Image picture(32, 18);
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 32; ++x)
+      picture.SetPixel(
+          x, y, (x + y) % 8 < 2 ? platform::Rgba{90, 150, 230, 255} : platform::Rgba{30, 60, 130, 255});
+  ScriptedReply striped;
+  striped.body = picture.EncodePng().value_or("");
+  striped.contentType = "image/png";
+  server.Reply("GET", "/pics/a.png", striped);
+  platform::Screen::SetSize(960, 540);
+  platform::Scene::FindWithTag("DialogueUI")->GetComponent<platform::UIRoot>()->UpdateScale();
+  CountReplies();
+  ServePromotions(TwoPromotions());
+  OpenHomeScreen();
+  const std::vector<PromoDealPopup*> popups = Popups();
+  ASSERT_EQ(popups.size(), 2u);
+  ASSERT_TRUE(engine.RunUntil([&] { return popups[0]->CloseButton->object().activeInHierarchy(); }, 5));
+  const platform::Image frame = platform::ScreenCapture::CaptureFrame();
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+  render_tests::ExpectGolden(frame, "promo_popup_over_home");
 }
 
 TEST_F(PromoRegistryTest, CallsWithoutAListOrAHomeScreenAreSkippedWithALine) {
