@@ -31,21 +31,12 @@ namespace {
 
 namespace rr = reply_reading;
 using nlohmann::json;
+using reply_reading::FlagAt;
+using reply_reading::IntAt;
+using reply_reading::TextAt;
 using Mode = GameSettingsBO::GAME_MODE;
 
 constexpr std::string_view kDateTimePattern = "MM/dd/yyyy HH:mm:ss";
-
-std::int32_t IntAt(const json& object, std::string_view key) {
-  return rr::Int(rr::Required(object, key));
-}
-
-bool FlagAt(const json& object, std::string_view key) {
-  return rr::Flag(rr::Required(object, key));
-}
-
-std::string TextAt(const json& object, std::string_view key) {
-  return rr::Text(rr::Required(object, key));
-}
 
 std::string Trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -296,7 +287,7 @@ float CoinsMultiplier(const json& boost, std::string_view group) {
   if (!byKind) return 0;
   const json* coins = ObjectOrNullAt(*byKind, "Coins");
   if (!coins) return 0;
-  return rr::Single(rr::Required(*coins, "Multiplier"));
+  return rr::SingleAt(*coins, "Multiplier");
 }
 
 std::optional<std::string_view> ServerDateText(const json& value, std::string& holder) {

@@ -24,6 +24,8 @@ namespace {
 
 namespace rr = reply_reading;
 using nlohmann::json;
+using reply_reading::IntAt;
+using reply_reading::LongAt;
 
 // A screen tells a board that never loaded from an empty one by this status and text.
 constexpr int kNotLoaded = -1;
@@ -33,21 +35,13 @@ std::string NotConnectedText() {
 }
 
 // A text key: absent or null reads as the empty text, an object or a list is refused.
-std::string TextAt(const json& object, std::string_view key) {
+std::string TextOrEmpty(const json& object, std::string_view key) {
   const json* value = rr::Find(object, key);
   if (!value || value->is_null()) return {};
   if (value->is_structured()) {
     throw ReplyFormatError("\"" + std::string(key) + "\" is a " + value->type_name() + ", not a text");
   }
   return rr::Text(*value);
-}
-
-std::int32_t IntAt(const json& object, std::string_view key) {
-  return rr::Int(rr::Required(object, key));
-}
-
-std::int64_t LongAt(const json& object, std::string_view key) {
-  return rr::Long(rr::Required(object, key));
 }
 
 // "Status" and "Message" of a board or own-rank answer; a missing status leaves `status` as the
@@ -57,7 +51,7 @@ void ReadEnvelope(const json& answer, Record& record) {
   if (const json* status = rr::Find(answer, "Status"); status && !status->is_null()) {
     record.Status = rr::Int(*status);
   }
-  record.Message = TextAt(answer, "Message");
+  record.Message = TextOrEmpty(answer, "Message");
 }
 
 // The "Data" object of a successful answer; null when the answer has no data to read.
@@ -71,14 +65,14 @@ const json* SuccessData(const json& answer, int status) {
 DataLeaderBoard ReadRow(const json& element) {
   const json& row = rr::AsObject(element, "a leaderboard row");
   DataLeaderBoard out;
-  out.Country = TextAt(row, "Country");
-  out.CountryCode = TextAt(row, "CountryCode");
-  out.DisplayName = TextAt(row, "DisplayName");
+  out.Country = TextOrEmpty(row, "Country");
+  out.CountryCode = TextOrEmpty(row, "CountryCode");
+  out.DisplayName = TextOrEmpty(row, "DisplayName");
   // A null picture keeps the row's default, so the screen shows its placeholder.
   if (const json* photo = rr::Find(row, "MemberPhoto"); photo && !photo->is_null()) {
-    out.MemberPhoto = TextAt(row, "MemberPhoto");
+    out.MemberPhoto = TextOrEmpty(row, "MemberPhoto");
   }
-  out.QuorinRank = TextAt(row, "QuorinRank");
+  out.QuorinRank = TextOrEmpty(row, "QuorinRank");
   rr::DateIfPresent(row, "WeekStartDate", out.WeekStartDate);
   out.MemberId = IntAt(row, "MemberId");
   out.MemberRank = IntAt(row, "MemberRank");
@@ -229,10 +223,10 @@ void ParseManager::SpectatorInfoResponse(const std::string& response) {
   }
   RunGuarded([&] {
     SpectatorBO spectator;
-    spectator.ScreenName = GameManager::ArabicFix(TextAt(answer, "ScreenName"));
+    spectator.ScreenName = GameManager::ArabicFix(TextOrEmpty(answer, "ScreenName"));
     spectator.Id = IntAt(answer, "Id");
     spectator.Level = IntAt(answer, "Level");
-    spectator.profileTextureURL = TextAt(answer, "MemberImage");
+    spectator.profileTextureURL = TextOrEmpty(answer, "MemberImage");
     if (!UserPrefs::CurrentGame) {
       platform::Console::Warning("[ParseManager] spectator " + std::to_string(spectator.Id) +
                                  " arrived without a live game; not kept");

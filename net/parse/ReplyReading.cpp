@@ -50,6 +50,33 @@ const nlohmann::json& Required(const nlohmann::json& object, std::string_view ke
   return *value;
 }
 
+std::int32_t IntAt(const nlohmann::json& object, std::string_view key) {
+  return Int(Required(object, key));
+}
+
+std::int64_t LongAt(const nlohmann::json& object, std::string_view key) {
+  return Long(Required(object, key));
+}
+
+float SingleAt(const nlohmann::json& object, std::string_view key) {
+  return Single(Required(object, key));
+}
+
+bool FlagAt(const nlohmann::json& object, std::string_view key) {
+  return Flag(Required(object, key));
+}
+
+std::string TextAt(const nlohmann::json& object, std::string_view key) {
+  return Text(Required(object, key));
+}
+
+platform::DateTime ServerDateAt(const nlohmann::json& object, std::string_view key) {
+  const nlohmann::json& value = Required(object, key);
+  if (value.is_null()) return GameManager::ConvertStringToDate(std::nullopt);
+  if (value.is_structured()) Refuse("a server date under \"" + std::string(key) + "\"", value);
+  return GameManager::ConvertStringToDate(Text(value));
+}
+
 const nlohmann::json& AsObject(const nlohmann::json& value, std::string_view what) {
   if (!value.is_object()) Refuse("an object for " + std::string(what), value);
   return value;

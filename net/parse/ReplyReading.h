@@ -43,6 +43,16 @@ float Single(const nlohmann::json& value);
 bool Flag(const nlohmann::json& value);
 std::string Text(const nlohmann::json& value);
 
+// The same under a required key of an object.
+std::int32_t IntAt(const nlohmann::json& object, std::string_view key);
+std::int64_t LongAt(const nlohmann::json& object, std::string_view key);
+float SingleAt(const nlohmann::json& object, std::string_view key);
+bool FlagAt(const nlohmann::json& object, std::string_view key);
+std::string TextAt(const nlohmann::json& object, std::string_view key);
+// A server date ("/Date(ms)/") under a required key, read as GameManager::ConvertStringToDate
+// reads it (null gives its default); an object or a list is refused.
+platform::DateTime ServerDateAt(const nlohmann::json& object, std::string_view key);
+
 // JSON kinds read as they are, without the text form: a JSON integer, a JSON string, a JSON
 // boolean.
 std::int32_t JsonInt(const nlohmann::json& value);

@@ -32,28 +32,13 @@ namespace {
 
 namespace rr = reply_reading;
 using nlohmann::json;
+using reply_reading::IntAt;
+using reply_reading::ServerDateAt;
+using reply_reading::SingleAt;
+using reply_reading::TextAt;
 
 // The invariant culture's general date form.
 constexpr std::string_view kDatePattern = "MM/dd/yyyy HH:mm:ss";
-
-std::int32_t IntAt(const json& object, std::string_view key) {
-  return rr::Int(rr::Required(object, key));
-}
-
-std::string TextAt(const json& object, std::string_view key) {
-  return rr::Text(rr::Required(object, key));
-}
-
-float SingleAt(const json& object, std::string_view key) {
-  return rr::Single(rr::Required(object, key));
-}
-
-platform::DateTime DateAt(const json& object, std::string_view key) {
-  const json& value = rr::Required(object, key);
-  if (value.is_null()) return GameManager::ConvertStringToDate(std::nullopt);
-  if (value.is_structured()) throw ReplyFormatError("\"" + std::string(key) + "\" is not a date");
-  return GameManager::ConvertStringToDate(rr::Text(value));
-}
 
 RewardBO::RewardType RewardTypeAt(const json& object, std::string_view key) {
   const std::string text = TextAt(object, key);
@@ -105,8 +90,8 @@ DataDailyDeals ReadDeal(const json& element) {
   out.TextEn = TextAt(deal, "TextEn");
   out.TitleAr = TextAt(deal, "TitleAr");
   out.TitleEn = TextAt(deal, "TitleEn");
-  out.StartDate = DateAt(deal, "TimeStart");
-  out.EndDate = DateAt(deal, "TimeEnd");
+  out.StartDate = ServerDateAt(deal, "TimeStart");
+  out.EndDate = ServerDateAt(deal, "TimeEnd");
   return out;
 }
 
@@ -158,7 +143,7 @@ void ParseManager::DailyBonus(const std::string& response, ParserType kind) {
     BonusBO& bonus = *UserPrefs::VideoBonus;
     bonus.NextTime = TextAt(reply, "NextTime");
     bonus.Status = TextAt(reply, "Status");
-    bonus.Coins = rr::Long(rr::Required(reply, "Coins"));
+    bonus.Coins = rr::LongAt(reply, "Coins");
     if (kind == ParserType::DAILY_BONUS) UserPrefs::DailyBonus = bonus;
   });
 }

@@ -24,26 +24,10 @@ namespace {
 
 namespace rr = reply_reading;
 using nlohmann::json;
-
-std::int32_t IntAt(const json& object, std::string_view key) {
-  return rr::Int(rr::Required(object, key));
-}
-
-bool FlagAt(const json& object, std::string_view key) {
-  return rr::Flag(rr::Required(object, key));
-}
-
-std::string TextAt(const json& object, std::string_view key) {
-  return rr::Text(rr::Required(object, key));
-}
-
-// A server date under the key; a null date reads as the converter's own default.
-platform::DateTime ServerDateAt(const json& object, std::string_view key) {
-  const json& value = rr::Required(object, key);
-  if (value.is_null()) return GameManager::ConvertStringToDate(std::nullopt);
-  if (value.is_structured()) throw ReplyFormatError("a server date is " + std::string(value.type_name()));
-  return GameManager::ConvertStringToDate(rr::Text(value));
-}
+using reply_reading::FlagAt;
+using reply_reading::IntAt;
+using reply_reading::ServerDateAt;
+using reply_reading::TextAt;
 
 CategoriesBO ReadCategory(const json& element) {
   const json& object = rr::AsObject(element, "a category");
@@ -72,7 +56,7 @@ CategoriesItemBO ReadPack(const json& element) {
   pack.Id = IntAt(object, "ID");
   pack.Image = TextAt(object, "Image");
   pack.Name = TextAt(object, "Name");
-  pack.Price = rr::Single(rr::Required(object, "Price"));
+  pack.Price = rr::SingleAt(object, "Price");
   pack.Special = TextAt(object, "Special");
   pack.Type = TextAt(object, "Type");
   pack.UnitPrice = TextAt(object, "UnitPrice");
