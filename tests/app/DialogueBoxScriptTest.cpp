@@ -29,10 +29,7 @@ class DialogueBoxScript : public ::testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(KOLVISA_RESOURCES);
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
-    platform::SceneObject& root = platform::SceneObject::Create("DialogueUI");
-    root.SetTag("DialogueUI");
-    root.AddComponent<platform::UIRoot>();
-    root.AddComponent<platform::Panel>();
+    testing_support::CreateDialogueRoot();
   }
   Status Run(const std::string& script) {
     auto parsed = app::ParseScript(script);

@@ -85,10 +85,7 @@ class PromoRegistryTest : public testing::Test {
     GameSelectionScreen::shouldHandleConnection = false;
     SceneObject::Create("ParseManager").AddComponent<ParseManager>();
     SceneObject::Create("NetworkManager").AddComponent<NetworkManager>();
-    SceneObject& dialogs = SceneObject::Create("DialogueUI");
-    dialogs.SetTag("DialogueUI");
-    dialogs.AddComponent<platform::UIRoot>();
-    dialogs.AddComponent<platform::Panel>();
+    testing_support::CreateDialogueRoot();
     Fake<FakeScreens>().promoDealButton = [] {
       return GameSelectionScreen::INSTANCE ? GameSelectionScreen::INSTANCE->PromoDealBtn.get() : nullptr;
     };

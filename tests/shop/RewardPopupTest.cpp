@@ -37,10 +37,7 @@ struct RewardPopupTest : ::testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
-    dialogRoot = &SceneObject::Create("DialogueUI");
-    dialogRoot->SetTag("DialogueUI");
-    dialogRoot->AddComponent<platform::UIRoot>();
-    dialogRoot->AddComponent<platform::Panel>();
+    dialogRoot = &testing_support::CreateDialogueRoot();
   }
   void TearDown() override { UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN); }
 

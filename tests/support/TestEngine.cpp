@@ -7,8 +7,11 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/MainThread.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/storage/Paths.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/UIRoot.h"
 
 #ifndef KOLVISA_TEST_FIXTURES
 #define KOLVISA_TEST_FIXTURES "tests/fixtures"
@@ -98,6 +101,14 @@ void TestEngine::Resume() {
 
 void TestEngine::Focus(bool focused) {
   engine_->Focus(focused);
+}
+
+platform::SceneObject& CreateDialogueRoot() {
+  platform::SceneObject& root = platform::SceneObject::Create("DialogueUI");
+  root.SetTag("DialogueUI");
+  root.AddComponent<platform::UIRoot>();
+  root.AddComponent<platform::Panel>();
+  return root;
 }
 
 }  // namespace testing_support

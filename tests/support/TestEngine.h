@@ -62,4 +62,7 @@ class TestEngine {
 // Default start of the pinned wall clock.
 platform::Clock::TimePoint TestWallStart();
 
+// The UI root every dialog and popup is added under: "DialogueUI", tagged so, with its panel.
+platform::SceneObject& CreateDialogueRoot();
+
 }  // namespace testing_support

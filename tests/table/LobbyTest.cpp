@@ -116,10 +116,7 @@ TEST_F(LobbyTest, AHeartbeatEchoIsStoredWithItsArrivalTime) {
 TEST_F(LobbyTest, AFinishedGameIsToldAndLeavesTheTable) {
   platform::Resources::SetRoot(TestEngine::FixtureResources().parent_path().parent_path().parent_path() /
                                "resources");
-  SceneObject& dialogs = SceneObject::Create("DialogueUI");
-  dialogs.SetTag("DialogueUI");
-  dialogs.AddComponent<platform::UIRoot>();
-  dialogs.AddComponent<platform::Panel>();
+  testing_support::CreateDialogueRoot();
   GameManager& manager = SceneObject::Create("GameManager").AddComponent<GameManager>();
   struct Case {
     GameManager::GameState state;

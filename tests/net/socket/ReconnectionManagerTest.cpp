@@ -59,10 +59,7 @@ class ReconnectionManagerTest : public testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::GameResources());
     testing_support::CollectDesignEvents(*analytics, designEvents);
-    SceneObject& dialogRoot = SceneObject::Create("DialogueUI");
-    dialogRoot.SetTag("DialogueUI");
-    dialogRoot.AddComponent<platform::UIRoot>();
-    dialogRoot.AddComponent<platform::Panel>();
+    testing_support::CreateDialogueRoot();
     SceneObject::Create("GameManager").AddComponent<GameManager>();
     SceneObject& parser = SceneObject::Create("CommParser");
     parser.SetTag("CommParser");

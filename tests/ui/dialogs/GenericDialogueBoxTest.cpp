@@ -50,10 +50,7 @@ struct GenericDialogueBoxTest : ::testing::Test {
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
-    dialogRoot = &SceneObject::Create("DialogueUI");
-    dialogRoot->SetTag("DialogueUI");
-    dialogRoot->AddComponent<platform::UIRoot>();
-    dialogRoot->AddComponent<platform::Panel>();
+    dialogRoot = &testing_support::CreateDialogueRoot();
   }
 
   GenericDialogueBox* Open(bool destroyOnClick, const std::vector<Type>& buttons,

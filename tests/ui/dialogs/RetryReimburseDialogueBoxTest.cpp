@@ -56,10 +56,7 @@ struct RetryReimburseDialogueBoxTest : ::testing::Test {
     UserPrefs::ShishaItems =
         std::vector<ClosetItemsBO>{Item(7, "Silver shisha", "-"), Item(12, "Golden shisha", kArabicItem),
                                    Item(12, "Second twelve", "-")};
-    dialogRoot = &SceneObject::Create("DialogueUI");
-    dialogRoot->SetTag("DialogueUI");
-    dialogRoot->AddComponent<platform::UIRoot>();
-    dialogRoot->AddComponent<platform::Panel>();
+    dialogRoot = &testing_support::CreateDialogueRoot();
   }
   void TearDown() override { UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN); }
 

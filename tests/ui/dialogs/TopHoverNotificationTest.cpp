@@ -72,10 +72,7 @@ struct TopHoverNotificationTest : ::testing::Test {
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
     testing_support::Fake<testing_support::FakeNetwork>().request = RecordPut;
     Constants::SetSERVICE_URL("https://api.test/v1/");
-    dialogRoot = &SceneObject::Create("DialogueUI");
-    dialogRoot->SetTag("DialogueUI");
-    dialogRoot->AddComponent<platform::UIRoot>();
-    dialogRoot->AddComponent<platform::Panel>();
+    dialogRoot = &testing_support::CreateDialogueRoot();
     holder = &SceneObject::Create("TopBanner", dialogRoot);
     holder->transform().SetLocalPosition({0, 540, 0});
     banner = &holder->AddComponent<TopHoverNotification>();
