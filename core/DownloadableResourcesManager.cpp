@@ -1,9 +1,11 @@
 #include "core/DownloadableResourcesManager.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/links/Link.h"
@@ -69,9 +71,7 @@ std::shared_ptr<const platform::Image> DownloadableResourcesManager::GetLocalTex
   const std::optional<std::vector<std::uint8_t>> bytes = platform::Files::ReadBytes(file);
   std::string why = "not readable";
   std::optional<platform::Image> decoded;
-  if (bytes)
-    decoded = platform::Image::Decode(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);
+  if (bytes) decoded = platform::Image::Decode(std::string(bytes->begin(), bytes->end()), &why);
   if (!decoded) {
     // A damaged copy would stand for the picture for good: drop it so it is fetched again.
     platform::Console::Warning("[DownloadableResource] deleting the unreadable copy of " + url + ": " + why);
