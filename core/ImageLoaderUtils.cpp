@@ -52,10 +52,10 @@ std::string ImageLoaderUtils::CachePath(std::string_view url) {
 std::shared_ptr<CachedPictureRequest> ImageLoaderUtils::getCachedWWW(
     std::string url, std::function<void(const CachedPictureRequest&)> callback) {
   if (!platform::Http::IsWebAddress(url)) {
-    auto refused = std::make_shared<CachedPictureRequest>(url, false, platform::HttpRequest());
+    platform::Console::Error("[ImageLoaderUtils] not fetched, not an http(s) address: \"" + url + "\"");
+    auto refused = std::make_shared<CachedPictureRequest>(std::move(url), false, platform::HttpRequest());
     refused->error_ = "not an http(s) address";
     refused->finished_ = true;
-    platform::Console::Error("[ImageLoaderUtils] not fetched, not an http(s) address: \"" + url + "\"");
     return refused;
   }
   const std::string path = CachePath(url);
@@ -65,7 +65,8 @@ std::shared_ptr<CachedPictureRequest> ImageLoaderUtils::getCachedWWW(
     address = FileAddress(path);
     platform::Console::Log("TRYING FROM CACHE " + url + "  file " + address);
   }
-  auto request = std::make_shared<CachedPictureRequest>(url, cached, platform::Http::GetImage(address));
+  auto request =
+      std::make_shared<CachedPictureRequest>(std::move(url), cached, platform::Http::GetImage(address));
   platform::Component* host = LoadHost();
   platform::RoutineHandle running;
   if (host) running = host->StartRoutine(Load(request, path, std::move(callback)));
@@ -73,7 +74,7 @@ std::shared_ptr<CachedPictureRequest> ImageLoaderUtils::getCachedWWW(
     request->request_.Abort();
     request->error_ = "no component to load on";
     request->finished_ = true;
-    platform::Console::Error("[ImageLoaderUtils] not loaded, nothing to run the load on: " + url);
+    platform::Console::Error("[ImageLoaderUtils] not loaded, nothing to run the load on: " + request->url);
   }
   return request;
 }

@@ -226,7 +226,9 @@ TEST_F(PictureCaches, AFailedDownloadReportsAnErrorCallsBackEmptyWritesNothingAn
     ASSERT_TRUE(Until([&] { return retry->calls > 0; }));
     EXPECT_FALSE(retry->success);
     EXPECT_EQ(errors.size(), 2u);
-    if (c.status != 0) EXPECT_EQ(Gets(path), 2) << "a later call goes to the network again";
+    if (c.status != 0) {
+      EXPECT_EQ(Gets(path), 2) << "a later call goes to the network again";
+    }
   }
   EXPECT_EQ(FilesUnder(TexturesFolder()), 0);
 }
@@ -247,7 +249,9 @@ TEST_F(PictureCaches, AnEmptyOrNonWebAddressIsRefusedWithoutARequestOrAFile) {
     EXPECT_EQ(answer->calls, 1) << "answered at once";
     EXPECT_FALSE(answer->success);
     EXPECT_FALSE(answer->picture);
-    if (!url.empty()) EXPECT_TRUE(console.Contains(platform::LogLevel::Error, "not an http(s) address"));
+    if (!url.empty()) {
+      EXPECT_TRUE(console.Contains(platform::LogLevel::Error, "not an http(s) address"));
+    }
   }
   engine->Step(0.5);
   EXPECT_TRUE(server.Requests().empty());
