@@ -11,6 +11,7 @@
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
 #include "core/protocol/Constants.h"
+#include "core/records/SocialRecords.h"
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
 #include "modes/GameSelectionScreen.h"
@@ -34,6 +35,7 @@
 #include "shop/RewardPopup.h"
 #include "social/ChatManager.h"
 #include "social/FriendsManager.h"
+#include "social/NotificationCenter.h"
 #include "social/NotificationEventManager.h"
 #include "social/NotificationManager.h"
 #include "table_room/InGameSettingsScreen.h"
@@ -142,6 +144,12 @@ class Dialogs final : public DialogsLink {
   }
 };
 
+// The home screen the openers act on: the one on the object tagged "GameSelectionScreen".
+GameSelectionScreen* TaggedHomeScreen() {
+  platform::SceneObject* tagged = platform::Scene::FindWithTag("GameSelectionScreen");
+  return tagged ? tagged->GetComponent<GameSelectionScreen>() : nullptr;
+}
+
 class Screens final : public ScreensLink {
  public:
   bool VoiceChatEnabled() override { return FriendlyScreen::VOICE_CHAT_ENABLED; }
@@ -157,6 +165,38 @@ class Screens final : public ScreensLink {
   platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }
   platform::Button* PromoDealButton() override {
     return GameSelectionScreen::INSTANCE ? GameSelectionScreen::INSTANCE->PromoDealBtn.get() : nullptr;
+  }
+  bool HomeScreenOpenShop(std::string_view shopName) override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenShopScreen(shopName);
+    return home != nullptr;
+  }
+  bool HomeScreenOpenLeague() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenLeagueScreen();
+    return home != nullptr;
+  }
+  bool HomeScreenOpenLeaderboard() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenLeaderboardScreen();
+    return home != nullptr;
+  }
+  bool HomeScreenRotationMode() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->RotationModeBtnClicked();
+    return home != nullptr;
+  }
+  void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
+    auto* home = screen.GetComponent<GameSelectionScreen>();
+    if (!home) home = screen.GetComponentInChildren<GameSelectionScreen>(true);
+    if (home) home->DoUpdateMemberData();
+  }
+  bool NotificationCenterOpen() override { return NotificationCenter::Instance != nullptr; }
+  void CloseNotificationCenter() override {
+    if (NotificationCenter::Instance) platform::Destroy(&NotificationCenter::Instance->object());
+  }
+  void HideNotification(const Items& item) override {
+    if (NotificationCenter::Instance) NotificationCenter::Instance->hideNotificaiton(item);
   }
 };
 

@@ -31,6 +31,12 @@ void GameSelectionScreen::CheckPromoDeal() {
   StartRoutine(NetworkManager::Request(Constants::PROMO_DEAL, UserPrefs::MemberId()));
 }
 
+void GameSelectionScreen::OpenShopScreen(std::string_view /*shopName*/) {}
+void GameSelectionScreen::OpenLeagueScreen() {}
+void GameSelectionScreen::OpenLeaderboardScreen() {}
+void GameSelectionScreen::RotationModeBtnClicked() {}
+void GameSelectionScreen::DoUpdateMemberData() {}
+
 void GameSelectionScreen::Update() {
   isInitialized = true;
 }

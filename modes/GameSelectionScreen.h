@@ -3,6 +3,8 @@
 // shown, and the promotion button the promotion registry brings in; it has no room buttons yet.
 #pragma once
 
+#include <string_view>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/StaticReset.h"
@@ -28,6 +30,15 @@ class GameSelectionScreen : public platform::Component {
 
   // Hides the promotion button and asks for the member's promotions.
   void CheckPromoDeal();
+
+  // Opens the shop over the home screen on the tab named `shopName`; an empty name takes the
+  // name of the button just pressed.
+  void OpenShopScreen(std::string_view shopName);
+  void OpenLeagueScreen();
+  void OpenLeaderboardScreen();
+  // Opens the arena, or tells why it cannot.
+  void RotationModeBtnClicked();
+  void DoUpdateMemberData();
 
  protected:
   void Start() override;

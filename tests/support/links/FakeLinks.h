@@ -139,6 +139,14 @@ struct FakeScreens final : ScreensLink {
   std::function<platform::SceneObject*()> inGameSettingsScreenGo;
   std::function<platform::SceneObject*()> settingScreenGo;
   std::function<platform::Button*()> promoDealButton;
+  std::function<bool(std::string_view)> homeScreenOpenShop;
+  std::function<bool()> homeScreenOpenLeague;
+  std::function<bool()> homeScreenOpenLeaderboard;
+  std::function<bool()> homeScreenRotationMode;
+  std::function<void(platform::SceneObject&)> homeScreenUpdateMemberData;
+  std::function<bool()> notificationCenterOpen;
+  std::function<void()> closeNotificationCenter;
+  std::function<void(const Items&)> hideNotification;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
   platform::Routine TutorialStart() override {
@@ -158,6 +166,24 @@ struct FakeScreens final : ScreensLink {
   }
   platform::SceneObject* SettingScreenGo() override { return settingScreenGo ? settingScreenGo() : nullptr; }
   platform::Button* PromoDealButton() override { return promoDealButton ? promoDealButton() : nullptr; }
+  bool HomeScreenOpenShop(std::string_view shopName) override {
+    return homeScreenOpenShop && homeScreenOpenShop(shopName);
+  }
+  bool HomeScreenOpenLeague() override { return homeScreenOpenLeague && homeScreenOpenLeague(); }
+  bool HomeScreenOpenLeaderboard() override {
+    return homeScreenOpenLeaderboard && homeScreenOpenLeaderboard();
+  }
+  bool HomeScreenRotationMode() override { return homeScreenRotationMode && homeScreenRotationMode(); }
+  void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
+    if (homeScreenUpdateMemberData) homeScreenUpdateMemberData(screen);
+  }
+  bool NotificationCenterOpen() override { return notificationCenterOpen && notificationCenterOpen(); }
+  void CloseNotificationCenter() override {
+    if (closeNotificationCenter) closeNotificationCenter();
+  }
+  void HideNotification(const Items& item) override {
+    if (hideNotification) hideNotification(item);
+  }
 };
 
 struct FakeSocial final : SocialLink {
