@@ -120,6 +120,13 @@ class Network final : public NetworkLink {
     services->ClearToken();
   }
   void ClearPromoDeals() override { ParseManager::ClearPromoDeals(); }
+  bool HasPromoDeal(std::string_view storePackageId) override {
+    return ParseManager::PROMO_DATA && ParseManager::PROMO_DATA->Find(storePackageId) != nullptr;
+  }
+  void ShowPromoDeals() override {
+    ParseManager::ResetPromoRegistry();
+    ParseManager::CheckNextPromo();
+  }
 };
 
 class Dialogs final : public DialogsLink {

@@ -88,6 +88,8 @@ struct FakeNetwork final : NetworkLink {
   std::function<std::string()> pingData;
   std::function<void()> signOutServices;
   std::function<void()> clearPromoDeals;
+  std::function<bool(std::string_view)> hasPromoDeal;
+  std::function<void()> showPromoDeals;
 
   platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
     if (!request) return fake_detail::Nothing();
@@ -111,6 +113,12 @@ struct FakeNetwork final : NetworkLink {
   }
   void ClearPromoDeals() override {
     if (clearPromoDeals) clearPromoDeals();
+  }
+  bool HasPromoDeal(std::string_view storePackageId) override {
+    return hasPromoDeal && hasPromoDeal(storePackageId);
+  }
+  void ShowPromoDeals() override {
+    if (showPromoDeals) showPromoDeals();
   }
 };
 
