@@ -149,6 +149,12 @@ class Dialogs final : public DialogsLink {
     host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
                                                "");
   }
+  void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return;
+    box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
+                      {GenericDialogueBox::ButtonType::OK});
+  }
 };
 
 // The home screen the openers act on: the one on the object tagged "GameSelectionScreen".
@@ -194,17 +200,13 @@ class Screens final : public ScreensLink {
     return home != nullptr;
   }
   void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
-    auto* home = screen.GetComponent<GameSelectionScreen>();
-    if (!home) home = screen.GetComponentInChildren<GameSelectionScreen>(true);
-    if (home) home->DoUpdateMemberData();
+    if (auto* home = screen.GetComponentInChildren<GameSelectionScreen>(true)) home->DoUpdateMemberData();
   }
   bool NotificationCenterOpen() override { return NotificationCenter::Instance != nullptr; }
   void CloseNotificationCenter() override {
     if (NotificationCenter::Instance) platform::Destroy(&NotificationCenter::Instance->object());
   }
-  void HideNotification(const Items& item) override {
-    if (NotificationCenter::Instance) NotificationCenter::Instance->hideNotificaiton(item);
-  }
+  void HideNotification(const Items& item) override { NotificationCenter::hideNotificaiton(item); }
 };
 
 class Social final : public SocialLink {

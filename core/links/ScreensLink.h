@@ -45,7 +45,8 @@ class ScreensLink {
   virtual bool HomeScreenRotationMode() = 0;
   // GameSelectionScreen::DoUpdateMemberData on the home screen found in or below `screen`.
   virtual void HomeScreenUpdateMemberData(platform::SceneObject& screen) = 0;
-  // NotificationCenter::Instance is set; destroys it; hideNotificaiton(item) on it.
+  // NotificationCenter::Instance is set; destroys it; NotificationCenter::hideNotificaiton(item),
+  // which also serves a notification centre closed just before.
   virtual bool NotificationCenterOpen() = 0;
   virtual void CloseNotificationCenter() = 0;
   virtual void HideNotification(const Items& item) = 0;

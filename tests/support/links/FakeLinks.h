@@ -127,6 +127,7 @@ struct FakeDialogs final : DialogsLink {
   std::function<platform::SceneObject*(std::function<void()>)> showExitDialog;
   std::function<void(platform::SceneObject&, std::string_view, std::function<void()>, std::function<void()>)>
       playIntroVideo;
+  std::function<void(std::string_view, std::string_view)> showInfoDialog;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
@@ -134,6 +135,9 @@ struct FakeDialogs final : DialogsLink {
   void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
                       std::function<void()> onComplete) override {
     if (playIntroVideo) playIntroVideo(host, clip, std::move(onStart), std::move(onComplete));
+  }
+  void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
+    if (showInfoDialog) showInfoDialog(titleKey, messageKey);
   }
 };
 
