@@ -20,7 +20,6 @@
 #include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Camera.h"
-#include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
@@ -256,7 +255,7 @@ void InAppDialogBox::ExecuteAction(ExtraAction action, const std::string& args) 
     Link<ScreensLink>::Call("CloseNotificationCenter",
                             "the in-app dialog's closing of the notification centre",
                             [](ScreensLink& screens) { screens.CloseNotificationCenter(); });
-    if (home) platform::Collider::EnableColliders(*home, true);
+    if (home) GameManager::EnableColliders(home, true);
   }
 
   const auto onHome = [home](std::string_view member, const auto& call) {

@@ -264,7 +264,8 @@ TEST_F(InAppDialogBoxTest, ARightToLeftTitleIsShapedInAnyLanguageAndALeftToRight
 }
 
 TEST_F(InAppDialogBoxTest, WithoutAPictureAddressTheDefaultBackgroundIsShownAtOnce) {
-  for (const std::optional<std::string>& url : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (const std::optional<std::string>& url :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
     Definition d = ThreeAddresses(1);
     d.urlBackground = url;
     InAppDialogBox* box = InAppDialogBox::CreateDialogue(0);
@@ -281,8 +282,14 @@ TEST_F(InAppDialogBoxTest, WithoutAPictureAddressTheDefaultBackgroundIsShownAtOn
 TEST_F(InAppDialogBoxTest, APictureFromTheServerIsShownWhenItArrivesAndOneThatFailsKeepsTheDialogHidden) {
   testing_support::LoopbackHttpServer server;
   ASSERT_TRUE(server.listening());
-  server.Reply("GET", "/bg.png", {200, PngOf(32, 16), "image/png"});
-  server.Reply("GET", "/missing.png", {404, "no such picture"});
+  testing_support::ScriptedReply picture;
+  picture.body = PngOf(32, 16);
+  picture.contentType = "image/png";
+  server.Reply("GET", "/bg.png", picture);
+  testing_support::ScriptedReply missing;
+  missing.status = 404;
+  missing.body = "no such picture";
+  server.Reply("GET", "/missing.png", missing);
 
   Definition d = ThreeAddresses(2);
   d.urlBackground = server.Url("/bg.png");
@@ -319,7 +326,8 @@ TEST_F(InAppDialogBoxTest, APictureFromTheServerIsShownWhenItArrivesAndOneThatFa
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-TEST_F(InAppDialogBoxTest, ADealMissingFromTheRegistryShowsTheErrorAndBuysNothingWhileOtherProductsAreBought) {
+TEST_F(InAppDialogBoxTest,
+       ADealMissingFromTheRegistryShowsTheErrorAndBuysNothingWhileOtherProductsAreBought) {
   auto& network = testing_support::Fake<testing_support::FakeNetwork>();
   std::vector<std::string> asked;
   network.hasPromoDeal = [&asked](std::string_view id) {
@@ -334,7 +342,8 @@ TEST_F(InAppDialogBoxTest, ADealMissingFromTheRegistryShowsTheErrorAndBuysNothin
     std::string args;
     bool dealDialog;
   };
-  for (const Case& c : {Case{"weekend_deal_1", true}, Case{"weekend_deal_2", false}, Case{"crystals_500", false}}) {
+  for (const Case& c :
+       {Case{"weekend_deal_1", true}, Case{"weekend_deal_2", false}, Case{"crystals_500", false}}) {
     SCOPED_TRACE(c.args);
     bought->bought.clear();
     InAppDialogBox* box = Show(ThreeAddresses(1));
@@ -384,7 +393,8 @@ TEST_F(InAppDialogBoxTest, OnlyWebAddressesReachTheBrowserThroughItsOwnCheck) {
   d.btn3Param = "http://example.com/page";
   bound->Setup(d, std::nullopt);
   bound->OpenUrl();
-  EXPECT_EQ(browser->opened, (std::vector<std::string>{"https://example.com/offer", "http://example.com/page"}));
+  EXPECT_EQ(browser->opened,
+            (std::vector<std::string>{"https://example.com/offer", "http://example.com/page"}));
 }
 
 TEST_F(InAppDialogBoxTest, AnOpenNotificationCentreIsClosedTheHomeScreenWokenAndTheNotificationHidden) {
@@ -471,15 +481,16 @@ TEST_F(InAppDialogBoxTest, HomeScreenActionsNeedAHomeScreenAndTheDialogClosesEit
     ASSERT_NE(box, nullptr);
     box->ExecuteAction(action, "");
   }
-  for (const Action action : {Action::OpenPromoDeal, Action::None, static_cast<Action>(42), static_cast<Action>(-1)}) {
+  for (const Action action :
+       {Action::OpenPromoDeal, Action::None, static_cast<Action>(42), static_cast<Action>(-1)}) {
     InAppDialogBox* box = Show(ThreeAddresses(1));
     ASSERT_NE(box, nullptr);
     const platform::Ref<InAppDialogBox> ref(box);
     box->ExecuteAction(action, "https://example.com/never");
     EXPECT_TRUE(Gone(ref)) << static_cast<int>(action);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"shop VipBtn", "shop Addcrystals", "league", "leaderboard", "arena",
-                                             "promotions"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"shop VipBtn", "shop Addcrystals", "league", "leaderboard",
+                                             "arena", "promotions"}));
   EXPECT_TRUE(browser->Calls().empty());
 }
 
