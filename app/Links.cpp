@@ -11,6 +11,7 @@
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
 #include "core/protocol/Constants.h"
+#include "core/records/SocialRecords.h"
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
 #include "modes/GameSelectionScreen.h"
@@ -34,6 +35,7 @@
 #include "shop/RewardPopup.h"
 #include "social/ChatManager.h"
 #include "social/FriendsManager.h"
+#include "social/NotificationCenter.h"
 #include "social/NotificationEventManager.h"
 #include "social/NotificationManager.h"
 #include "table_room/InGameSettingsScreen.h"
@@ -118,6 +120,13 @@ class Network final : public NetworkLink {
     services->ClearToken();
   }
   void ClearPromoDeals() override { ParseManager::ClearPromoDeals(); }
+  bool HasPromoDeal(std::string_view storePackageId) override {
+    return ParseManager::PROMO_DATA && ParseManager::PROMO_DATA->Find(storePackageId) != nullptr;
+  }
+  void ShowPromoDeals() override {
+    ParseManager::ResetPromoRegistry();
+    ParseManager::CheckNextPromo();
+  }
 };
 
 class Dialogs final : public DialogsLink {
@@ -140,7 +149,19 @@ class Dialogs final : public DialogsLink {
     host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
                                                "");
   }
+  void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return;
+    box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
+                      {GenericDialogueBox::ButtonType::OK});
+  }
 };
+
+// The home screen the openers act on: the one on the object tagged "GameSelectionScreen".
+GameSelectionScreen* TaggedHomeScreen() {
+  platform::SceneObject* tagged = platform::Scene::FindWithTag("GameSelectionScreen");
+  return tagged ? tagged->GetComponent<GameSelectionScreen>() : nullptr;
+}
 
 class Screens final : public ScreensLink {
  public:
@@ -158,6 +179,34 @@ class Screens final : public ScreensLink {
   platform::Button* PromoDealButton() override {
     return GameSelectionScreen::INSTANCE ? GameSelectionScreen::INSTANCE->PromoDealBtn.get() : nullptr;
   }
+  bool HomeScreenOpenShop(std::string_view shopName) override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenShopScreen(shopName);
+    return home != nullptr;
+  }
+  bool HomeScreenOpenLeague() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenLeagueScreen();
+    return home != nullptr;
+  }
+  bool HomeScreenOpenLeaderboard() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenLeaderboardScreen();
+    return home != nullptr;
+  }
+  bool HomeScreenRotationMode() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->RotationModeBtnClicked();
+    return home != nullptr;
+  }
+  void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
+    if (auto* home = screen.GetComponentInChildren<GameSelectionScreen>(true)) home->DoUpdateMemberData();
+  }
+  bool NotificationCenterOpen() override { return NotificationCenter::Instance != nullptr; }
+  void CloseNotificationCenter() override {
+    if (NotificationCenter::Instance) platform::Destroy(&NotificationCenter::Instance->object());
+  }
+  void HideNotification(const Items& item) override { NotificationCenter::hideNotificaiton(item); }
 };
 
 class Social final : public SocialLink {

@@ -6,12 +6,16 @@
 
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/ScreensLink.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Idn.h"
 #include "platform/text/Regex.h"
 #include "platform/text/Utf8.h"
+#include "platform/widgets/Collider.h"
 
 namespace {
 
@@ -177,4 +181,18 @@ void GameManager::addDataToString(std::optional<std::string_view> data, bool sho
 
 void GameManager::AddTaggedEntry(std::string_view tag, std::string_view message) {
   addDataToString(platform::Format(EMAIL_LOG_FORMAT, tag, message), false);
+}
+
+void GameManager::EnableColliders(platform::SceneObject* go, bool state) {
+  if (!go) return;
+  // The home screen's root as a layout or a copy of one, or its panel.
+  const std::string& name = go->name();
+  if (name == "GameSelectionScreen" || name == "GameSelectionScreen(Clone)" || name == "GameSelectionPanel") {
+    Link<ScreensLink>::Call("HomeScreenUpdateMemberData", "the home screen's member refresh",
+                            [&](ScreensLink& screens) { screens.HomeScreenUpdateMemberData(*go); });
+  }
+  for (platform::Collider* collider : go->GetComponentsInChildren<platform::Collider>(false)) {
+    if (collider->object().name().find("Card") != std::string::npos) continue;
+    collider->SetEnabled(state);
+  }
 }

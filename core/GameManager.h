@@ -190,6 +190,12 @@ class GameManager : public SingletonBase<GameManager> {
   static bool IsValidEmail(std::string_view strIn);
   static bool isValidUserName(std::string_view stri);
 
+  // Makes the active colliders under `go` touchable or inert, as a dialog does with the screen
+  // behind it; colliders on objects named with "Card" keep their state. Turning the home screen
+  // (its root or "GameSelectionPanel") either way first asks it for its member refresh. A null
+  // `go` does nothing.
+  static void EnableColliders(platform::SceneObject* go, bool state);
+
   // The seen-notification list UserPrefs::NotificationIDs.
   static bool ContainsID(int Id);
   // Remembers the id and stores the list; true when it was already there.

@@ -1,13 +1,104 @@
 #include "modes/GameSelectionScreen.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+#include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/ServicesLink.h"
 #include "core/protocol/Constants.h"
+#include "modes/MenuPlaceholder.h"
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/ReconnectionManager.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Panel.h"
+#include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/widgets/BaseTransition.h"
+#include "ui/widgets/ScreenTransitionSystem.h"
+
+namespace {
+
+using GAME_MODE = GameSettingsBO::GAME_MODE;
+
+constexpr std::string_view kShopLayout = "MenusPrefab/ShopScreen";
+constexpr std::string_view kLeagueLayout = "MenusPrefab/LeagueScreen";
+constexpr std::string_view kLeaderboardLayout = "MenusPrefab/LeaderBoardScreen";
+constexpr std::string_view kArenaLayout = "MenusPrefab/ArenaScreen";
+
+// A shop opener's name: the tab it opens (the tab's title key) and its design event.
+struct ShopTab {
+  std::string_view name;
+  std::string_view titleKey;
+  std::string_view designEvent;
+};
+constexpr std::array kShopTabs{
+    ShopTab{"Addcrystals", "REWARD_NAME_CRYSTALS", "GUI:GameSelectionScreen:buycrystalsBtn"},
+    ShopTab{"VipBtn", "VIP", "GUI:GameSelectionScreen:goVIPBtn"},
+    ShopTab{"AddVIP", "VIP", "GUI:GameSelectionScreen:goVIPBtn"},
+    ShopTab{"Addleaves", "REWARD_NAME_COINS", "GUI:GameSelectionScreen:buycoinsBtn"},
+};
+
+void DesignEvent(std::string_view name) {
+  Link<ServicesLink>::Call("DesignEvent", name, [&](ServicesLink& services) { services.DesignEvent(name); });
+}
+
+void ClickSound() {
+  if (GameManager* manager = GameManager::Instance())
+    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+}
+
+// The levels reply has come: until then there is nothing the player could be let into.
+bool HasLevelToPlay() {
+  return UserPrefs::LevelsInfo && !UserPrefs::LevelsInfo->empty();
+}
+
+bool LeagueOffersGame() {
+  const std::optional<GameDataBO>& league = UserPrefs::GameData.League;
+  return league && league->LeagueData && league->LeagueData->showLeagueGame();
+}
+
+// The screen `layout` under `parent` (a root when null), named after the layout and brought in
+// with a screen transition; null, with a console line, when the layout does not build.
+platform::SceneObject* OpenScreen(std::string_view layout, platform::SceneObject* parent,
+                                  std::string_view name) {
+  platform::SceneObject* screen = platform::Resources::Instantiate(layout, parent);
+  if (!screen) {
+    platform::Console::Error("[GameSelectionScreen] the screen " + std::string(layout) + " did not load");
+    return nullptr;
+  }
+  screen->SetName(std::string(name));
+  BaseTransition* transition = screen->GetComponent<BaseTransition>();
+  if (!transition) {
+    // A screen without its own transition fades in as a whole.
+    platform::Panel* panel = screen->GetComponent<platform::Panel>();
+    if (!panel) panel = &screen->AddComponent<platform::Panel>();
+    auto& shown = screen->AddComponent<DefaultTransition>();
+    shown.basePanel = panel;
+    transition = &shown;
+  }
+  if (ScreenTransitionSystem* system = ScreenTransitionSystem::Instance())
+    system->DoTransition(nullptr, transition, false);
+  return screen;
+}
+
+void ShowInfo(std::string_view messageKey) {
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+  if (!box) return;
+  box->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get(messageKey),
+                    {GenericDialogueBox::ButtonType::OK});
+}
+
+}  // namespace
 
 void GameSelectionScreen::Start() {
   INSTANCE = this;
@@ -30,6 +121,76 @@ void GameSelectionScreen::CheckPromoDeal() {
   if (PromoDealBtn) PromoDealBtn->object().SetActive(false);
   StartRoutine(NetworkManager::Request(Constants::PROMO_DEAL, UserPrefs::MemberId()));
 }
+
+void GameSelectionScreen::OpenShopScreen(std::string_view shopName) {
+  std::string name(shopName);
+  if (name.empty())
+    if (const platform::Button* pressed = platform::Button::Current()) name = pressed->object().name();
+  ClickSound();
+  const auto* tab = std::find_if(kShopTabs.begin(), kShopTabs.end(),
+                                 [&](const ShopTab& candidate) { return candidate.name == name; });
+  if (tab == kShopTabs.end()) {
+    platform::Console::Warning("[GameSelectionScreen] no shop tab is named \"" + name +
+                               "\"; the shop opens on its crystal tab");
+    tab = kShopTabs.begin();
+  } else {
+    DesignEvent(tab->designEvent);
+  }
+  GameManager::EnableColliders(&object(), false);
+  platform::SceneObject* shop = OpenScreen(kShopLayout, &object(), "ShopScreen");
+  if (!shop) {
+    GameManager::EnableColliders(&object(), true);
+    return;
+  }
+  if (auto* placeholder = shop->GetComponent<MenuPlaceholder>())
+    placeholder->ShowDetail(std::string(tab->titleKey));
+}
+
+void GameSelectionScreen::OpenLeagueScreen() {
+  if (!HasLevelToPlay()) {
+    platform::Console::Warning("[GameSelectionScreen] the levels are not known yet; the league stays closed");
+    return;
+  }
+  DesignEvent("GUI:GameSelectionScreen:LeagueBtn");
+  UserPrefs::GameSettings.gameMode = GAME_MODE::LEAGUE;
+  ClickSound();
+  GameManager::EnableColliders(&object(), false);
+  if (!LeagueOffersGame() || !OpenScreen(kLeagueLayout, &object(), "LeagueScreen"))
+    GameManager::EnableColliders(&object(), true);
+}
+
+void GameSelectionScreen::OpenLeaderboardScreen() {
+  DesignEvent("GUI:GameSelectionScreen:LeaderBoardBtn");
+  ClickSound();
+  if (!OpenScreen(kLeaderboardLayout, object().parent(), "LeaderBoardScreen")) return;
+  object().SetActive(false);
+}
+
+void GameSelectionScreen::RotationModeBtnClicked() {
+  if (!HasLevelToPlay()) {
+    platform::Console::Warning("[GameSelectionScreen] the levels are not known yet; the arena stays closed");
+    return;
+  }
+  DesignEvent("GUI:GameSelectionScreen:RotatingBtn");
+  UserPrefs::GameSettings.gameMode = GAME_MODE::ROTATING;
+  const std::optional<std::vector<GameDataBO>>& events = UserPrefs::GameData.Rotating;
+  if (!events || events->empty()) {
+    ShowInfo("INFO_GAMEDATA_FAILURE");
+    return;
+  }
+  const bool hasCurrent = std::any_of(events->begin(), events->end(),
+                                      [](const GameDataBO& event) { return event.GameFor == "Current"; });
+  if (!hasCurrent) {
+    ShowInfo("TXT_NO_EVENTS");
+    return;
+  }
+  ClickSound();
+  GameManager::EnableColliders(&object(), false);
+  // The arena takes the current event itself when it refreshes.
+  if (!OpenScreen(kArenaLayout, &object(), "ArenaScreen")) GameManager::EnableColliders(&object(), true);
+}
+
+void GameSelectionScreen::DoUpdateMemberData() {}
 
 void GameSelectionScreen::Update() {
   isInitialized = true;

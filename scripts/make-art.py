@@ -247,6 +247,22 @@ def spinner(canvas, ox, oy, size):
                 canvas.blend(ox + x, oy + y, rgb, coverage(d) * alpha)
 
 
+def in_app_background(w, h):
+    """The server-defined dialog's own background when its definition names no picture: felt that
+    darkens towards the edges, inside a gold rule."""
+    canvas = Canvas(w, h)
+    rng = random.Random(11)
+    for y in range(h):
+        for x in range(w):
+            u = (x + 0.5) / w - 0.5
+            v = (y + 0.5) / h - 0.5
+            edge = min(1.0, math.sqrt(u * u + v * v) * 1.6)
+            grain = (rng.random() - 0.5) * 0.08
+            canvas.blend(x, y, mix(FELT, FELT_DARK, max(0.0, min(1.0, edge * edge + grain))), 1.0)
+    ring_rounded(canvas, 0, 0, w, h, 18, 2, GOLD, inset=6, alpha=0.9)
+    return canvas
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -305,6 +321,12 @@ def main():
         f.write("{\"sprites\": {\n")
         f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
         f.write("\n}}\n")
+
+    # Pictures of their own, outside the atlas: they are shown stretched as textures.
+    pictures = os.path.join(args.out, "..", "UI", "Dialogs")
+    os.makedirs(pictures, exist_ok=True)
+    with open(os.path.join(pictures, "InAppDialogBackground.png"), "wb") as f:
+        f.write(in_app_background(256, 128).png())
 
 
 if __name__ == "__main__":

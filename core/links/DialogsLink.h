@@ -20,4 +20,6 @@ class DialogsLink {
   // prefix; `onStart` when it shows, `onComplete` when it ends.
   virtual void PlayIntroVideo(platform::SceneObject& host, std::string_view clip,
                               std::function<void()> onStart, std::function<void()> onComplete) = 0;
+  // Shows a one-button dialog: the localised `titleKey` and `messageKey` and OK, closing on it.
+  virtual void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) = 0;
 };

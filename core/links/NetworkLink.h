@@ -41,4 +41,9 @@ class NetworkLink {
   // Sign-out's end of the promotions: no promotion list until the next promotion reply; its
   // popups go once they are closed.
   virtual void ClearPromoDeals() = 0;
+  // Whether the promotion list is there and holds the store package id.
+  virtual bool HasPromoDeal(std::string_view storePackageId) = 0;
+  // Every promotion of the list offered again: the registry of shown ones reset, then the next
+  // one shown.
+  virtual void ShowPromoDeals() = 0;
 };

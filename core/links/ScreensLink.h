@@ -12,6 +12,8 @@ class Button;
 class SceneObject;
 }  // namespace platform
 
+struct Items;
+
 class ScreensLink {
  public:
   static constexpr std::string_view kName = "ScreensLink";
@@ -35,4 +37,17 @@ class ScreensLink {
   // The live home screen's promotion button (GameSelectionScreen::INSTANCE's PromoDealBtn); null
   // without a home screen or without the button.
   virtual platform::Button* PromoDealButton() = 0;
+  // The live home screen's openers (GameSelectionScreen on the object tagged
+  // "GameSelectionScreen"); each false, doing nothing, without a home screen.
+  virtual bool HomeScreenOpenShop(std::string_view shopName) = 0;
+  virtual bool HomeScreenOpenLeague() = 0;
+  virtual bool HomeScreenOpenLeaderboard() = 0;
+  virtual bool HomeScreenRotationMode() = 0;
+  // GameSelectionScreen::DoUpdateMemberData on the home screen found in or below `screen`.
+  virtual void HomeScreenUpdateMemberData(platform::SceneObject& screen) = 0;
+  // NotificationCenter::Instance is set; destroys it; NotificationCenter::hideNotificaiton(item),
+  // which also serves a notification centre closed just before.
+  virtual bool NotificationCenterOpen() = 0;
+  virtual void CloseNotificationCenter() = 0;
+  virtual void HideNotification(const Items& item) = 0;
 };

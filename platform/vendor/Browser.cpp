@@ -100,13 +100,9 @@ Checked Check(std::string_view address) {
 }
 
 class LocalBrowser final : public Browser {
- public:
-  bool OpenUrl(std::string address) override {
-    Checked checked = Check(address);
-    if (!checked.refusal.empty()) {
-      VendorLog(kService, "refused " + checked.refusal);
-      return false;
-    }
+ protected:
+  bool Open(std::string address) override {
+    const Checked checked = Check(address);
     {
       auto& record = TheRecord();
       std::lock_guard lock(record.mutex);
@@ -118,6 +114,15 @@ class LocalBrowser final : public Browser {
 };
 
 }  // namespace
+
+bool Browser::OpenUrl(std::string address) {
+  const Checked checked = Check(address);
+  if (!checked.refusal.empty()) {
+    VendorLog(kService, "refused " + checked.refusal);
+    return false;
+  }
+  return Open(std::move(address));
+}
 
 std::shared_ptr<Browser> Browser::MakeLocal() {
   return std::make_shared<LocalBrowser>();

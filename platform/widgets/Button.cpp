@@ -1,6 +1,8 @@
 #include "platform/widgets/Button.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
@@ -128,7 +130,10 @@ bool Button::Click() {
   if (!colliders.empty() &&
       std::none_of(colliders.begin(), colliders.end(), [](Collider* c) { return c->takesHits(); }))
     return false;
+  // A click raised from inside another click restores the outer button afterwards.
+  Button* const outer = std::exchange(current_, this);
   onClick.Raise();
+  current_ = outer;
   return true;
 }
 

@@ -79,6 +79,9 @@ class Button : public Component, public PointerHandler {
   // Raises the click list; does nothing (and gives false) while the button is disabled, its
   // collider is off, its object is inactive or it is being destroyed.
   bool Click();
+  // The button whose click list is running (a handler shared by several buttons tells them
+  // apart by it); null outside a click.
+  static Button* Current() { return current_; }
 
   void OnPointerPress(bool isPressed) override;
   void OnPointerClick() override;
@@ -94,6 +97,7 @@ class Button : public Component, public PointerHandler {
   void ApplyLook();
   void CaptureDefaults();
 
+  static inline Button* current_ = nullptr;
   bool isEnabled_ = true;
   bool ready_ = false;
   bool hovered_ = false;

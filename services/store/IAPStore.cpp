@@ -1,5 +1,7 @@
 #include "services/store/IAPStore.h"
 
+#include "core/links/DialogsLink.h"
+#include "core/links/Link.h"
 #include "platform/engine/Console.h"
 
 std::string IAPStore::StoreName() const {
@@ -7,6 +9,9 @@ std::string IAPStore::StoreName() const {
 }
 
 void IAPStore::BuyStoreItem(const std::string& productId) {
-  platform::Console::Warning("[IAPStore] the platform store is not ready; \"" + productId +
-                             "\" was not bought");
+  platform::Console::Error("[IAPStore] the platform store is not ready; \"" + productId +
+                           "\" was not bought");
+  Link<DialogsLink>::Call("ShowInfoDialog", "the store's failure dialog", [](DialogsLink& dialogs) {
+    dialogs.ShowInfoDialog("IAP_PROD_FAILED", "IAP_SYS_NOT_INIT");
+  });
 }

@@ -1,5 +1,5 @@
-// The platform store of the phone. Only names itself so far: it does not sell anything yet, so a
-// purchase ends with a console line.
+// The platform store of the phone. There is no platform store in this client yet: it names
+// itself, and a purchase says in a dialog and in the console that the store is not ready.
 #pragma once
 
 #include <string>

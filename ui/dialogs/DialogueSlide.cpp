@@ -1,5 +1,7 @@
 #include "ui/dialogs/DialogueSlide.h"
 
+#include "platform/engine/Object.h"
+
 #include "platform/engine/SceneObject.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/tween/Tween.h"
@@ -26,4 +28,22 @@ void DialogueSlide::In(platform::SceneObject* bg, platform::SceneObject* panel) 
 void DialogueSlide::Out(platform::SceneObject* bg, platform::SceneObject& root) {
   FadeBackground(bg, 1, 0);
   UIAnims::MoveTo(root, UIAnims::tweenOutParams);
+}
+
+void DialogueSlide::Out(platform::SceneObject* bg, platform::SceneObject* panel,
+                        platform::SceneObject& root) {
+  FadeBackground(bg, 1, 0);
+  UIAnims::MoveParams params = UIAnims::tweenOutParams;
+  params.destroyAfterAnim = false;
+  const platform::Ref<platform::SceneObject> target(&root);
+  const auto done = [target] {
+    if (!target) return;
+    for (DestroyAfterAnimTarget* component : target->GetComponents<DestroyAfterAnimTarget>())
+      component->DestroyAfterAnim();
+  };
+  if (!panel) {
+    done();
+    return;
+  }
+  UIAnims::MoveTo(*panel, params).OnComplete(done);
 }

@@ -15,4 +15,7 @@ class DialogueSlide {
   // The background back to clear while the dialog's own root moves out; the move ends in the
   // root's DestroyAfterAnim.
   static void Out(platform::SceneObject* bg, platform::SceneObject& root);
+  // The background back to clear while only the panel moves out; the move ends in the root's
+  // DestroyAfterAnim.
+  static void Out(platform::SceneObject* bg, platform::SceneObject* panel, platform::SceneObject& root);
 };

@@ -82,4 +82,18 @@ TEST(Browser, TheRecordingDoubleTakesTheAddressesInItsScope) {
   EXPECT_TRUE(Browser::LocalRecord().empty());
 }
 
+TEST(Browser, EveryImplementationGetsTheCheckSoADoubleNeverSeesARefusedAddress) {
+  testing_support::TestEngine engine;
+  auto recording = std::make_shared<testing_support::RecordingBrowser>();
+  platform::ScopedVendor<Browser> scoped(recording);
+  platform::ConsoleCapture console;
+  for (const char* address :
+       {"javascript:alert(1)", "file:///etc/passwd", "https://user:pw@example.com/", ""})
+    EXPECT_FALSE(Vendor<Browser>::Get()->OpenUrl(address)) << address;
+  EXPECT_EQ(console.Count("[Browser] refused "), 4);
+  EXPECT_TRUE(recording->Calls().empty());
+  EXPECT_TRUE(Vendor<Browser>::Get()->OpenUrl("https://example.com/ok"));
+  EXPECT_EQ(recording->opened, std::vector<std::string>{"https://example.com/ok"});
+}
+
 }  // namespace

@@ -88,6 +88,8 @@ struct FakeNetwork final : NetworkLink {
   std::function<std::string()> pingData;
   std::function<void()> signOutServices;
   std::function<void()> clearPromoDeals;
+  std::function<bool(std::string_view)> hasPromoDeal;
+  std::function<void()> showPromoDeals;
 
   platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
     if (!request) return fake_detail::Nothing();
@@ -112,6 +114,12 @@ struct FakeNetwork final : NetworkLink {
   void ClearPromoDeals() override {
     if (clearPromoDeals) clearPromoDeals();
   }
+  bool HasPromoDeal(std::string_view storePackageId) override {
+    return hasPromoDeal && hasPromoDeal(storePackageId);
+  }
+  void ShowPromoDeals() override {
+    if (showPromoDeals) showPromoDeals();
+  }
 };
 
 struct FakeDialogs final : DialogsLink {
@@ -119,6 +127,7 @@ struct FakeDialogs final : DialogsLink {
   std::function<platform::SceneObject*(std::function<void()>)> showExitDialog;
   std::function<void(platform::SceneObject&, std::string_view, std::function<void()>, std::function<void()>)>
       playIntroVideo;
+  std::function<void(std::string_view, std::string_view)> showInfoDialog;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
@@ -126,6 +135,9 @@ struct FakeDialogs final : DialogsLink {
   void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
                       std::function<void()> onComplete) override {
     if (playIntroVideo) playIntroVideo(host, clip, std::move(onStart), std::move(onComplete));
+  }
+  void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
+    if (showInfoDialog) showInfoDialog(titleKey, messageKey);
   }
 };
 
@@ -139,6 +151,14 @@ struct FakeScreens final : ScreensLink {
   std::function<platform::SceneObject*()> inGameSettingsScreenGo;
   std::function<platform::SceneObject*()> settingScreenGo;
   std::function<platform::Button*()> promoDealButton;
+  std::function<bool(std::string_view)> homeScreenOpenShop;
+  std::function<bool()> homeScreenOpenLeague;
+  std::function<bool()> homeScreenOpenLeaderboard;
+  std::function<bool()> homeScreenRotationMode;
+  std::function<void(platform::SceneObject&)> homeScreenUpdateMemberData;
+  std::function<bool()> notificationCenterOpen;
+  std::function<void()> closeNotificationCenter;
+  std::function<void(const Items&)> hideNotification;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
   platform::Routine TutorialStart() override {
@@ -158,6 +178,24 @@ struct FakeScreens final : ScreensLink {
   }
   platform::SceneObject* SettingScreenGo() override { return settingScreenGo ? settingScreenGo() : nullptr; }
   platform::Button* PromoDealButton() override { return promoDealButton ? promoDealButton() : nullptr; }
+  bool HomeScreenOpenShop(std::string_view shopName) override {
+    return homeScreenOpenShop && homeScreenOpenShop(shopName);
+  }
+  bool HomeScreenOpenLeague() override { return homeScreenOpenLeague && homeScreenOpenLeague(); }
+  bool HomeScreenOpenLeaderboard() override {
+    return homeScreenOpenLeaderboard && homeScreenOpenLeaderboard();
+  }
+  bool HomeScreenRotationMode() override { return homeScreenRotationMode && homeScreenRotationMode(); }
+  void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
+    if (homeScreenUpdateMemberData) homeScreenUpdateMemberData(screen);
+  }
+  bool NotificationCenterOpen() override { return notificationCenterOpen && notificationCenterOpen(); }
+  void CloseNotificationCenter() override {
+    if (closeNotificationCenter) closeNotificationCenter();
+  }
+  void HideNotification(const Items& item) override {
+    if (hideNotification) hideNotification(item);
+  }
 };
 
 struct FakeSocial final : SocialLink {

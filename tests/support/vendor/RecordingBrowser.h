@@ -1,4 +1,4 @@
-// A browser double: records each address and answers `accept`.
+// A browser double: records each address that passed the browser's check and answers `accept`.
 #pragma once
 
 #include <string>
@@ -11,14 +11,15 @@ namespace testing_support {
 
 class RecordingBrowser final : public platform::Browser, public CallRecorder {
  public:
-  bool OpenUrl(std::string address) override {
+  bool accept = true;
+  std::vector<std::string> opened;
+
+ protected:
+  bool Open(std::string address) override {
     Record("OpenUrl", {address});
     if (accept) opened.push_back(std::move(address));
     return accept;
   }
-
-  bool accept = true;
-  std::vector<std::string> opened;
 };
 
 }  // namespace testing_support
