@@ -38,7 +38,9 @@
 #include "social/NotificationManager.h"
 #include "table_room/InGameSettingsScreen.h"
 #include "table_room/TutorialManager.h"
+#include "ui/dialogs/BasePopup.h"
 #include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/dialogs/HowToPlayPopup.h"
 #include "ui/dialogs/VideoPlayer.h"
 
 namespace app {
@@ -135,6 +137,15 @@ class Dialogs final : public DialogsLink {
                       std::function<void()> onComplete) override {
     host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
                                                "");
+  }
+  platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
+                                       PopupButton btn2) override {
+    BasePopup* popup = BasePopup::Open(layout, std::move(url), btn1, btn2);
+    return popup ? &popup->object() : nullptr;
+  }
+  void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
+    if (auto* howToPlay = popup.GetComponent<HowToPlayPopup>())
+      howToPlay->ChangeButtonType(btn1Type, btn2Type);
   }
 };
 

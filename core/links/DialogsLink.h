@@ -2,7 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+
+#include "core/links/PopupButton.h"
 
 namespace platform {
 class SceneObject;
@@ -20,4 +23,12 @@ class DialogsLink {
   // prefix; `onStart` when it shows, `onComplete` when it ends.
   virtual void PlayIntroVideo(platform::SceneObject& host, std::string_view clip,
                               std::function<void()> onStart, std::function<void()> onComplete) = 0;
+  // Adds the popup layout `layout` (one whose root holds a popup of the picture-and-two-buttons
+  // kind) under the UI root tagged "DialogueUI" and starts it on the picture at `url`; gives its
+  // scene object, or null with a log line when there is no root or the layout holds no popup.
+  virtual platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
+                                               PopupButton btn2) = 0;
+  // Which of the how-to-play popup's two looks each button takes (0 the normal button, 1 the
+  // alternative); nothing for an object without that popup.
+  virtual void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) = 0;
 };

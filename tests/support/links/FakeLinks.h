@@ -113,6 +113,9 @@ struct FakeDialogs final : DialogsLink {
   std::function<platform::SceneObject*(std::function<void()>)> showExitDialog;
   std::function<void(platform::SceneObject&, std::string_view, std::function<void()>, std::function<void()>)>
       playIntroVideo;
+  std::function<platform::SceneObject*(std::string_view, std::string, PopupButton, PopupButton)>
+      openBasePopup;
+  std::function<void(platform::SceneObject&, int, int)> changeHowToPlayButtonType;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
@@ -120,6 +123,13 @@ struct FakeDialogs final : DialogsLink {
   void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
                       std::function<void()> onComplete) override {
     if (playIntroVideo) playIntroVideo(host, clip, std::move(onStart), std::move(onComplete));
+  }
+  platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
+                                       PopupButton btn2) override {
+    return openBasePopup ? openBasePopup(layout, std::move(url), std::move(btn1), std::move(btn2)) : nullptr;
+  }
+  void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
+    if (changeHowToPlayButtonType) changeHowToPlayButtonType(popup, btn1Type, btn2Type);
   }
 };
 
