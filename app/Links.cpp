@@ -50,6 +50,10 @@ namespace {
 class Services final : public ServicesLink {
  public:
   void DesignEvent(std::string_view name) override { GAManager::DesignEvent(name); }
+  void ErrorEvent(platform::ErrorSeverity severity, std::string_view message) override {
+    GAManager::ErrorEvent(severity, message);
+  }
+  platform::Component* AppEventsHost() override { return AppEventsManager::Instance(); }
   std::string ConvertRoomTypeToRoomName(std::string_view roomType) override {
     return AppEventsManager::ConvertRoomTypeToRoomName(roomType);
   }

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "platform/engine/Routine.h"
+#include "platform/vendor/Analytics.h"
+
+namespace platform {
+class Component;
+}
 
 class ServicesLink {
  public:
@@ -16,6 +21,11 @@ class ServicesLink {
 
   // An analytics design event (GAManager::DesignEvent).
   virtual void DesignEvent(std::string_view name) = 0;
+  // An analytics error event with its log line (GAManager::ErrorEvent).
+  virtual void ErrorEvent(platform::ErrorSeverity severity, std::string_view message) = 0;
+  // The long-lived app-events manager's component, which runs loads that must outlive a screen;
+  // null while there is none.
+  virtual platform::Component* AppEventsHost() = 0;
   // The analytics room name of a room kind (AppEventsManager::ConvertRoomTypeToRoomName).
   virtual std::string ConvertRoomTypeToRoomName(std::string_view roomType) = 0;
   // The app events' login event with the account-type name and the member id, and the app-open

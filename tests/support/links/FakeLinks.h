@@ -34,6 +34,8 @@ inline platform::Routine Nothing() {
 struct FakeServices final : ServicesLink {
   using Interface = ServicesLink;
   std::function<void(std::string_view)> designEvent;
+  std::function<void(platform::ErrorSeverity, std::string_view)> errorEvent;
+  std::function<platform::Component*()> appEventsHost;
   std::function<std::string(std::string_view)> convertRoomTypeToRoomName;
   std::function<void(std::string_view, std::string_view)> sendLogin;
   std::function<void()> sendAppOpen;
@@ -48,6 +50,10 @@ struct FakeServices final : ServicesLink {
   void DesignEvent(std::string_view name) override {
     if (designEvent) designEvent(name);
   }
+  void ErrorEvent(platform::ErrorSeverity severity, std::string_view message) override {
+    if (errorEvent) errorEvent(severity, message);
+  }
+  platform::Component* AppEventsHost() override { return appEventsHost ? appEventsHost() : nullptr; }
   std::string ConvertRoomTypeToRoomName(std::string_view roomType) override {
     return convertRoomTypeToRoomName ? convertRoomTypeToRoomName(roomType) : std::string(roomType);
   }
