@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "core/ImageLoaderUtils.h"
+
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/image/Image.h"
-#include "platform/net/Http.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Sprite.h"
@@ -99,29 +100,22 @@ void BasePopup::FirstFrame() {
   ToggleBtnsVisibility(false);
 }
 
-// TODO(picture cache): fetch through the picture loader's disk cache.
 void BasePopup::RequestPicture(const std::string& url) {
-  if (!platform::Http::IsWebAddress(url)) {
-    platform::Console::Warning("[BasePopup] the picture address \"" + url +
-                               "\" is not a web address; the popup stays hidden");
-    return;
-  }
   const platform::Ref<BasePopup> self(this);
-  platform::HttpOptions options;
-  options.onDone = [self](const platform::HttpRequest& request) {
-    if (self && request.ok() && request.image()) self->OnPictureLoaded(request);
-  };
-  platform::Http::GetImage(url, std::move(options));
+  // The loader refuses, with its own log line, an address that is not http(s); it calls back only
+  // on success, so a picture that fails leaves the popup hidden.
+  ImageLoaderUtils::getCachedWWW(url, [self](const CachedPictureRequest& request) {
+    if (self && request.image()) self->OnPictureLoaded(*request.image());
+  });
 }
 
-void BasePopup::OnPictureLoaded(const platform::HttpRequest& request) {
+void BasePopup::OnPictureLoaded(const platform::Image& picture) {
   // A popup closed before its picture came stays closed.
   if (closing_) return;
   if (!PopupImage) {
     platform::Console::Warning("[BasePopup] the popup \"" + object().name() + "\" has no picture widget");
     return;
   }
-  const platform::Image& picture = *request.image();
   PopupImage->SetImage(std::make_shared<const platform::Image>(picture), object().name());
   PopupImage->SetDimensions(picture.width(), picture.height());
   PopupImage->SetEnabled(true);

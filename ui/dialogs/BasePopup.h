@@ -17,7 +17,7 @@
 
 namespace platform {
 class Button;
-class HttpRequest;
+class Image;
 class SceneObject;
 class Texture;
 }  // namespace platform
@@ -84,7 +84,7 @@ class BasePopup : public platform::Component {
 
  private:
   void RequestPicture(const std::string& url);
-  void OnPictureLoaded(const platform::HttpRequest& request);
+  void OnPictureLoaded(const platform::Image& picture);
   void PlayOpening();
 
   bool pictureShown_ = false;
