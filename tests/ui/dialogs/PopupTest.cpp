@@ -57,13 +57,13 @@ constexpr char kPicturePath[] = "/pics/popup.png";
 // A frame's step of the manual clock, the slack of every timing below.
 constexpr double kSlack = 0.07;
 
-// A 480 x 270 picture: a blue field with a lighter band, so a capture shows where it lies.
+// A 800 x 450 picture: a blue field with a lighter band, so a capture shows where it lies.
 std::string PictureBytes() {
-  platform::Image picture(480, 270);
-  for (int y = 0; y < 270; ++y)
-    for (int x = 0; x < 480; ++x)
+  platform::Image picture(800, 450);
+  for (int y = 0; y < 450; ++y)
+    for (int x = 0; x < 800; ++x)
       picture.SetPixel(
-          x, y, y > 90 && y < 180 ? platform::Rgba{120, 170, 230, 255} : platform::Rgba{30, 60, 120, 255});
+          x, y, y > 150 && y < 300 ? platform::Rgba{120, 170, 230, 255} : platform::Rgba{30, 60, 120, 255});
   return picture.EncodePng().value_or("");
 }
 
@@ -154,8 +154,8 @@ TEST_F(PopupTest, NothingShowsUntilThePictureArrivesThenTheBackgroundFadesAndThe
   EXPECT_TRUE(popup->FadeBG->activeSelf());
   EXPECT_TRUE(popup->PopupImage->enabled());
   ASSERT_NE(popup->PopupImage->image(), nullptr);
-  EXPECT_EQ(popup->PopupImage->width(), 960);
-  EXPECT_EQ(popup->PopupImage->height(), 540);
+  EXPECT_EQ(popup->PopupImage->width(), 800);
+  EXPECT_EQ(popup->PopupImage->height(), 450);
   EXPECT_TRUE(Shown(popup->Btn1));
   EXPECT_TRUE(Shown(popup->Btn2));
   EXPECT_NEAR(FadeAlpha(*popup), 0, kSlack);
