@@ -54,10 +54,10 @@ BasePopup* BasePopup::Open(std::string_view layout, std::string url, const Popup
   return popup;
 }
 
-void BasePopup::Init(std::string url, ButtonData btn1, ButtonData btn2, std::string /*display*/) {
+void BasePopup::Init(std::string url, ButtonData btn1, ButtonData btn2, const std::string& /*display*/) {
   Btn1_Data = std::move(btn1);
   Btn2_Data = std::move(btn2);
-  RequestPicture(url);
+  RequestPicture(std::move(url));
   SetupButton(Btn1.get(), Btn1_Data, true);
   SetupButton(Btn2.get(), Btn2_Data, false);
 }
@@ -100,11 +100,11 @@ void BasePopup::FirstFrame() {
   ToggleBtnsVisibility(false);
 }
 
-void BasePopup::RequestPicture(const std::string& url) {
+void BasePopup::RequestPicture(std::string url) {
   const platform::Ref<BasePopup> self(this);
   // The loader refuses, with its own log line, an address that is not http(s); it calls back only
   // on success, so a picture that fails leaves the popup hidden.
-  ImageLoaderUtils::getCachedWWW(url, [self](const CachedPictureRequest& request) {
+  ImageLoaderUtils::getCachedWWW(std::move(url), [self](const CachedPictureRequest& request) {
     if (self && request.image()) self->OnPictureLoaded(*request.image());
   });
 }

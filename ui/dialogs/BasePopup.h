@@ -35,8 +35,8 @@ class BasePopup : public platform::Component {
     bool btnEnabled = true;
 
     ButtonData() = default;
-    ButtonData(std::string text, float size, float x, float y, bool btnEnabled = true)
-        : text(std::move(text)), size(size), pos{x, y}, btnEnabled(btnEnabled) {}
+    ButtonData(std::string label, float scale, float x, float y, bool enabled = true)
+        : text(std::move(label)), size(scale), pos{x, y}, btnEnabled(enabled) {}
   };
 
   // The description of a configured button.
@@ -62,7 +62,7 @@ class BasePopup : public platform::Component {
 
   // Keeps the two buttons' descriptions, places and labels the buttons, binds their presses to
   // the actions and asks for the picture. `display` is for popups that show by occasion.
-  virtual void Init(std::string url, ButtonData btn1, ButtonData btn2, std::string display = {});
+  virtual void Init(std::string url, ButtonData btn1, ButtonData btn2, const std::string& display = {});
   // Shows each button that may be shown when `b`; hides both otherwise.
   virtual void ToggleBtnsVisibility(bool b);
   virtual void Button1Action() {}
@@ -83,7 +83,7 @@ class BasePopup : public platform::Component {
   void SetupButton(platform::Button* button, const ButtonData& data, bool first);
 
  private:
-  void RequestPicture(const std::string& url);
+  void RequestPicture(std::string url);
   void OnPictureLoaded(const platform::Image& picture);
   void PlayOpening();
 

@@ -9,8 +9,8 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Texture.h"
 
-void HowToPlayPopup::Init(std::string url, ButtonData btn1, ButtonData btn2, std::string display) {
-  BasePopup::Init(std::move(url), std::move(btn1), std::move(btn2), std::move(display));
+void HowToPlayPopup::Init(std::string url, ButtonData btn1, ButtonData btn2, const std::string& display) {
+  BasePopup::Init(std::move(url), std::move(btn1), std::move(btn2), display);
   SetupButton(Btn1_2.get(), Btn1_Data, true);
   SetupButton(Btn2_2.get(), Btn2_Data, false);
 }
@@ -48,7 +48,7 @@ void HowToPlayPopup::SetButtonEvents(Callbacks event1, Callbacks event2) {
 
 void HowToPlayPopup::Invoke(const Callbacks& callbacks) {
   // A copy: a callback may change the popup's lists or destroy the popup.
-  const Callbacks snapshot = callbacks;
+  const Callbacks snapshot(callbacks.begin(), callbacks.end());
   for (const auto& callback : snapshot) {
     if (!callback) continue;
     try {

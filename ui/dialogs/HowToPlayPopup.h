@@ -22,7 +22,7 @@ class HowToPlayPopup : public BasePopup {
   int btn1Type = 0;
   int btn2Type = 0;
 
-  void Init(std::string url, ButtonData btn1, ButtonData btn2, std::string display = {}) override;
+  void Init(std::string url, ButtonData btn1, ButtonData btn2, const std::string& display = {}) override;
   // With `b` the button types alone decide which buttons show; without it none does.
   void ToggleBtnsVisibility(bool b) override;
   void Button1Action() override;
