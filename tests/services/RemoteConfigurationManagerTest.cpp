@@ -90,7 +90,9 @@ TEST(GDPRConfig, TheConsentPopupIsDueWhenEnabledAndItsVersionIsNotAccepted) {
     std::vector<Opened>& opened = RecordOpenings();
     config.CheckIfCanShowDialog();
     ASSERT_EQ(opened.size(), c.due ? 1u : 0u);
-    if (c.due) EXPECT_EQ(opened[0].layout, "MenusPrefab/GDPRPopup");
+    if (c.due) {
+      EXPECT_EQ(opened[0].layout, "MenusPrefab/GDPRPopup");
+    }
     EXPECT_EQ(Prefs::HasKey("ACCEPTED_GDPR_VERSION_" + std::to_string(c.version)),
               c.acceptedKey && c.version == 3)
         << "the offer stores nothing";
@@ -120,7 +122,9 @@ TEST(GDPRConfig, TheConsentPopupOpensOnThePictureAndButtonsOfTheCurrentLanguage)
     // Arabic is shaped for right-to-left display; English is as configured.
     EXPECT_EQ(o.btn1.text, c.arabic ? platform::ArabicShaper::Shape(config.btn1_text_ar) : "Learn more");
     EXPECT_EQ(o.btn2.text, c.arabic ? platform::ArabicShaper::Shape(config.btn2_text_ar) : "Accept");
-    if (c.arabic) EXPECT_NE(o.btn1.text, config.btn1_text_ar);
+    if (c.arabic) {
+      EXPECT_NE(o.btn1.text, config.btn1_text_ar);
+    }
     EXPECT_FLOAT_EQ(o.btn1.size, 0.9f);
     EXPECT_FLOAT_EQ(o.btn2.size, 1.1f);
     EXPECT_EQ(o.btn1.x, -220);

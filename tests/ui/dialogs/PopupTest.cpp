@@ -300,8 +300,9 @@ TEST_F(PopupTest, APictureThatDoesNotLoadLeavesThePopupInvisibleUnderTheRoot) {
     auto* popup =
         Open<HowToPlayPopup>("MenusPrefab/HowToPlayPopup", c.url, Button("Skip", -200), Button("Play", 200));
     ASSERT_NE(popup, nullptr);
-    if (c.url.rfind("http", 0) == 0)
+    if (c.url.rfind("http", 0) == 0) {
       ASSERT_TRUE(engine.RunUntil([&] { return server.Requests().size() > before; }, 5));
+    }
     engine.Step(1);
     EXPECT_FALSE(popup->pictureShown());
     EXPECT_TRUE(Hidden(*popup));
