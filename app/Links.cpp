@@ -40,7 +40,9 @@
 #include "social/NotificationManager.h"
 #include "table_room/InGameSettingsScreen.h"
 #include "table_room/TutorialManager.h"
+#include "ui/dialogs/BasePopup.h"
 #include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/dialogs/HowToPlayPopup.h"
 #include "ui/dialogs/VideoPlayer.h"
 
 namespace app {
@@ -154,6 +156,15 @@ class Dialogs final : public DialogsLink {
     if (!box) return;
     box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
                       {GenericDialogueBox::ButtonType::OK});
+  }
+  platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
+                                       PopupButton btn2) override {
+    BasePopup* popup = BasePopup::Open(layout, std::move(url), btn1, btn2);
+    return popup ? &popup->object() : nullptr;
+  }
+  void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
+    if (auto* howToPlay = popup.GetComponent<HowToPlayPopup>())
+      howToPlay->ChangeButtonType(btn1Type, btn2Type);
   }
 };
 

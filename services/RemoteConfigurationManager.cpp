@@ -1,9 +1,41 @@
 #include "services/RemoteConfigurationManager.h"
 
 #include "core/GameManager.h"
-#include "platform/engine/Console.h"
+#include "core/UserPrefs.h"
+#include "core/links/DialogsLink.h"
+#include "core/links/Link.h"
 #include "platform/engine/Registry.h"
 #include "platform/storage/Prefs.h"
+
+namespace {
+
+bool IsArabic() {
+  return UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
+}
+
+PopupButton Button(const std::string& en, const std::string& ar, float size, int x, int y) {
+  PopupButton button;
+  button.text = GameManager::ArabicFix(IsArabic() ? ar : en);
+  button.size = size;
+  button.x = static_cast<float>(x);
+  button.y = static_cast<float>(y);
+  button.enabled = true;
+  return button;
+}
+
+}  // namespace
+
+std::string BaseConfig::Url() const {
+  return IsArabic() ? url_ar : url_en;
+}
+
+PopupButton BaseConfig::Button1() const {
+  return Button(btn1_text_en, btn1_text_ar, btn1_size, btn1_pos_x, btn1_pos_y);
+}
+
+PopupButton BaseConfig::Button2() const {
+  return Button(btn2_text_en, btn2_text_ar, btn2_size, btn2_pos_x, btn2_pos_y);
+}
 
 bool GDPRConfig::CanShowDialog() const {
   return (enabled || GameManager::isDevMode()) &&
@@ -12,8 +44,23 @@ bool GDPRConfig::CanShowDialog() const {
 
 void GDPRConfig::CheckIfCanShowDialog() const {
   if (!CanShowDialog()) return;
-  platform::Console::Log("GDPRConfig: consent popup of version " + std::to_string(version) +
-                         " is due; it is not shown yet");
+  DisplayDialog();
+}
+
+void GDPRConfig::DisplayDialog() const {
+  Link<DialogsLink>::Call("OpenBasePopup", "the consent popup", [this](DialogsLink& dialogs) {
+    dialogs.OpenBasePopup("MenusPrefab/GDPRPopup", Url(), Button1(), Button2());
+  });
+}
+
+platform::SceneObject* HowToPlayConfig::DisplayDialog() const {
+  return Link<DialogsLink>::Ask<platform::SceneObject*>(
+      "OpenBasePopup", "the how-to-play popup", nullptr, [this](DialogsLink& dialogs) {
+        platform::SceneObject* popup =
+            dialogs.OpenBasePopup("MenusPrefab/HowToPlayPopup", Url(), Button1(), Button2());
+        if (popup) dialogs.ChangeHowToPlayButtonType(*popup, btn1_type, btn2_type);
+        return popup;
+      });
 }
 
 REGISTER_COMPONENT(RemoteConfigurationManager);

@@ -1,7 +1,7 @@
 // Remote settings, held in static fields that many screens read. This holds the readiness flag,
 // the consent popup's record, the loading tips and the weak-connection threshold only: it does not
 // fetch or apply a configuration yet, so isInitialized stays false, the records stay absent and
-// the threshold stays 0.
+// the threshold stays 0. The popups' openers reach the popups through the dialogs' link.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "core/SingletonBase.h"
+#include "core/links/PopupButton.h"
 #include "platform/engine/StaticReset.h"
+
+namespace platform {
+class SceneObject;
+}
 
 // What every remote-configured popup carries: whether it may be offered, its picture and its
 // two buttons per language.
@@ -27,6 +32,12 @@ struct BaseConfig {
   int btn1_pos_y = 0;
   int btn2_pos_x = 0;
   int btn2_pos_y = 0;
+
+  // The picture address of the current language.
+  std::string Url() const;
+  // Button 1 or 2 in the current language, its text fixed for right-to-left display in Arabic.
+  PopupButton Button1() const;
+  PopupButton Button2() const;
 };
 
 // The privacy-consent popup of the remote key "gdpr_popup".
@@ -37,9 +48,23 @@ struct GDPRConfig : BaseConfig {
 
   // Whether the consent popup is due: enabled (or developer mode) and version not yet accepted.
   bool CanShowDialog() const;
-  // Offers the consent popup when it is due. It does not open the popup yet: it says so on the
-  // console.
+  // Opens the consent popup when it is due.
   void CheckIfCanShowDialog() const;
+  // Adds the consent popup "MenusPrefab/GDPRPopup" under the dialogs' UI root, on the picture and
+  // buttons of the current language.
+  void DisplayDialog() const;
+};
+
+// The how-to-play and game-features popups.
+struct HowToPlayConfig : BaseConfig {
+  // Per button, 0 the normal look and 1 the alternative one.
+  int btn1_type = 0;
+  int btn2_type = 0;
+
+  // Adds the popup "MenusPrefab/HowToPlayPopup" under the dialogs' UI root, on the picture and
+  // buttons of the current language with the configured button looks; gives its scene object
+  // (whose HowToPlayPopup takes the caller's actions), or null when it could not be added.
+  platform::SceneObject* DisplayDialog() const;
 };
 
 // The loading-screen tips of the remote key "loading_tips", one tip an entry.

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+
+#include "core/links/PopupButton.h"
 
 namespace platform {
 class SceneObject;
@@ -22,4 +25,12 @@ class DialogsLink {
                               std::function<void()> onStart, std::function<void()> onComplete) = 0;
   // Shows a one-button dialog: the localised `titleKey` and `messageKey` and OK, closing on it.
   virtual void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) = 0;
+  // Adds the popup layout `layout` (one whose root holds a popup of the picture-and-two-buttons
+  // kind) under the UI root tagged "DialogueUI" and starts it on the picture at `url`; gives its
+  // scene object, or null with a log line when there is no root or the layout holds no popup.
+  virtual platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
+                                               PopupButton btn2) = 0;
+  // Which of the how-to-play popup's two looks each button takes (0 the normal button, 1 the
+  // alternative); nothing for an object without that popup.
+  virtual void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) = 0;
 };

@@ -128,6 +128,9 @@ struct FakeDialogs final : DialogsLink {
   std::function<void(platform::SceneObject&, std::string_view, std::function<void()>, std::function<void()>)>
       playIntroVideo;
   std::function<void(std::string_view, std::string_view)> showInfoDialog;
+  std::function<platform::SceneObject*(std::string_view, std::string, PopupButton, PopupButton)>
+      openBasePopup;
+  std::function<void(platform::SceneObject&, int, int)> changeHowToPlayButtonType;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
@@ -138,6 +141,13 @@ struct FakeDialogs final : DialogsLink {
   }
   void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
     if (showInfoDialog) showInfoDialog(titleKey, messageKey);
+  }
+  platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
+                                       PopupButton btn2) override {
+    return openBasePopup ? openBasePopup(layout, std::move(url), std::move(btn1), std::move(btn2)) : nullptr;
+  }
+  void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
+    if (changeHowToPlayButtonType) changeHowToPlayButtonType(popup, btn1Type, btn2Type);
   }
 };
 
