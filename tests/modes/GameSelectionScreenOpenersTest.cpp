@@ -34,11 +34,16 @@ struct GameSelectionScreenOpenersTest : ::testing::Test {
   SceneObject* dialogRoot = nullptr;
   SceneObject* home = nullptr;
   GameSelectionScreen* screen = nullptr;
+  // A button of the home screen's own, which an opener over it makes inert.
+  platform::BoxCollider2D* playButton = nullptr;
   std::vector<std::string> events;
 
   void SetUp() override {
     platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
+    // The tables of the game itself, not those an earlier test may have read from its own root.
+    platform::Localization::Reset();
+    ASSERT_TRUE(platform::Localization::SetLanguage("English"));
     dialogRoot = &testing_support::CreateDialogueRoot();
     Fake<FakeServices>().designEvent = [this](std::string_view name) { events.emplace_back(name); };
     GameSelectionScreen::shouldHandleConnection = false;
@@ -46,19 +51,16 @@ struct GameSelectionScreenOpenersTest : ::testing::Test {
     ASSERT_NE(home, nullptr);
     screen = home->GetComponent<GameSelectionScreen>();
     ASSERT_NE(screen, nullptr);
+    SceneObject& play = SceneObject::Create("PlayBtn");
+    play.SetParent(home);
+    playButton = &play.AddComponent<platform::BoxCollider2D>();
     engine.RunFrames(2);
     events.clear();
     UserPrefs::LevelsInfo = std::vector<LevelInfoBO>{LevelInfoBO{}};
   }
 
-  // Whether the home screen's own colliders (not those of a screen opened inside it) take touches.
-  bool HomeTouchable() const {
-    for (auto* collider : home->GetComponentsInChildren<platform::Collider>(false)) {
-      if (collider->object().GetComponentInParent<MenuPlaceholder>()) continue;
-      if (!collider->enabled()) return false;
-    }
-    return true;
-  }
+  // Whether the home screen's own button takes touches.
+  bool HomeTouchable() const { return playButton->enabled(); }
 
   std::vector<GenericDialogueBox*> Dialogs() const {
     return dialogRoot->GetComponentsInChildren<GenericDialogueBox>(true);
