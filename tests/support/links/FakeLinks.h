@@ -20,6 +20,7 @@
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
 #include "core/protocol/Constants.h"
+#include "core/records/SocialRecords.h"
 #include "net/links/ShopLink.h"
 #include "net/links/SocialLink.h"
 
