@@ -26,9 +26,6 @@ using ExtraAction = InAppDialogBox::ExtraAction;
 constexpr int kTextOffsetWithActionButton = 40;
 
 // Definition texts may be absent; the controls show an absent text as empty.
-std::string Shown(const std::string& text) {
-  return text;
-}
 std::string Shown(const std::optional<std::string>& text) {
   return text.value_or(std::string());
 }
