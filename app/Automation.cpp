@@ -171,6 +171,11 @@ ScriptParse ParseScript(const std::string& text) {
       if (rest != "left" && rest != "right" && rest != "up" && rest != "down")
         return fail("swipe needs left, right, up or down");
       c.text = rest;
+    } else if (word == "clear") {
+      c.kind = ScriptCommand::Kind::Clear;
+      c.path = rest;
+      if (c.path.empty() || c.path.find_first_of(" \t") != std::string::npos)
+        return fail("clear needs one PATH");
     } else if (word == "tap" || word == "expect") {
       c.kind = word == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Expect;
       c.path = rest;
@@ -196,8 +201,8 @@ ScriptParse ParseScript(const std::string& text) {
       c.path = Unquote(rest);
       if (c.path.empty()) return fail("screenshot needs a FILE");
     } else if (word == "key") {
-      if (rest != "back") return fail("the only key is \"back\"");
-      c.kind = ScriptCommand::Kind::KeyBack;
+      if (rest != "back" && rest != "enter") return fail("the only key is \"back\" or \"enter\"");
+      c.kind = rest == "back" ? ScriptCommand::Kind::KeyBack : ScriptCommand::Kind::KeyEnter;
     } else if (word == "press-box") {
       c.kind = ScriptCommand::Kind::PressBox;
       char* end = nullptr;
@@ -266,6 +271,11 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
     case Kind::KeyBack:
       platform::Input::PressKey(platform::KeyCode::Escape);
       return true;
+    case Kind::KeyEnter:
+      platform::Input::PressKey(platform::KeyCode::Return);
+      return true;
+    case Kind::Clear:
+      return Clear(c);
     case Kind::PressBox: {
       const auto boxes = platform::MessageBox::OpenBoxes();
       if (boxes.empty()) return Fail(c, "press-box failed: no message box is open");
@@ -452,6 +462,20 @@ bool ScriptRunner::Type(const ScriptCommand& c) {
     return Fail(c, "type " + c.path + " failed: no input field at or under the object (components: " +
                        ComponentNames(*o) + ")");
   field->Type(c.text);
+  return true;
+}
+
+bool ScriptRunner::Clear(const ScriptCommand& c) {
+  SceneObject* o = FirstActive(c.path);
+  if (!o) return Fail(c, "clear " + c.path + " failed: " + DescribePathMiss(c.path));
+  auto* field = o->GetComponentInChildren<platform::InputField>();
+  if (!field)
+    return Fail(c, "clear " + c.path + " failed: no input field at or under the object (components: " +
+                       ComponentNames(*o) + ")");
+  // As a player would: focus the field and delete every character.
+  std::string deletes;
+  for (std::size_t i = 0; i < field->value().size(); ++i) deletes += '\b';
+  field->Type(deletes.empty() ? std::string_view{} : std::string_view{deletes});
   return true;
 }
 

@@ -8,6 +8,8 @@
 //                       a few frames and lets go
 //   swipe DIRECTION     a fast flick (left, right, up or down) across the screen's centre
 //   key back            the back key
+//   key enter           the enter key: submits the input field that has the keyboard focus
+//   clear PATH          focuses the input field at PATH and deletes its whole text
 //   press-box N         presses button N (from 0) of the oldest open native message box
 //   expect PATH         the object exists and is active
 //   expect-gone PATH    no active object matches the path (destroyed, hidden or never there)
@@ -46,6 +48,8 @@ struct ScriptCommand {
     Drag,
     Swipe,
     KeyBack,
+    KeyEnter,
+    Clear,
     PressBox,
     Expect,
     ExpectGone,
@@ -92,6 +96,7 @@ class ScriptRunner {
   bool Drag(const ScriptCommand& c);
   bool Swipe(const ScriptCommand& c);
   bool Type(const ScriptCommand& c);
+  bool Clear(const ScriptCommand& c);
 
   // Touch steps still to run, one a frame; a step that fails ends the script.
   std::deque<std::function<bool()>> steps_;

@@ -537,4 +537,31 @@ TEST_F(ScriptOnScene, TypeFillsTheInputFieldThroughItsValidation) {
   EXPECT_NE(err.str().find("no input field at or under the object"), std::string::npos) << err.str();
 }
 
+TEST_F(ScriptOnScene, ClearEmptiesAFieldAndEnterSubmitsIt) {
+  auto parsed = app::ParseScript("clear A/Field\nkey enter\n");
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.commands.size(), 2u);
+  EXPECT_EQ(parsed.commands[0].kind, app::ScriptCommand::Kind::Clear);
+  EXPECT_EQ(parsed.commands[0].path, "A/Field");
+  EXPECT_EQ(parsed.commands[1].kind, app::ScriptCommand::Kind::KeyEnter);
+  EXPECT_NE(app::ParseScript("clear\n").error.find("line 1: clear needs one PATH"), std::string::npos);
+
+  SceneObject& count = Box("Count");
+  auto& field = count.AddComponent<platform::InputField>();
+  field.SetValue("12");
+  std::vector<std::string> changes, submits;
+  field.onChange.Add([&](const std::string& v) { changes.push_back(v); });
+  field.onSubmit.Add([&](const std::string& v) { submits.push_back(v); });
+  EXPECT_EQ(Run("clear Screen/Count\ntype Screen/Count 3\nkey enter\nwait 0.1\n"),
+            app::ScriptRunner::Status::Finished)
+      << err.str();
+  EXPECT_EQ(field.value(), "3");
+  EXPECT_EQ(changes, (std::vector<std::string>{"1", "", "3"}));
+  EXPECT_EQ(submits, (std::vector<std::string>{"3"}));
+  EXPECT_FALSE(field.isSelected()) << "submitting leaves the field";
+
+  EXPECT_EQ(Run("clear Screen/Missing\n"), app::ScriptRunner::Status::Failed);
+  EXPECT_NE(err.str().find("clear Screen/Missing failed"), std::string::npos) << err.str();
+}
+
 }  // namespace
