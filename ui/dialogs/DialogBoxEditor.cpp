@@ -132,9 +132,10 @@ void DialogBoxEditor::OnDestroy() {
 }
 
 void DialogBoxEditor::BindControls() {
-  auto onToggle = [this](const platform::Ref<platform::Toggle>& toggle, std::function<void(bool)> handler) {
+  auto onToggle = [this](const platform::Ref<platform::Toggle>& toggle,
+                         const std::function<void(bool)>& handler) {
     if (!toggle) return;
-    platform::Ref<platform::Toggle> ref = toggle;
+    const platform::Ref<platform::Toggle>& ref = toggle;
     auto token = ref->onValueChanged.Add([this, handler](bool on) {
       if (!copying_) handler(on);
     });
@@ -142,9 +143,9 @@ void DialogBoxEditor::BindControls() {
       if (ref) ref->onValueChanged.Remove(token);
     });
   };
-  auto onEvent = [this](platform::Ref<platform::InputField> field,
+  auto onEvent = [this](const platform::Ref<platform::InputField>& field,
                         platform::Event<const std::string&> platform::InputField::*event,
-                        std::function<void(const std::string&)> handler) {
+                        const std::function<void(const std::string&)>& handler) {
     if (!field) return;
     auto token = ((*field).*event).Add([this, handler](const std::string& text) {
       if (!copying_) handler(text);
@@ -153,7 +154,7 @@ void DialogBoxEditor::BindControls() {
       if (field) ((*field).*event).Remove(token);
     });
   };
-  auto onSlider = [this](platform::Ref<platform::Slider> slider) {
+  auto onSlider = [this](const platform::Ref<platform::Slider>& slider) {
     if (!slider) return;
     auto token = slider->onChange.Add([this](float) {
       if (!copying_) SetSizeByPercentage();
@@ -162,7 +163,7 @@ void DialogBoxEditor::BindControls() {
       if (slider) slider->onChange.Remove(token);
     });
   };
-  auto onButton = [this](platform::Ref<platform::Button> button, void (DialogBoxEditor::*handler)()) {
+  auto onButton = [this](const platform::Ref<platform::Button>& button, void (DialogBoxEditor::*handler)()) {
     if (!button) return;
     auto token = button->onClick.Add([this, handler] { (this->*handler)(); });
     unbind_.push_back([button, token] {
