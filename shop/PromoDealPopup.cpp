@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/ImageLoaderUtils.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
@@ -88,17 +89,18 @@ platform::Routine PromoDealPopup::LoadAndOpen(std::string url) {
     Close();
     co_return;
   }
-  platform::HttpRequest request = platform::Http::GetImage(url);
-  co_await request;
+  // Through the picture cache, so a promotion seen before shows without a download.
+  const std::shared_ptr<CachedPictureRequest> request = ImageLoaderUtils::getCachedWWW(url, nullptr);
+  co_await *request;
   loading_ = false;
-  if (!request.ok() || !request.image() || !Picture) {
+  if (!request->image() || !Picture) {
     platform::Console::Warning(
         "[PromoDealPopup] the picture of promotion " + std::to_string(promoId) + " did not load (" + url +
-        "): " + (request.error().empty() ? "no picture" : request.error()) + "; the popup closes");
+        "): " + (request->error().empty() ? "no picture" : request->error()) + "; the popup closes");
     Close();
     co_return;
   }
-  Picture->SetImage(std::make_shared<const platform::Image>(*request.image()), url);
+  Picture->SetImage(request->image(), url);
   pictureShown_ = true;
   PlaceBuyButton();
   Open();
