@@ -15,7 +15,8 @@ class NotificationCenter : public platform::Component {
   FRESH_PER_TEST(Instance);
 
   // Keeps the notification out of the centre, the popups and the banner, tells the server it was
-  // read (PUT "notifications/{id}") and sets its id to 0 in UserPrefs::generalNotifications.
+  // read (Constants::GENERAL_NOTIFICATION_RESPONSE) and sets its id to 0 in
+  // UserPrefs::generalNotifications.
   // Static, with the request run by the notification poll's manager, because a dialog closes the
   // centre before it marks the notification it carried. An item without an id is logged only.
   static void hideNotificaiton(const Items& item);
