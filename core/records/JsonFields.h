@@ -35,9 +35,14 @@ constexpr JsonField<Record, Field> MakeJsonField(std::string_view name, Field Re
         __VA_OPT__(KOLVISA_JSON_MORE_AGAIN KOLVISA_JSON_PARENS(type, __VA_ARGS__))
 #define KOLVISA_JSON_MORE_AGAIN() KOLVISA_JSON_MORE_STEP
 
-#define JSON_FIELDS(type, first, ...)                                                                 \
-  static constexpr auto JsonFields() {                                                                \
-    return std::make_tuple(MakeJsonField(#first, &type::first) KOLVISA_JSON_MORE(type, __VA_ARGS__)); \
+// A template, so the tuple is only built where a record is read or written: as a plain member its
+// body (and the tuple's overloads for every field) would be compiled in every file that includes
+// the record.
+#define JSON_FIELDS(type, first, ...)                                            \
+  template <typename KolvisaJsonSelf = type>                                     \
+  static constexpr auto JsonFields() {                                           \
+    return std::make_tuple(MakeJsonField(#first, &KolvisaJsonSelf::first)        \
+                               KOLVISA_JSON_MORE(KolvisaJsonSelf, __VA_ARGS__)); \
   }
 
 // A record whose fields are declared with JSON_FIELDS.
