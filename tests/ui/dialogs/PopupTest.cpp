@@ -97,6 +97,15 @@ class PopupTest : public testing::Test {
   }
 
   std::string PictureUrl() const { return server.Url(kPicturePath); }
+  // The picture is held back until the server is released, so a check of what shows before it
+  // arrives does not race the loopback download.
+  void HoldPicture() {
+    ScriptedReply picture;
+    picture.body = PictureBytes();
+    picture.contentType = "image/png";
+    picture.hang = true;
+    server.Reply("GET", kPicturePath, picture);
+  }
 
   static PopupButton Button(std::string text, float x, bool enabled = true) {
     PopupButton button;
@@ -141,6 +150,7 @@ class PopupTest : public testing::Test {
 };
 
 TEST_F(PopupTest, NothingShowsUntilThePictureArrivesThenTheBackgroundFadesAndThePictureGrowsOnTime) {
+  HoldPicture();
   auto* popup = Open<HowToPlayPopup>("MenusPrefab/HowToPlayPopup", PictureUrl(), Button("Skip", -200),
                                      Button("Play", 200));
   ASSERT_NE(popup, nullptr);
@@ -149,6 +159,7 @@ TEST_F(PopupTest, NothingShowsUntilThePictureArrivesThenTheBackgroundFadesAndThe
   EXPECT_TRUE(Hidden(*popup));
   EXPECT_FALSE(Shown(popup->Btn1_2));
   EXPECT_FALSE(Shown(popup->Btn2_2));
+  server.Release();
 
   ASSERT_TRUE(RunUntilShown(*popup));
   EXPECT_TRUE(popup->FadeBG->activeSelf());
@@ -270,10 +281,12 @@ TEST_F(PopupTest, ABaseButtonThatMayNotBeShownStaysHidden) {
   popup.Btn2 = b2;
   popup.PopupImage = &texture;
   popup.FadeBG = &fade;
+  HoldPicture();
   popup.Init(PictureUrl(), BasePopup::ButtonData("Help", 1, -100, -150),
              BasePopup::ButtonData("Yes", 1, 100, -150, false));
   engine.RunFrames(1);
   EXPECT_TRUE(Hidden(popup));
+  server.Release();
 
   ASSERT_TRUE(RunUntilShown(popup));
   EXPECT_TRUE(Shown(popup.Btn1));
