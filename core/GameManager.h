@@ -95,6 +95,8 @@ class GameManager : public SingletonBase<GameManager> {
   void ChangeState(TutorialState tutorialState) { _tutorialState = tutorialState; }
   void SetCurrentGameState(GameState gameState);
   void SetSoundState(SoundState soundState) { ChangeState(soundState); }
+  // The button-click sound on the live game manager; nothing without one.
+  static void PlayClickSound();
   void SetPreviousGameState(GameState gameState) { previousGameState = gameState; }
   GameState GetCurrentGameState() const { return currentGameState; }
   // The live game manager's state; NONE once it is gone.

@@ -62,6 +62,10 @@ void GameManager::ChangeState(SoundState soundState) {
   OnSoundStateChange.Raise();
 }
 
+void GameManager::PlayClickSound() {
+  if (GameManager* manager = Instance()) manager->ChangeState(SoundState::BUTTONCLICKSOUND);
+}
+
 void GameManager::ChangeState(GameState gameState, SoundState soundState) {
   ChangeState(gameState);
   ChangeState(soundState);

@@ -42,8 +42,7 @@ void SplashScreen::LetsPlayBtnClicked() {
 
 void SplashScreen::isDevClicked() {
   SendDesignEvent("GUI:SplashScreen:isDevBtn");
-  if (GameManager* manager = GameManager::Instance())
-    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+  GameManager::PlayClickSound();
   UserPrefs::LogInApproved = 0;
   UserPrefs::Delete();
   UserPrefs::ResetPlayerState();

@@ -48,15 +48,6 @@ constexpr std::array kShopTabs{
     ShopTab{"Addleaves", "REWARD_NAME_COINS", "GUI:GameSelectionScreen:buycoinsBtn"},
 };
 
-void DesignEvent(std::string_view name) {
-  Link<ServicesLink>::Call("DesignEvent", name, [&](ServicesLink& services) { services.DesignEvent(name); });
-}
-
-void ClickSound() {
-  if (GameManager* manager = GameManager::Instance())
-    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
-}
-
 // The levels reply has come: until then there is nothing the player could be let into.
 bool HasLevelToPlay() {
   return UserPrefs::LevelsInfo && !UserPrefs::LevelsInfo->empty();
@@ -126,7 +117,7 @@ void GameSelectionScreen::OpenShopScreen(std::string_view shopName) {
   std::string name(shopName);
   if (name.empty())
     if (const platform::Button* pressed = platform::Button::Current()) name = pressed->object().name();
-  ClickSound();
+  GameManager::PlayClickSound();
   const auto* tab = std::find_if(kShopTabs.begin(), kShopTabs.end(),
                                  [&](const ShopTab& candidate) { return candidate.name == name; });
   if (tab == kShopTabs.end()) {
@@ -134,7 +125,7 @@ void GameSelectionScreen::OpenShopScreen(std::string_view shopName) {
                                "\"; the shop opens on its crystal tab");
     tab = kShopTabs.begin();
   } else {
-    DesignEvent(tab->designEvent);
+    SendDesignEvent(tab->designEvent);
   }
   GameManager::EnableColliders(&object(), false);
   platform::SceneObject* shop = OpenScreen(kShopLayout, &object(), "ShopScreen");
@@ -151,17 +142,17 @@ void GameSelectionScreen::OpenLeagueScreen() {
     platform::Console::Warning("[GameSelectionScreen] the levels are not known yet; the league stays closed");
     return;
   }
-  DesignEvent("GUI:GameSelectionScreen:LeagueBtn");
+  SendDesignEvent("GUI:GameSelectionScreen:LeagueBtn");
   UserPrefs::GameSettings.gameMode = GAME_MODE::LEAGUE;
-  ClickSound();
+  GameManager::PlayClickSound();
   GameManager::EnableColliders(&object(), false);
   if (!LeagueOffersGame() || !OpenScreen(kLeagueLayout, &object(), "LeagueScreen"))
     GameManager::EnableColliders(&object(), true);
 }
 
 void GameSelectionScreen::OpenLeaderboardScreen() {
-  DesignEvent("GUI:GameSelectionScreen:LeaderBoardBtn");
-  ClickSound();
+  SendDesignEvent("GUI:GameSelectionScreen:LeaderBoardBtn");
+  GameManager::PlayClickSound();
   if (!OpenScreen(kLeaderboardLayout, object().parent(), "LeaderBoardScreen")) return;
   object().SetActive(false);
 }
@@ -171,7 +162,7 @@ void GameSelectionScreen::RotationModeBtnClicked() {
     platform::Console::Warning("[GameSelectionScreen] the levels are not known yet; the arena stays closed");
     return;
   }
-  DesignEvent("GUI:GameSelectionScreen:RotatingBtn");
+  SendDesignEvent("GUI:GameSelectionScreen:RotatingBtn");
   UserPrefs::GameSettings.gameMode = GAME_MODE::ROTATING;
   const std::optional<std::vector<GameDataBO>>& events = UserPrefs::GameData.Rotating;
   if (!events || events->empty()) {
@@ -184,7 +175,7 @@ void GameSelectionScreen::RotationModeBtnClicked() {
     ShowInfo("TXT_NO_EVENTS");
     return;
   }
-  ClickSound();
+  GameManager::PlayClickSound();
   GameManager::EnableColliders(&object(), false);
   // The arena takes the current event itself when it refreshes.
   if (!OpenScreen(kArenaLayout, &object(), "ArenaScreen")) GameManager::EnableColliders(&object(), true);

@@ -19,8 +19,7 @@ void MenuPlaceholder::ShowDetail(const std::string& key) {
 
 void MenuPlaceholder::Close() {
   if (object().IsMarkedForDestroy()) return;
-  if (GameManager* manager = GameManager::Instance())
-    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+  GameManager::PlayClickSound();
   platform::Scene::Destroy(&object());
   if (GameSelectionScreen* home = GameSelectionScreen::INSTANCE) {
     home->object().SetActive(true);

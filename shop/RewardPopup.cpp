@@ -77,8 +77,7 @@ void RewardPopup::Awake() {
   platform::Ref<RewardPopup> self(this);
   CollectButton->onClick.Add([self] {
     if (!self) return;
-    if (GameManager* manager = GameManager::Instance())
-      manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+    GameManager::PlayClickSound();
     self->ClosePopup();
   });
 }

@@ -274,11 +274,8 @@ void ParseManager::OnNextPromoClicked() {
   platform::Button* button = promoButtonBound.get();
   if (!button) button = HomeButton();
   if (button) button->SetIsEnabled(false);
-  if (GameManager* manager = GameManager::Instance())
-    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
-  Link<ServicesLink>::Call("DesignEvent", "the promotion button's design event", [](ServicesLink& services) {
-    services.DesignEvent("GUI:PromoDealButtonPressed");
-  });
+  GameManager::PlayClickSound();
+  SendDesignEvent("GUI:PromoDealButtonPressed");
   ResetPromoRegistry();
   StartOnParser(NetworkManager::Request(Constants::PROMO_DEAL, UserPrefs::MemberId()),
                 "the promotion request");

@@ -12,8 +12,7 @@ void DialogBase::Open() {
 void DialogBase::Close() {
   if (closing_ || IsMarkedForDestroy()) return;
   closing_ = true;
-  if (GameManager* manager = GameManager::Instance())
-    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+  GameManager::PlayClickSound();
   DialogueSlide::Out(_fadeBackground.get(), _dialoguePanel.get(), object());
 }
 

@@ -395,8 +395,7 @@ void GenericDialogueBox::OnEndEdit(const std::string&) {
 // ---- Presses ----------------------------------------------------------------------------------
 
 void GenericDialogueBox::ButtonClicked(platform::Button& pressed) {
-  if (GameManager* manager = GameManager::Instance())
-    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+  GameManager::PlayClickSound();
   // A press before the table exists reaches nobody and keeps the dialog open.
   if (!handlersBuilt_) return;
   const std::string name = pressed.object().name();

@@ -244,8 +244,7 @@ void InAppDialogBox::BindHandlers() {
 // ---- Actions -----------------------------------------------------------------------------------
 
 void InAppDialogBox::ExecuteAction(ExtraAction action, const std::string& args) {
-  if (GameManager* manager = GameManager::Instance())
-    manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+  GameManager::PlayClickSound();
   platform::SceneObject* home = platform::Scene::FindWithTag("GameSelectionScreen");
 
   const bool notificationCenterOpen =

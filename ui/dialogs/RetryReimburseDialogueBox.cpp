@@ -60,8 +60,7 @@ void RetryReimburseDialogueBox::Awake() {
   platform::Ref<RetryReimburseDialogueBox> self(this);
   button->onClick.Add([self] {
     if (!self) return;
-    if (GameManager* manager = GameManager::Instance())
-      manager->ChangeState(GameManager::SoundState::BUTTONCLICKSOUND);
+    GameManager::PlayClickSound();
     self->DestroyDialogue();
   });
 }
