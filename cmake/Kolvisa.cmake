@@ -67,7 +67,9 @@ function(kolvisa_sanitize target)
                                              -fno-sanitize-recover=undefined
                                              $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>
                                              ${KOLVISA_CHECKED_BUILD_CODEGEN})
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # Position-dependent executables: a position-independent one carries over a hundred megabytes
+    # of dynamic relocations for the sanitizers' metadata, in every test binary.
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -no-pie)
     if(KOLVISA_FUZZ)
       # Coverage for libFuzzer in everything, the fuzzer's own main only in the fuzz targets, so
       # the tests and the fuzz targets link the same objects. Assertions stay on, so a misuse of
