@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <thread>
 #include <utility>
 
 #include "core/Extensions.h"
@@ -97,6 +98,20 @@ int& ClientManager::port() {
   return GameServerAddress::port();
 }
 
+// One socket completion running on an I/O thread. Live() is false once teardown began, and the
+// teardown waits until no completion holds a scope.
+class ClientManager::CompletionScope {
+ public:
+  explicit CompletionScope(ClientManager& client) : client_(client) { client_.completions_.fetch_add(1); }
+  CompletionScope(const CompletionScope&) = delete;
+  CompletionScope& operator=(const CompletionScope&) = delete;
+  ~CompletionScope() { client_.completions_.fetch_sub(1); }
+  bool Live() const { return !client_.destroying_.load(); }
+
+ private:
+  ClientManager& client_;
+};
+
 std::shared_ptr<ClientManager::Connection> ClientManager::CurrentConnection() const {
   std::lock_guard lock(socketMutex_);
   return client_;
@@ -156,6 +171,8 @@ void ClientManager::ConnectSocket() {
   connection->socket->ResolveAsync(
       HostAddress(), platform::AddressFamily::Any,
       [this, raw, serverPort](platform::SocketError error, std::vector<platform::IpAddress> addresses) {
+        const CompletionScope scope(*this);
+        if (!scope.Live()) return;
         if (raw->disposed.load()) {
           Log(std::string(kDisposedEarly));
           EndConnectAttempt(raw);
@@ -180,8 +197,10 @@ void ClientManager::ConnectSocket() {
         }
         Log("Socket created, starting connection attempt...");
         lastConnect_ = platform::Clock::LocalNow();
-        raw->socket->ConnectAsync(addresses.front(), serverPort,
-                                  [this, raw](platform::SocketError result) { OnConnected(raw, result); });
+        raw->socket->ConnectAsync(addresses.front(), serverPort, [this, raw](platform::SocketError result) {
+          const CompletionScope scope(*this);
+          if (scope.Live()) OnConnected(raw, result);
+        });
       });
 }
 
@@ -233,7 +252,8 @@ void ClientManager::Receive(Connection* connection) {
   Log("Beginning receive request");
   connection->socket->ReceiveAsync(kReceiveBufferBytes,
                                    [this, connection](platform::SocketError error, const std::string& data) {
-                                     OnReceived(connection, error, data);
+                                     const CompletionScope scope(*this);
+                                     if (scope.Live()) OnReceived(connection, error, data);
                                    });
   startReceiveTimeout = true;
   Log("Receive request sent succesfully");
@@ -276,8 +296,10 @@ void ClientManager::Send(const std::string& data, bool log) {
   const std::shared_ptr<Connection> connection = CurrentConnection();
   if (!connection || connection->disposed.load() || !connection->socket->connected()) return;
   Connection* raw = connection.get();
-  connection->socket->SendAsync(
-      data, [this, raw](platform::SocketError error, std::size_t bytes) { OnSent(raw, error, bytes); });
+  connection->socket->SendAsync(data, [this, raw](platform::SocketError error, std::size_t bytes) {
+    const CompletionScope scope(*this);
+    if (scope.Live()) OnSent(raw, error, bytes);
+  });
   Log("Send request sent to socket");
 }
 
@@ -593,6 +615,10 @@ void ClientManager::OnApplicationQuit() {
 }
 
 void ClientManager::OnDestroy() {
+  // A completion past its checks may still retire the current connection; only once none runs is
+  // every connection in client_ or retired_.
+  destroying_ = true;
+  while (completions_.load() > 0) std::this_thread::yield();
   std::shared_ptr<Connection> connection;
   std::vector<std::shared_ptr<Connection>> retired;
   {

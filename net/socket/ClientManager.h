@@ -118,6 +118,7 @@ class ClientManager : public platform::Component {
 
  private:
   struct Connection;
+  class CompletionScope;
 
   std::shared_ptr<Connection> CurrentConnection() const;
   void FlagDisconnect() { disconnectSemaphore.store(true); }
@@ -145,6 +146,10 @@ class ClientManager : public platform::Component {
   bool connectCallback_ = false;
   // Closed sockets wait here to be destroyed on the main thread, never on their own I/O thread.
   std::vector<std::shared_ptr<Connection>> retired_;
+  // Socket completions under way on I/O threads, and the teardown that makes new ones return at
+  // once: a completion that passed its checks may still retire a connection.
+  std::atomic<int> completions_{0};
+  std::atomic<bool> destroying_{false};
 
   // Local clock time of the last connect start; the epoch before the first.
   std::atomic<platform::Clock::TimePoint> lastConnect_{};
