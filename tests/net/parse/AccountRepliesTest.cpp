@@ -151,8 +151,15 @@ void ExpectPictureFile(int memberId) {
   EXPECT_EQ(decoded->Pixel(1, 0), kPixel);
 }
 
-std::string SaveFailure(int memberId) {
-  return "Error when trying to save profile picture: " + PictureFile(memberId).string() + " errmsg:";
+// Stands for the member's picture file in an expected line: the data directory is the test's own.
+constexpr char kPicturePath[] = "{picture}";
+constexpr char kSaveFailure[] = "Error when trying to save profile picture: {picture} errmsg:";
+
+std::string WithPicturePath(std::string fragment) {
+  if (const std::size_t at = fragment.find(kPicturePath); at != std::string::npos) {
+    fragment.replace(at, std::string_view(kPicturePath).size(), PictureFile(kEarlierMember).string());
+  }
+  return fragment;
 }
 
 struct Case {
@@ -417,7 +424,7 @@ const std::vector<Case>& Cases() {
          EXPECT_FALSE(platform::Files::Exists(PictureFile(kEarlierMember))) << "the old file is gone";
        },
        {},
-       {SaveFailure(kEarlierMember)},
+       {kSaveFailure},
        [] {
          UserPrefs::MemberInfo.profileTexture.reset();
          ASSERT_TRUE(platform::Files::Write(PictureFile(kEarlierMember), std::string("old")));
@@ -430,7 +437,7 @@ const std::vector<Case>& Cases() {
          EXPECT_EQ(UserPrefs::MemberInfo.MemberImage, "https://img.example/new.png");
        },
        {},
-       {SaveFailure(kEarlierMember)},
+       {kSaveFailure},
        [] {
          // A directory that is not empty stands where the file goes.
          ASSERT_TRUE(platform::Files::MakeDirectory(PictureFile(kEarlierMember) / "inside"));
@@ -575,7 +582,7 @@ TEST(AccountRepliesTest, EveryKindStoresWhatItsReplySays) {
       if (line.level == LogLevel::Error) errors.push_back(line.text);
     }
     for (const std::string& fragment : c.consoleErrors) {
-      EXPECT_TRUE(console.Contains(LogLevel::Error, fragment)) << fragment;
+      EXPECT_TRUE(console.Contains(LogLevel::Error, WithPicturePath(fragment))) << WithPicturePath(fragment);
     }
     if (c.consoleErrors.empty()) EXPECT_EQ(errors, std::vector<std::string>{});
   }
