@@ -576,7 +576,9 @@ TEST(AccountRepliesTest, EveryKindStoresWhatItsReplySays) {
       EXPECT_NE(at, std::string::npos) << line << " in " << logAdded;
       if (at != std::string::npos) from = at + line.size();
     }
-    if (c.inAppLog.empty()) EXPECT_EQ(logAdded, "");
+    if (c.inAppLog.empty()) {
+      EXPECT_EQ(logAdded, "");
+    }
     std::vector<std::string> errors;
     for (const platform::ConsoleLine& line : console.Lines()) {
       if (line.level == LogLevel::Error) errors.push_back(line.text);
@@ -584,7 +586,9 @@ TEST(AccountRepliesTest, EveryKindStoresWhatItsReplySays) {
     for (const std::string& fragment : c.consoleErrors) {
       EXPECT_TRUE(console.Contains(LogLevel::Error, WithPicturePath(fragment))) << WithPicturePath(fragment);
     }
-    if (c.consoleErrors.empty()) EXPECT_EQ(errors, std::vector<std::string>{});
+    if (c.consoleErrors.empty()) {
+      EXPECT_EQ(errors, std::vector<std::string>{});
+    }
   }
 }
 
