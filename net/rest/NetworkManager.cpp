@@ -317,8 +317,11 @@ platform::Routine RunAttempt(AttemptArgs a) {
       if (method == HttpMethod::Post && !reply.empty() && !CarriesPasswords(a.kind))
         line += " Reply: " + reply_reading::LineExcerpt(reply);
       platform::Console::Warning(line);
-      if (method == HttpMethod::Get || method == HttpMethod::Delete) {
+      if (method == HttpMethod::Get) {
         deliver(std::string());
+      } else if (method == HttpMethod::Delete) {
+        // A DELETE reads no body: only the marker tells its parser from a success's empty text.
+        deliver(std::string("Failed"));
       } else {
         deliver(status <= 0 ? std::string("Failed") : reply);
       }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
 #include "core/records/RoomRecords.h"
@@ -424,7 +426,7 @@ TEST_F(NetworkManagerTest, PutAndDeleteHandOverWhatTheirLastAttemptGot) {
     const char* expected;
     std::size_t attempts;
   };
-  for (const Case& c : {Case{HttpMethod::Delete, 200, "", 1}, Case{HttpMethod::Delete, 500, "", 4},
+  for (const Case& c : {Case{HttpMethod::Delete, 200, "", 1}, Case{HttpMethod::Delete, 500, "Failed", 4},
                         Case{HttpMethod::Put, 204, "", 1}, Case{HttpMethod::Put, 409, "taken", 4}}) {
     deliveries.clear();
     const std::string path = "/v0.1/x" + std::to_string(c.status) + (c.method == HttpMethod::Put ? "p" : "d");
@@ -440,6 +442,39 @@ TEST_F(NetworkManagerTest, PutAndDeleteHandOverWhatTheirLastAttemptGot) {
     ASSERT_EQ(deliveries.size(), 1u) << path;
     EXPECT_EQ(deliveries[0].text, c.expected) << path;
   }
+}
+
+TEST_F(NetworkManagerTest, AFriendRemovalCountsAsASuccessOnlyWhenTheServerTookIt) {
+  std::uint16_t refusingPort = 0;
+  const int reserved = testing_support::LoopbackTcpServer::ReservedRefusingPort(&refusingPort);
+  ASSERT_GE(reserved, 0);
+  struct Case {
+    const char* name;
+    std::string url;
+    const char* delivered;
+    bool success;
+    std::size_t attempts;  // at the loopback service
+  };
+  server.Reply("DELETE", "/v0.1/members/7/friends/8", Answer("", 204));
+  server.Reply("DELETE", "/v0.1/members/7/friends/9", Answer("{\"Message\":\"busy\"}", 500));
+  for (const Case& c :
+       {Case{"taken", server.Url("/v0.1/members/7/friends/8"), "", true, 1},
+        Case{"refused by the service", server.Url("/v0.1/members/7/friends/9"), "Failed", false, 4},
+        Case{"no connection to the host",
+             "http://127.0.0.1:" + std::to_string(refusingPort) + "/v0.1/members/7/friends/10", "Failed",
+             false, 0}}) {
+    SCOPED_TRACE(c.name);
+    deliveries.clear();
+    UserPrefs::isSuccess = !c.success;
+    const std::size_t before = Requests().size();
+    const auto handle = Start(NetworkManager::DELETERequest(c.url, Kind::SUCCESS, 0));
+    ASSERT_TRUE(Finish(handle));
+    EXPECT_EQ(Requests().size() - before, c.attempts);
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].text, c.delivered);
+    EXPECT_EQ(UserPrefs::isSuccess, c.success);
+  }
+  ::close(reserved);
 }
 
 TEST_F(NetworkManagerTest, APostThatNeverHearsBackWaitsItsTimeOutsOnTheEngineClock) {
