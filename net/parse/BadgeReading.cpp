@@ -42,7 +42,8 @@ void MatchCurrentPeriod(const std::vector<TopRankAchievementData>& badges, ::Top
   into.LocalAchievement.reset();
   for (const TopRankAchievementData& badge : badges) {
     if (DayOfYear(badge.Reference) != currentDay) continue;
-    std::optional<TopRankAchievementData>& slot = badge.Global ? into.GlobalAchievement : into.LocalAchievement;
+    std::optional<TopRankAchievementData>& slot =
+        badge.Global ? into.GlobalAchievement : into.LocalAchievement;
     if (!slot) slot = badge;
   }
 }

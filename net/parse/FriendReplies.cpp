@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -250,8 +251,9 @@ void ParseManager::FriendResponse(const std::string& response) {
     RunGuarded([&] { ReadFriendsList(reply, response); });
   } catch (const std::exception& e) {
     // There is no stack trace to give: the handler and the start of the reply stand in for it.
-    platform::Console::Error(std::string("Exception: ") + e.what() + " /// at ParseManager::FriendResponse reading \"" +
-                             rr::LineExcerpt(response) + "\"");
+    platform::Console::Error(std::string("Exception: ") + e.what() +
+                             " /// at ParseManager::FriendResponse reading \"" + rr::LineExcerpt(response) +
+                             "\"");
   }
 }
 
@@ -274,9 +276,9 @@ void ParseManager::TransferGL(const std::string& response) {
     const json* amount = rr::Find(reply, "GLNumber");
     if (!amount) return;
     const std::int32_t coins = rr::Int(*amount);
-    UserPrefs::TopHoverNotification.push_back(platform::Format(platform::Localization::Get("TRANSFERED_COINS"),
-                                                               Highlighted(std::to_string(coins)),
-                                                               Highlighted(UserPrefs::Sendname)));
+    UserPrefs::TopHoverNotification.push_back(
+        platform::Format(platform::Localization::Get("TRANSFERED_COINS"), Highlighted(std::to_string(coins)),
+                         Highlighted(UserPrefs::Sendname)));
   });
 }
 
