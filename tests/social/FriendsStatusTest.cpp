@@ -64,11 +64,11 @@ class FriendsStatus : public testing::Test {
   }
 
   void ServeStates(const json& states, int status = 200) {
-    server.Reply("GET", kPath, {status, json{{"friends", states}}.dump(), "application/json"});
+    server.Reply("GET", kPath, {status, json{{"friends", states}}.dump(), "application/json", {}, false});
   }
 
   // A friends reply, then the merge until the list event.
-  void ParseFriends(const json& items) {
+  void ParseFriends(const std::vector<json>& items) {
     const std::size_t before = announced.size();
     ParseManager::ParseResponse(json{{"Total", items.size()}, {"Items", items}}.dump(), Kind::FRIEND_LIST);
     ASSERT_TRUE(engine.RunUntil([&] { return announced.size() > before; }, 5));
@@ -155,7 +155,7 @@ TEST_F(FriendsStatus, AFailingOrUnreadableStatusReplyStillAnnouncesTheListAsTheF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server.Reply("GET", kPath, {c.status, c.body, "application/json"});
+    server.Reply("GET", kPath, {c.status, c.body, "application/json", {}, false});
     ParseFriends({Friend(7, "Sami", true), Friend(12, "Lina")});
     EXPECT_TRUE(Listed(0).InGame) << "the friends reply's own flag";
     EXPECT_EQ(Listed(0).onlineStatus, Status::Offline);

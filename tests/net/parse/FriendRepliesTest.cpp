@@ -90,7 +90,7 @@ json With(json object, const json& changes) {
   return object;
 }
 
-json FriendsReply(const json& items, int total = 2) {
+json FriendsReply(const std::vector<json>& items, int total = 2) {
   return {{"Total", total}, {"Items", items}};
 }
 
