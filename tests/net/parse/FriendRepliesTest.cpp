@@ -191,7 +191,7 @@ const std::vector<Case>& Cases() {
          EXPECT_FALSE(m.NotRanked);
          EXPECT_EQ(m.Tier, 4);
          EXPECT_TRUE(m.SupportPush);
-         EXPECT_TRUE(f.SupportPush == false) << "the flag is the member's";
+         EXPECT_FALSE(f.SupportPush) << "the flag is the member's";
          ASSERT_TRUE(m.TopTieredRankAchievement);
          EXPECT_EQ(m.TopTieredRankAchievement->History.at(0).Tier, 3);
          EXPECT_EQ(m.GoodGamesCounter, 11);
