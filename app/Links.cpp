@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "account/LoginScreen.h"
 #include "account/SettingScreen.h"
@@ -19,6 +20,7 @@
 #include "net/links/SocialLink.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkManager.h"
+#include "net/rest/WebRequest.h"
 #include "net/services/ServicesManager.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/CommParseManager.h"
@@ -228,6 +230,9 @@ class Social final : public SocialLink {
   void MemberInfoByIdReceived(const std::optional<MemberBO>& member) override {
     if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoByIdReceived(member);
   }
+  void FriendsListUpdated(const FriendCollectionBO& friends) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->FriendsListUpdated(friends);
+  }
   void NotificationListUpdated(const GeneralNotificationsBO& notifications) override {
     if (auto* hub = NotificationEventManager::Instance()) hub->NotificationListUpdated(notifications);
   }
@@ -240,6 +245,10 @@ class Social final : public SocialLink {
   }
   void FriendsSocketMessageReceived(const nlohmann::json& message) override {
     if (FriendsManager* friends = FriendsManager::Instance()) friends->SocketMessageReceived(message);
+  }
+  std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() override {
+    FriendsManager* friends = FriendsManager::Instance();
+    return friends ? friends->GetFriendsStatus() : nullptr;
   }
 };
 

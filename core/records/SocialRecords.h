@@ -24,6 +24,30 @@ struct FriendCollectionBO : EventArgs {
   JSON_FIELDS(FriendCollectionBO, Total, previousTotal, FriendDataContract)
 };
 
+// One friend's live state as the friends-status service reports it.
+struct FullFriendStatus {
+  // The friend's member id as decimal text.
+  std::string UserId;
+  bool Online = false;
+  // At a running table.
+  bool PlayingGame = false;
+  // Matching for a game: waiting for a table to fill.
+  bool CreatingGame = false;
+  // Not in the service's replies: 0 unless a caller gives one.
+  int WinScore = 0;
+  // The room's type-setting id; 0 when not given.
+  int RoomId = 0;
+
+  // Playing wins over creating a game; neither counts while the friend is offline.
+  constexpr FriendDataContract::OnlineStatus GetOnlineStatus() const {
+    using S = FriendDataContract::OnlineStatus;
+    if (!Online) return S::Offline;
+    if (PlayingGame) return S::PlayingGame;
+    if (CreatingGame) return S::CreatingGame;
+    return S::Online;
+  }
+};
+
 struct NotificationIgnoreItem {
   bool CanShowPopup = false;
   bool CanShowTopHoverPopup = false;

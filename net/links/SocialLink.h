@@ -2,13 +2,19 @@
 // built above them: the notification hub, the notification poll and the chat and friends clients.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+struct FriendCollectionBO;
+struct FullFriendStatus;
 struct GeneralNotificationsBO;
 struct MemberBO;
+template <typename T>
+class WebRequest;
 
 class SocialLink {
  public:
@@ -19,6 +25,8 @@ class SocialLink {
   virtual void MemberInfoUpdated(const MemberBO& member) = 0;
   // NotificationEventManager: a profile-view record, absent when none was read.
   virtual void MemberInfoByIdReceived(const std::optional<MemberBO>& member) = 0;
+  // NotificationEventManager: the friends list was read and merged with the friends' states.
+  virtual void FriendsListUpdated(const FriendCollectionBO& friends) = 0;
   // NotificationEventManager: the notification list was handled.
   virtual void NotificationListUpdated(const GeneralNotificationsBO& notifications) = 0;
   // NotificationManager::SyncNotifications: the poll of the unread notifications.
@@ -27,4 +35,7 @@ class SocialLink {
   virtual void ChatSocketMessageReceived(const nlohmann::json& message) = 0;
   // FriendsManager::SocketMessageReceived: one whose "service" is "friends".
   virtual void FriendsSocketMessageReceived(const nlohmann::json& message) = 0;
+  // FriendsManager::GetFriendsStatus: the friends' live states, already started; empty when there
+  // is no friends client to ask.
+  virtual std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() = 0;
 };

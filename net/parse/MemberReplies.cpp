@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -17,6 +16,7 @@
 #include "core/links/ScreensLink.h"
 #include "core/protocol/Constants.h"
 #include "core/records/RecordJson.h"
+#include "net/parse/BadgeReading.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"
 #include "net/rest/NetworkManager.h"
@@ -49,46 +49,6 @@ platform::DateTime StrictDate(const json& value) {
 
 std::string ShapedScreenName(std::string_view name) {
   return GameManager::ArabicFix(name);
-}
-
-int DayOfYear(platform::DateTime when) {
-  const auto day = std::chrono::floor<std::chrono::days>(when);
-  const std::chrono::year_month_day date{day};
-  return static_cast<int>((day - std::chrono::sys_days{date.year() / std::chrono::January / 1}).count());
-}
-
-// One leaderboard badge; every reader takes its keys leniently.
-TopRankAchievementData ReadBadge(const json& element) {
-  TopRankAchievementData badge;
-  rr::LenientInt(&element, "MemberId", badge.MemberId);
-  badge.Type = rr::LenientText(&element, "Type");
-  badge.Period = rr::LenientText(&element, "Period");
-  rr::LenientInt(&element, "Position", badge.Position);
-  rr::LenientFlag(&element, "Global", badge.Global);
-  badge.Country = rr::LenientText(&element, "Country");
-  rr::DateIfPresent(element, "Reference", badge.Reference);
-  return badge;
-}
-
-// The badges of the current period: the first global and the first local one whose reference
-// falls on the current badge reference's day of the year.
-void ReadBadgesByReference(const json& answer, MemberBO& member) {
-  const json* value = rr::Find(answer, "TopRankAchievements");
-  if (!value || value->is_null()) return;
-  const json& list = rr::AsList(*value, "\"TopRankAchievements\"");
-  ::TopRankAchievement badges;
-  badges.History.reserve(list.size());
-  for (const json& element : list) badges.History.push_back(ReadBadge(rr::AsObject(element, "a badge")));
-  const int currentDay = DayOfYear(GameManager::CurrentBadgeReference());
-  badges.GlobalAchievement.reset();
-  badges.LocalAchievement.reset();
-  for (const TopRankAchievementData& badge : badges.History) {
-    if (DayOfYear(badge.Reference) != currentDay) continue;
-    std::optional<TopRankAchievementData>& slot =
-        badge.Global ? badges.GlobalAchievement : badges.LocalAchievement;
-    if (!slot) slot = badge;
-  }
-  member.TopRankAchievement = std::move(badges);
 }
 
 void ReadWardrobeStrict(const json& value, WaderobeBO& wardrobe) {
@@ -172,7 +132,7 @@ void ReadMemberStrict(const json& answer, MemberBO& m, Reader reader) {
   if (const json* v = key("SuspendedStartTime")) m.SuspendedStartTime = StrictDate(*v);
   m.CalculateSuspendDueTo();
 
-  ReadBadgesByReference(answer, m);
+  badge_reading::ReadMemberBadges(answer, m);
   ParseManager::ParseTieredRankingAwards(m, answer);
   if (const json* v = key("GoodGamesCounter")) m.GoodGamesCounter = rr::Int(*v);
   if (const json* v = key("Wardrobe")) ReadWardrobeStrict(*v, m.Wardrobe);
@@ -232,7 +192,7 @@ void ReadMemberLenient(const json& answer, MemberBO& m, bool parseHistory) {
     for (const json& element : list) {
       int memberId = 0;
       if (!ParseHelper::TryGetIntValue(&element, "MemberId", memberId) || memberId <= 0) continue;
-      const TopRankAchievementData badge = ReadBadge(element);
+      const TopRankAchievementData badge = badge_reading::ReadBadge(element);
       (badge.Global ? m.TopRankAchievement->GlobalAchievement : m.TopRankAchievement->LocalAchievement) =
           badge;
       if (parseHistory) m.TopRankAchievement->History.push_back(badge);

@@ -55,6 +55,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"Network", "wifi"},
     {"WebSocketUrl", "ws://127.0.0.1:8081"},
     {"ServicesAuthUrl", "http://127.0.0.1:8082"},
+    {"FriendsServiceUrl", "http://127.0.0.1:8083"},
     {"ServicesLoginSignKey", ""},
     {"ServicesPassword", ""},
     {"ServicesRequestTimeout", "30"},

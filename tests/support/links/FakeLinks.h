@@ -213,16 +213,21 @@ struct FakeSocial final : SocialLink {
   using Interface = SocialLink;
   std::function<void(const MemberBO&)> memberInfoUpdated;
   std::function<void(const std::optional<MemberBO>&)> memberInfoByIdReceived;
+  std::function<void(const FriendCollectionBO&)> friendsListUpdated;
   std::function<void(const GeneralNotificationsBO&)> notificationListUpdated;
   std::function<void()> syncNotifications;
   std::function<void(const nlohmann::json&)> chatSocketMessageReceived;
   std::function<void(const nlohmann::json&)> friendsSocketMessageReceived;
+  std::function<std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>>()> getFriendsStatus;
 
   void MemberInfoUpdated(const MemberBO& member) override {
     if (memberInfoUpdated) memberInfoUpdated(member);
   }
   void MemberInfoByIdReceived(const std::optional<MemberBO>& member) override {
     if (memberInfoByIdReceived) memberInfoByIdReceived(member);
+  }
+  void FriendsListUpdated(const FriendCollectionBO& friends) override {
+    if (friendsListUpdated) friendsListUpdated(friends);
   }
   void NotificationListUpdated(const GeneralNotificationsBO& notifications) override {
     if (notificationListUpdated) notificationListUpdated(notifications);
@@ -235,6 +240,9 @@ struct FakeSocial final : SocialLink {
   }
   void FriendsSocketMessageReceived(const nlohmann::json& message) override {
     if (friendsSocketMessageReceived) friendsSocketMessageReceived(message);
+  }
+  std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() override {
+    return getFriendsStatus ? getFriendsStatus() : nullptr;
   }
 };
 
