@@ -53,7 +53,7 @@ std::string FriendsManager::friendsApiUrl() {
 std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> FriendsManager::GetFriendsStatus() {
   // The token travels in the header only: WebRequest logs the address, never a header.
   return WebRequest<std::vector<FullFriendStatus>>::Get(
-      *this, friendsApiUrl() + "/" + std::string(ServicesManager::AppName) + "/friends-status",
+      *this, friendsApiUrl() + "/" + std::string(appName) + "/friends-status",
       {{"api-version", std::string(apiVersion)}}, {{"Authorization", ServicesManager::LoginToken}},
       ReadFriendsStatus);
 }

@@ -21,6 +21,9 @@ class FriendsManager : public SingletonBase<FriendsManager> {
   // Declared with the records, so the reply parser below this folder can read a status too.
   using FullFriendStatus = ::FullFriendStatus;
 
+  // The application segment of every request path; the service spells it capitalised, unlike
+  // the services websocket's address.
+  static constexpr std::string_view appName = "Kolvisa";
   // The value of "api-version" on every request.
   static constexpr std::string_view apiVersion = "1.0";
 
@@ -32,7 +35,7 @@ class FriendsManager : public SingletonBase<FriendsManager> {
   // "data" it raises nothing.
   void SocketMessageReceived(const nlohmann::json& message);
 
-  // GET "{friendsApiUrl}/kolvisa/friends-status?api-version=1.0" with the services token as its
+  // GET "{friendsApiUrl}/Kolvisa/friends-status?api-version=1.0" with the services token as its
   // "Authorization", stepped on this component. The result is the states in the reply's order;
   // a reply that does not read as such ends the request unsuccessful.
   std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus();

@@ -32,7 +32,7 @@ using Kind = ParseManager::ParserType;
 using Status = FriendDataContract::OnlineStatus;
 
 constexpr char kToken[] = "svc-token-5f2a9c";
-constexpr char kPath[] = "/kolvisa/friends-status";
+constexpr char kPath[] = "/Kolvisa/friends-status";
 
 json Friend(int id, const std::string& name, bool inGame = false) {
   return {{"FriendID", id}, {"MemberName", name}, {"InGame", inGame ? "True" : "False"}, {"QuorinLevel", 3}};
