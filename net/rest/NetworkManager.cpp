@@ -40,14 +40,6 @@ constexpr float kLongPostTimeout = 30;
 // The transfer itself never gives up on its own: the attempt keeps its time-out.
 constexpr double kNoTransferLimit = 1e9;
 
-constexpr std::string_view kOfflineDocument =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<Error xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-    "  <Message>No internet connection</Message>\n"
-    "  <ErrorCode>6</ErrorCode>\n"
-    "</Error>";
-
 // The console line about a missing store, written once a run.
 bool& WarnedNoStore() {
   static bool warned = false;
@@ -198,7 +190,7 @@ platform::Routine RunAttempt(AttemptArgs a) {
                                        NetworkManager::LoggableAddress(a.url, a.kind) + " / " +
                                        ParserTypeName(a.kind) + " / " + std::to_string(a.retry),
                                    false);
-      ParseManager::ParseResponse(std::string(kOfflineDocument), a.kind);
+      ParseManager::ParseResponse(std::string(NetworkManager::OfflineDocument), a.kind);
     }
     co_return;
   }

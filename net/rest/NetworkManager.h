@@ -19,6 +19,15 @@ class NetworkManager : public SingletonBase<NetworkManager> {
  public:
   // The highest retry number that may still start a further attempt.
   static constexpr int MAX_RETRY = 3;
+  // What a POST hands its parser while the device is offline, in the form of the service's own
+  // XML error answers.
+  static constexpr std::string_view OfflineDocument =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<Error xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+      "  <Message>No internet connection</Message>\n"
+      "  <ErrorCode>6</ErrorCode>\n"
+      "</Error>";
 
   // One request by its endpoint: the method, the reply kind, "AuthorizationKey" and the time-out
   // come from the endpoint, the address from the base address and the endpoint's path filled with

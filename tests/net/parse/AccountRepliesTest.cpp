@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "core/UserPrefs.h"
 #include "net/parse/ParseManager.h"
+#include "net/rest/NetworkManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/image/Image.h"
@@ -32,14 +34,7 @@ using platform::Prefs;
 using testing_support::TestEngine;
 using Kind = ParseManager::ParserType;
 
-// The REST client's answer to a POST while the device is offline, as it sends it.
-constexpr char kOfflineDocument[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<Error xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-    "  <Message>No internet connection</Message>\n"
-    "  <ErrorCode>6</ErrorCode>\n"
-    "</Error>";
+const std::string kOfflineDocument(NetworkManager::OfflineDocument);
 
 constexpr int kEarlierMember = 5;
 constexpr int kEarlierGuest = 3;
