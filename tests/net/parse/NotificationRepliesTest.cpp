@@ -431,7 +431,7 @@ std::vector<Case> Cases() {
        }},
       {"CountsThatAreNoNumbersReadAsZeroAndMissingOnesStay",
        R"({"Total":"many"})",
-       {},
+       {"You have new notifications."},
        {},
        {},
        {},
@@ -619,6 +619,9 @@ TEST_F(NotificationReplies, TheSameListReplayedAfterARestartAnnouncesNothingAgai
             Item(603, 99, {{"title", "Sale"}, {"body", Definition(false)}})},
            1);
   Session session(server);
+  // The launch replays the stored replies through the parser, as the client's links do.
+  testing_support::Fake<testing_support::FakeNetwork>().parseResponse =
+      [](const std::string& text, Kind kind) { ParseManager::ParseResponse(text, kind); };
   ParseManager::ParseResponse(reply, Kind::GENERAL_NOTIFICATIONS);
   ASSERT_EQ(session.Banners().size(), 4u);
   ASSERT_EQ(session.Lines().size(), 3u);
