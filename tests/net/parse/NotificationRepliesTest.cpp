@@ -89,7 +89,7 @@ void PrintTo(const Put& put, std::ostream* out) {
 // One client session against the loopback service: the managers the launch scene builds, the
 // dialog root, analytics that record and a referral token.
 struct Session {
-  explicit Session(LoopbackHttpServer& server) : server(server) {
+  explicit Session(LoopbackHttpServer& service) : server(service) {
     platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
     testing_support::UseLoopbackRestService(server.Url("/v0.1/"));
