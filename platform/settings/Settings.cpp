@@ -73,6 +73,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"RemoteConfigUrl", ""},
     {"AnalyticsGameKey", ""},
     {"AnalyticsSecretKey", ""},
+    {"AttributionReferralAcceptedToken", ""},
     {"AppEventsStatus", "available"},
     {"TrackingAuthorizationStatus", "not_determined"},
     {"TrackingAuthorizationAnswer", "denied"},

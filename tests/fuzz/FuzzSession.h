@@ -69,6 +69,8 @@ class Session {
     UserPrefs::SetMemberId(kOwnMemberId);
     UserPrefs::LogInApproved = 1;
     UserPrefs::MemberInfo.Id = kOwnMemberId;
+    // A member who has played: the notification list is read only for one.
+    UserPrefs::MemberInfo.GamesStarted = 12;
   }
 
   ~Session() {

@@ -10,15 +10,18 @@
 
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
+#include "platform/settings/Settings.h"
 #include "platform/vendor/Vendor.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/vendor/RecordingAnalytics.h"
+#include "tests/support/vendor/RecordingAttribution.h"
 
 namespace {
 
 using platform::ConsoleCapture;
 using testing_support::RecordedCall;
 using testing_support::RecordingAnalytics;
+using testing_support::RecordingAttribution;
 using testing_support::TestEngine;
 
 std::vector<std::string> LogEntries() {
@@ -79,6 +82,53 @@ TEST(GAManager, AnErrorEventOffTheConsoleSendsAndLogsTheSameWithoutAConsoleLine)
             (std::vector<std::string>{"Analytics log (Design Event): ErrorAPI: Status: 500",
                                       "Analytics log (Error EVENT): ErrorAPI: Status: 500 Severity: Error"}));
   EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST(GAManager, AResourceEventReachesTheServiceAndTheLogWithAConsoleCopy) {
+  TestEngine engine;
+  platform::ScopedVendor<platform::Analytics> analytics(std::make_shared<RecordingAnalytics>());
+  auto& recording = static_cast<RecordingAnalytics&>(*analytics);
+  ConsoleCapture console;
+
+  GAManager::ResourceEvent(platform::ResourceFlowType::Source, "Crystals", 25, "Rewards",
+                           "FriendInvite_Accepted");
+
+  EXPECT_EQ(recording.Calls(), (std::vector<RecordedCall>{{"AddResourceEvent",
+                                                           {"Source", "Crystals", std::to_string(25.0f),
+                                                            "Rewards", "FriendInvite_Accepted"}}}));
+  const std::string line =
+      "Analytics log (Resource Event): Source, Crystals, Rewards, 25, FriendInvite_Accepted";
+  EXPECT_EQ(LogEntries(), std::vector<std::string>{line});
+  EXPECT_TRUE(console.Contains(line));
+}
+
+TEST(GAManager, AnAttributionEventIsTrackedWithTheTokenOfItsSetting) {
+  TestEngine engine;
+  platform::ScopedVendor<platform::Attribution> attribution(std::make_shared<RecordingAttribution>());
+  auto& recording = static_cast<RecordingAttribution&>(*attribution);
+  platform::Settings::Override("AttributionReferralAcceptedToken", "ref024");
+  ConsoleCapture console;
+
+  GAManager::AttributionEvent(GAManager::AttributionEventsDescription::REFERRAL_ACCEPTED);
+
+  EXPECT_EQ(recording.Calls(), (std::vector<RecordedCall>{{"TrackEvent", {"ref024", "", ""}}}));
+  EXPECT_FALSE(console.Contains("ref024")) << "the token is a secret setting";
+  EXPECT_EQ(static_cast<int>(GAManager::AttributionEventsDescription::REFERRAL_ACCEPTED), 24);
+}
+
+TEST(GAManager, AnAttributionEventWithoutATokenIsOneWarningAndNoEvent) {
+  TestEngine engine;
+  platform::ScopedVendor<platform::Attribution> attribution(std::make_shared<RecordingAttribution>());
+  auto& recording = static_cast<RecordingAttribution&>(*attribution);
+  ConsoleCapture console;
+
+  GAManager::AttributionEvent(GAManager::AttributionEventsDescription::REFERRAL_ACCEPTED);
+
+  EXPECT_TRUE(recording.Calls().empty());
+  ASSERT_EQ(console.Lines().size(), 1u);
+  EXPECT_EQ(console.Lines()[0].level, platform::LogLevel::Warning);
+  EXPECT_NE(console.Lines()[0].text.find("REFERRAL_ACCEPTED"), std::string::npos);
+  EXPECT_NE(console.Lines()[0].text.find("AttributionReferralAcceptedToken"), std::string::npos);
 }
 
 }  // namespace

@@ -4,10 +4,9 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "core/GameManager.h"
 #include "core/IntegerText.h"
+#include "core/NotificationUpdate.h"
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
 #include "core/links/NetworkLink.h"
@@ -39,11 +38,6 @@ std::optional<int> ReadInt(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   return IntegerText::Parse<int>(text);
-}
-
-// A JSON string literal; broken UTF-8 is replaced rather than refused.
-std::string JsonString(std::string_view text) {
-  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool AtTableOrHome() {
@@ -197,13 +191,9 @@ void TopHoverNotification::OpenRequestDialog(const Items& item, int index) {
 }
 
 std::string TopHoverNotification::AnswerBody(int notificationId, std::string_view friendName, int friendId) {
-  const std::string content =
-      "{\"friendName\":" + JsonString(friendName) + ",\"friendId\":" + std::to_string(friendId) + "}";
-  return "{\"Content\":" + JsonString(content) +
-         ",\"CreateDate\":\"/Date(1458130239377+0000)/\",\"ExpirationDate\":\"/Date(1458130239510+0000)/\""
-         ",\"Id\":" +
-         std::to_string(notificationId) +
-         ",\"IsActive\":true,\"IsCompleted\":false,\"IsRead\":true,\"TypeId\":1}";
+  const std::string content = "{\"friendName\":" + NotificationJsonString(friendName) +
+                              ",\"friendId\":" + std::to_string(friendId) + "}";
+  return NotificationUpdateBody(notificationId, content, kFriendRequest);
 }
 
 void TopHoverNotification::AcceptClicked(GenericDialogueBox& dialog) {
