@@ -13,3 +13,11 @@ void NotificationManager::SyncNotifications() {
   if (!ClientManager::SocketWelcomed() || UserPrefs::MemberId() <= 0 || UserPrefs::LogInApproved != 1) return;
   StartRoutine(NetworkManager::Request(Constants::GENERAL_NOTIFICATION, UserPrefs::MemberId()));
 }
+
+void NotificationManager::Update() {
+  if (!putNotifRequestsIsFinished) return;
+  const platform::Clock::TimePoint now = platform::Clock::UtcNow();
+  if (lastSyncDateTime && now - *lastSyncDateTime < syncNotificationsTimePeriod) return;
+  SyncNotifications();
+  lastSyncDateTime = now;
+}

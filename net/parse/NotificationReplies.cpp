@@ -433,7 +433,7 @@ void ParseManager::GeneralNotifications(const std::string& response) {
 void ParseManager::GeneralNotificationResponse(const std::string& response) {
   platform::Console::Log("GENERAL_NOTIFICATION_RESPONSE : " + rr::LineExcerpt(response));
   // An empty answer is the service's success; any body counts only when it is an object.
-  UserPrefs::isSuccess = response.empty();
+  Success(response);
   if (response.empty()) return;
   if (!RunGuarded([&] { UserPrefs::isSuccess = rr::Parse(response).is_object(); }))
     UserPrefs::isSuccess = false;

@@ -198,8 +198,8 @@ void ClientManager::ConnectSocket() {
         Log("Socket created, starting connection attempt...");
         lastConnect_ = platform::Clock::LocalNow();
         raw->socket->ConnectAsync(addresses.front(), serverPort, [this, raw](platform::SocketError result) {
-          const CompletionScope scope(*this);
-          if (scope.Live()) OnConnected(raw, result);
+          const CompletionScope connectScope(*this);
+          if (connectScope.Live()) OnConnected(raw, result);
         });
       });
 }

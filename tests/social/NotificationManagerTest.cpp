@@ -1,5 +1,5 @@
 // The unread-notification poll against a loopback REST service and a loopback game server: it
-// asks only for a welcomed, approved member, and what it asks.
+// asks only for a welcomed, approved member, what it asks, and how often.
 #include "social/NotificationManager.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ struct GateCase {
   bool asks;
 };
 
-class NotificationManagerGate : public testing::TestWithParam<GateCase> {
+class NotificationPollTest : public testing::Test {
  protected:
   void SetUp() override {
     testing_support::UseLoopbackRestService(http.Url("/v0.1"));
@@ -49,19 +49,31 @@ class NotificationManagerGate : public testing::TestWithParam<GateCase> {
     engine.RunFrames(1);
   }
 
+  void Connect() {
+    client->ConnectSocket();
+    ASSERT_TRUE(tcp.Accept());
+    ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
+  }
+
+  std::vector<std::string> Targets() const {
+    std::vector<std::string> targets;
+    for (const auto& request : http.Requests()) targets.push_back(request.target);
+    return targets;
+  }
+
   TestEngine engine;
   LoopbackHttpServer http;
   LoopbackTcpServer tcp;
   ClientManager* client = nullptr;
 };
 
+constexpr char kPollTarget[] = "/v0.1/notifications/?MemberId=4711&RecordCount=20&IsRead=false";
+
+class NotificationManagerGate : public NotificationPollTest, public testing::WithParamInterface<GateCase> {};
+
 TEST_P(NotificationManagerGate, PollsOnlyForAWelcomedApprovedMember) {
   const GateCase& c = GetParam();
-  if (c.connected) {
-    client->ConnectSocket();
-    ASSERT_TRUE(tcp.Accept());
-    ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
-  }
+  if (c.connected) Connect();
   client->_handShakeDone = c.welcomed;
   UserPrefs::SetMemberId(c.memberId);
   UserPrefs::LogInApproved = c.approved;
@@ -72,14 +84,36 @@ TEST_P(NotificationManagerGate, PollsOnlyForAWelcomedApprovedMember) {
     platform::Http::Step();
   engine.RunFrames(2);
 
-  std::vector<std::string> targets;
-  for (const auto& request : http.Requests()) targets.push_back(request.target);
+  // The manager's own poll is due on its first frame too: every request is the same poll.
+  const std::vector<std::string> targets = Targets();
   if (c.asks) {
-    EXPECT_EQ(targets,
-              std::vector<std::string>{"/v0.1/notifications/?MemberId=4711&RecordCount=20&IsRead=false"});
+    ASSERT_FALSE(targets.empty());
+    for (const std::string& target : targets) EXPECT_EQ(target, kPollTarget);
   } else {
     EXPECT_TRUE(targets.empty());
   }
+}
+
+TEST_F(NotificationPollTest, AsksOnItsFirstFrameThenEveryFiveSecondsAndWaitsForAFriendRequestAnswer) {
+  Connect();
+  client->_handShakeDone = true;
+  UserPrefs::SetMemberId(4711);
+  UserPrefs::LogInApproved = 1;
+  NotificationManager* notifications = NotificationManager::Instance();
+  ASSERT_NE(notifications, nullptr);
+  const auto asked = [&](std::size_t count) { return http.Requests().size() >= count; };
+
+  ASSERT_TRUE(engine.RunUntil([&] { return asked(1); }, 1));
+  engine.Step(4.8);
+  EXPECT_EQ(Targets().size(), 1U) << "a second poll before 5 s";
+  ASSERT_TRUE(engine.RunUntil([&] { return asked(2); }, 1)) << "no poll 5 s after the first";
+
+  notifications->putNotifRequestsIsFinished = false;
+  engine.Step(6);
+  EXPECT_EQ(Targets().size(), 2U) << "polled while a friend-request answer was under way";
+  notifications->putNotifRequestsIsFinished = true;
+  ASSERT_TRUE(engine.RunUntil([&] { return asked(3); }, 1)) << "the poll did not resume";
+  for (const std::string& target : Targets()) EXPECT_EQ(target, kPollTarget);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotificationManagerGate,
