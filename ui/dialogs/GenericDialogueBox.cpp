@@ -597,8 +597,9 @@ void GenericDialogueBox::ShowProfile(int id) {
     }
   }
   if (Message) {
+    // The label stands on its left edge: 410 wide, centred at -143.9, it ends left of the avatar.
     Message->SetDimensions(410, 222);
-    Message->transform().SetLocalPosition({-143.9f, 51, 0});
+    Message->transform().SetLocalPosition({-143.9f - 205, 51, 0});
   }
   if (_loadProfileCoroutine.valid() && !_loadProfileCoroutine.done()) StopRoutine(_loadProfileCoroutine);
   _loadProfileCoroutine = StartRoutine(LoadProfile());

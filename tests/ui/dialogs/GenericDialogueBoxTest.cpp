@@ -653,7 +653,14 @@ TEST_F(ProfileTest, OwnMemberIsRequestedAsSelfAndTheArrivingRecordFillsTheAvatar
   ASSERT_NE(avatar, nullptr);
   EXPECT_EQ(box->Message->width(), 410);
   EXPECT_EQ(box->Message->height(), 222);
-  EXPECT_FLOAT_EQ(box->Message->transform().localPosition().x, -143.9f);
+  // The message, placed by its left edge, ends before the avatar begins.
+  const auto* picture = avatar->GetComponent<platform::Sprite>();
+  ASSERT_NE(picture, nullptr);
+  const float messageRight =
+      box->Message->transform().localPosition().x + static_cast<float>(box->Message->width());
+  const float avatarLeft = Child(*box, "playerProfilePivot")->transform().localPosition().x -
+                           static_cast<float>(picture->width()) / 2;
+  EXPECT_LT(messageRight, avatarLeft);
   EXPECT_FLOAT_EQ(box->Message->transform().localPosition().y, 51);
   ASSERT_EQ(listeners.size(), 1u);
 
