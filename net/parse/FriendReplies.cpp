@@ -27,6 +27,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "services/GAManager.h"
+#include "ui/dialogs/BannerText.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 namespace rr = reply_reading;
@@ -35,11 +36,6 @@ using nlohmann::json;
 namespace {
 
 using FriendsStatusRequest = WebRequest<std::vector<FullFriendStatus>>;
-
-// A name or amount inside a banner text.
-std::string Highlighted(std::string_view text) {
-  return "[fcc472]" + std::string(text) + "[-]";
-}
 
 // A text field: strings, numbers and flags by their text; an object or a list is refused.
 std::string FriendText(const json& value) {
@@ -276,9 +272,9 @@ void ParseManager::TransferGL(const std::string& response) {
     const json* amount = rr::Find(reply, "GLNumber");
     if (!amount) return;
     const std::int32_t coins = rr::Int(*amount);
-    UserPrefs::TopHoverNotification.push_back(
-        platform::Format(platform::Localization::Get("TRANSFERED_COINS"), Highlighted(std::to_string(coins)),
-                         Highlighted(UserPrefs::Sendname)));
+    UserPrefs::TopHoverNotification.push_back(platform::Format(
+        platform::Localization::Get("TRANSFERED_COINS"), banner_text::Highlight(std::to_string(coins)),
+        banner_text::Highlight(UserPrefs::Sendname)));
   });
 }
 
@@ -303,11 +299,11 @@ void ParseManager::AddFriendByName(const std::string& response) {
   switch (answer.Status) {
     case 0:
       banner = platform::Format(platform::Localization::Get("SENT_FRIEND_REQUEST"),
-                                Highlighted(UserPrefs::Sendname));
+                                banner_text::Highlight(UserPrefs::Sendname));
       break;
     case 1:
       banner = platform::Format(platform::Localization::Get("Friend_Resp_Alrdy_Friend"),
-                                Highlighted(UserPrefs::Sendname));
+                                banner_text::Highlight(UserPrefs::Sendname));
       break;
     case 2:
       banner = platform::Localization::Get("Friend_Resp_Alrdy_Sent");

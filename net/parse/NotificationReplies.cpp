@@ -28,6 +28,7 @@
 #include "platform/text/Localization.h"
 #include "platform/vendor/Analytics.h"
 #include "services/GAManager.h"
+#include "ui/dialogs/BannerText.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/InAppDialogBox.h"
 
@@ -37,8 +38,6 @@ namespace rr = reply_reading;
 using nlohmann::json;
 using Kind = Items::isType;
 
-constexpr std::string_view kHighlightOpen = "[fcc472]";
-constexpr std::string_view kHighlightClose = "[-]";
 // Server-defined dialogs travel as a kind of their own, outside the record's kinds.
 constexpr int kServerDialog = 99;
 constexpr int kDialogDepth = 20;
@@ -46,25 +45,6 @@ constexpr int kDialogDepth = 20;
 void LogSkipped(int id, std::string_view what) {
   GameManager::addDataToString("[ParseManager] notification " + std::to_string(id) + ": " + std::string(what),
                                true);
-}
-
-// Each occurrence of a term wrapped in the colour markup; where two terms start at the same place
-// the first given wins, and a wrapped occurrence is not looked into again.
-std::string Highlight(std::string_view text, std::initializer_list<std::string_view> terms) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    bool wrapped = false;
-    for (std::string_view term : terms) {
-      if (term.empty() || text.substr(at, term.size()) != term) continue;
-      out.append(kHighlightOpen).append(term).append(kHighlightClose);
-      at += term.size();
-      wrapped = true;
-      break;
-    }
-    if (!wrapped) out += text[at++];
-  }
-  return out;
 }
 
 // Today's local date is later than `when`.
@@ -225,8 +205,8 @@ class NotificationReader {
     item.requesterName = rr::LenientText(&content, "requesterName");
     if (!FirstAnnouncement(item.Id)) return;
     const std::string name = GameManager::ArabicFix(item.requesterName);
-    const std::string text =
-        Highlight(platform::Format(platform::Localization::Get("FRIEND_REQUEST"), name), {name});
+    const std::string text = banner_text::HighlightEach(
+        platform::Format(platform::Localization::Get("FRIEND_REQUEST"), name), {name});
     announce_.Banner(text);
     announce_.Line("1", std::to_string(item.requesterId), text);
   }
@@ -236,17 +216,17 @@ class NotificationReader {
     item.friendName = GameManager::ArabicFix(rr::LenientText(&content, "friendName"));
     if (!FirstAnnouncement(item.Id)) return;
     const std::string name = GameManager::ArabicFix(item.friendName);
-    announce_.Banner(
-        Highlight(platform::Format(platform::Localization::Get("MISSED_GAME_INVITATION"), name), {name}));
+    announce_.Banner(banner_text::HighlightEach(
+        platform::Format(platform::Localization::Get("MISSED_GAME_INVITATION"), name), {name}));
   }
 
   void RequestAccepted(const json& content, Items& item) const {
     ReadInteger<std::int32_t>(content, "acceptorId", item.Id, item.acceptorId);
     item.acceptorName = rr::LenientText(&content, "acceptorName");
     if (!FirstAnnouncement(item.Id)) return;
-    announce_.Banner(
-        Highlight(platform::Format(platform::Localization::Get("ACCEPTED_FRIEND_REQUEST"), item.acceptorName),
-                  {item.acceptorName}));
+    announce_.Banner(banner_text::HighlightEach(
+        platform::Format(platform::Localization::Get("ACCEPTED_FRIEND_REQUEST"), item.acceptorName),
+        {item.acceptorName}));
   }
 
   void Transfer(const json& content, Items& item) const {
@@ -255,17 +235,17 @@ class NotificationReader {
     ReadInteger<std::int64_t>(content, "Amount", item.Id, item.Amount);
     if (!FirstAnnouncement(item.Id)) return;
     const std::string amount = std::to_string(item.Amount);
-    announce_.Banner(
-        Highlight(platform::Format(platform::Localization::Get("RECEIVED_GL"), item.friendName, item.Amount),
-                  {item.friendName, amount}));
+    announce_.Banner(banner_text::HighlightEach(
+        platform::Format(platform::Localization::Get("RECEIVED_GL"), item.friendName, item.Amount),
+        {item.friendName, amount}));
   }
 
   void GoodGame(const json& content, Items& item) const {
     item.requesterName = rr::LenientText(&content, "fromMemberName");
     if (!FirstAnnouncement(item.Id)) return;
-    const std::string text =
-        Highlight(platform::Format(platform::Localization::Get("HAVE_LIKED_YOUR_GAME"), item.requesterName),
-                  {item.requesterName});
+    const std::string text = banner_text::HighlightEach(
+        platform::Format(platform::Localization::Get("HAVE_LIKED_YOUR_GAME"), item.requesterName),
+        {item.requesterName});
     announce_.Banner(text);
     announce_.Line("12", std::to_string(item.requesterId), text);
   }
@@ -342,7 +322,7 @@ class NotificationReader {
       }
     }
     if (!first) return;
-    announce_.Banner(std::string(kHighlightOpen) + title + std::string(kHighlightClose));
+    announce_.Banner(banner_text::Highlight(title));
     announce_.Line(std::to_string(kServerDialog), title, body);
     try {
       OpenDialog(item, title, body, definition, index);
