@@ -196,3 +196,21 @@ void GameManager::EnableColliders(platform::SceneObject* go, bool state) {
     collider->SetEnabled(state);
   }
 }
+
+std::vector<ProfileButtonType> GameManager::ProfileButton(int /*Id*/, bool /*InGameView*/) {
+  return {ProfileButtonType::NONE};
+}
+
+void GameManager::setAnchors(platform::SceneObject* /*uiItem*/, platform::SceneObject* /*parent*/,
+                             AnchorSide /*left*/, AnchorSide /*right*/, AnchorSide /*top*/,
+                             AnchorSide /*bottom*/) {}
+
+void GameManager::setAnchorsRightLeft(platform::SceneObject* /*uiItem*/, platform::SceneObject* /*parent*/,
+                                      AnchorSide /*left*/, AnchorSide /*right*/) {}
+
+void GameManager::RemoveScrollerChild(platform::SceneObject* /*Parent*/) {}
+
+void GameManager::ShowTutorialVideo(platform::SceneObject* /*go*/, std::string_view /*clip*/,
+                                    std::function<void()> /*OnComplete*/, std::string_view /*FTUE*/) {}
+
+void GameManager::OnVideoPrepared() {}

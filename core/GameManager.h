@@ -12,8 +12,11 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "core/Extensions.h"
+#include "core/ProfileButtonType.h"
 #include "core/SingletonBase.h"
 #include "core/overlays/LoadingOverlay.h"
 #include "platform/engine/Event.h"
@@ -184,10 +187,39 @@ class GameManager : public SingletonBase<GameManager> {
   static std::string LogSearchLink(bool conversation);
 
   // Ends the signed-in session: the stored login and member keys, the member's records, the
-  // cached catalogue and leaderboards and the help-desk sign-in go; then the login screen. The log,
-  // the switches and the developer switch stay. Lacks: the promotion registry, the game socket and
-  // its connection report, and the services websocket and its token are left as they are.
+  // cached catalogue and leaderboards, the promotion registry, the game socket and its connection
+  // report ("Signing out"), the help-desk and chat sign-ins and the services websocket and its
+  // token go; then the login screen. The log, the switches and the developer switch stay.
   void Logout();
+
+  // The one extra button of member `Id`'s profile dialog: NONE for oneself and outside the table
+  // view; at the table ADD_FRIEND for a stranger, INVITE_TO_GAME for a friend in another game and
+  // on none of the table's seats, NONE for any other friend.
+  static std::vector<ProfileButtonType> ProfileButton(int Id, bool InGameView);
+
+  // One side of an anchor: the position relative to the target's side (0..1) and an offset in
+  // pixels.
+  using AnchorSide = std::pair<float, int>;
+  // Anchors the widget of `uiItem` to `parent` on all four sides; nothing without a widget.
+  static void setAnchors(platform::SceneObject* uiItem, platform::SceneObject* parent, AnchorSide left,
+                         AnchorSide right, AnchorSide top, AnchorSide bottom);
+  // Anchors only the left and right sides, so the widget stretches horizontally only.
+  static void setAnchorsRightLeft(platform::SceneObject* uiItem, platform::SceneObject* parent,
+                                  AnchorSide left, AnchorSide right);
+  // Destroys every child of `Parent`, as lists do before refilling.
+  static void RemoveScrollerChild(platform::SceneObject* Parent);
+  // The vibration switch has no effect: this does nothing.
+  static void Vibrate() {}
+
+  // The overlay of the tutorial video being prepared, until the video shows.
+  static inline platform::Ref<platform::SceneObject> LoadingTemp;
+  FRESH_PER_TEST(LoadingTemp);
+  // Puts the loading overlay under `go` and plays the tutorial clip there with controls, no skip,
+  // and `FTUE` as its analytics prefix; `OnComplete` runs when it ends.
+  static void ShowTutorialVideo(platform::SceneObject* go, std::string_view clip,
+                                std::function<void()> OnComplete, std::string_view FTUE);
+  // The video shows: the overlay goes.
+  static void OnVideoPrepared();
 
   static bool IsValidEmail(std::string_view strIn);
   static bool isValidUserName(std::string_view stri);

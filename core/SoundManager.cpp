@@ -24,4 +24,11 @@ void SoundManager::StartVolume() {
   if (platform::AudioSource* effects = Effects()) effects->mute = UserPrefs::Sound == 0;
 }
 
+void SoundManager::PlaySound(SoundType /*sType*/) {}
+
+void SoundManager::ChangeVolume(float newVolume) {
+  volume = newVolume;
+}
+
+void SoundManager::HandleOnSoundStateChange() {}
 REGISTER_COMPONENT(SoundManager, MusicAudioSource, volume);
