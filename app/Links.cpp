@@ -1,7 +1,9 @@
 #include "app/Links.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account/LoginScreen.h"
@@ -30,6 +32,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
+#include "ranking/TieredRanking.h"
 #include "services/AppEventsManager.h"
 #include "services/GAManager.h"
 #include "services/LogglyLogging.h"
@@ -42,6 +45,8 @@
 #include "social/NotificationCenter.h"
 #include "social/NotificationEventManager.h"
 #include "social/NotificationManager.h"
+#include "social/UserProfileDialogue.h"
+#include "social/VoiceChatManager.h"
 #include "table_room/InGameSettingsScreen.h"
 #include "table_room/TutorialManager.h"
 #include "ui/dialogs/BasePopup.h"
@@ -262,25 +267,38 @@ class Social final : public SocialLink {
     FriendsManager* friends = FriendsManager::Instance();
     return friends ? friends->GetFriendsStatus() : nullptr;
   }
-  void VoiceMuteMyself(bool /*mute*/) override {}
-  void VoiceLocalMuteOther(const std::string& /*screenName*/, bool /*mute*/) override {}
-  void VoiceAdjustPlayerVolume(float /*volume*/, const std::string& /*screenName*/) override {}
-  int AddSpeechDetected(
-      std::function<void(const std::string&, const std::string&, bool)> /*handler*/) override {
-    return 0;
+  void VoiceMuteMyself(bool mute) override {
+    if (VoiceChatManager* voice = VoiceChatManager::Instance()) voice->MuteMyself(mute);
   }
-  void RemoveSpeechDetected(int /*token*/) override {}
-  platform::SceneObject* OpenUserProfile(platform::SceneObject& /*root*/, const MemberBO& /*member*/,
-                                         std::function<void()> /*onClose*/) override {
-    return nullptr;
+  void VoiceLocalMuteOther(const std::string& screenName, bool mute) override {
+    if (VoiceChatManager* voice = VoiceChatManager::Instance()) voice->LocalMuteOther(screenName, mute);
   }
-  void RefillUserProfile(platform::SceneObject& /*panel*/, const MemberBO& /*member*/) override {}
+  void VoiceAdjustPlayerVolume(float volume, const std::string& screenName) override {
+    if (VoiceChatManager* voice = VoiceChatManager::Instance()) voice->AdjustPlayerVolume(volume, screenName);
+  }
+  int AddSpeechDetected(std::function<void(const std::string&, const std::string&, bool)> handler) override {
+    VoiceChatManager* voice = VoiceChatManager::Instance();
+    return voice ? static_cast<int>(voice->OnSpeechDetectedEvent.Add(std::move(handler))) : 0;
+  }
+  void RemoveSpeechDetected(int token) override {
+    if (token <= 0) return;
+    if (VoiceChatManager* voice = VoiceChatManager::Instance())
+      voice->OnSpeechDetectedEvent.Remove(static_cast<platform::EventToken>(token));
+  }
+  platform::SceneObject* OpenUserProfile(platform::SceneObject& root, const MemberBO& member,
+                                         std::function<void()> onClose) override {
+    UserProfileDialogue* dialogue = UserProfileDialogue::Open(root, member, std::move(onClose));
+    return dialogue ? &dialogue->object() : nullptr;
+  }
+  void RefillUserProfile(platform::SceneObject& panel, const MemberBO& member) override {
+    if (auto* dialogue = panel.GetComponent<UserProfileDialogue>()) dialogue->SetProfileData(member);
+  }
   void ChatLogout() override { ChatChannelManager::Logout(); }
 };
 
 class Ranking final : public RankingLink {
  public:
-  std::string GetBadgeImageName(int /*tier*/) override { return {}; }
+  std::string GetBadgeImageName(int tier) override { return TieredRanking::GetBadgeImageName(tier); }
 };
 
 class Shop final : public ShopLink {

@@ -22,6 +22,7 @@
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Panel.h"
+#include "services/RemoteConfigurationManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/widgets/BaseTransition.h"
 #include "ui/widgets/ScreenTransitionSystem.h"
@@ -34,6 +35,8 @@ constexpr std::string_view kShopLayout = "MenusPrefab/ShopScreen";
 constexpr std::string_view kLeagueLayout = "MenusPrefab/LeagueScreen";
 constexpr std::string_view kLeaderboardLayout = "MenusPrefab/LeaderBoardScreen";
 constexpr std::string_view kArenaLayout = "MenusPrefab/ArenaScreen";
+constexpr std::string_view kRoomChoiceLayout = "MenusPrefab/RoomChoiceScreen";
+constexpr std::string_view kLoaderLayout = "MenusPrefab/Loader";
 
 // A shop opener's name: the tab it opens (the tab's title key) and its design event.
 struct ShopTab {
@@ -51,6 +54,17 @@ constexpr std::array kShopTabs{
 // The levels reply has come: until then there is nothing the player could be let into.
 bool HasLevelToPlay() {
   return UserPrefs::LevelsInfo && !UserPrefs::LevelsInfo->empty();
+}
+
+bool HasRooms(const std::optional<std::vector<GameDataBO>>& rooms) {
+  return rooms && !rooms->empty();
+}
+
+// The whole home layout: the screen switcher puts it at the top of the scene.
+platform::SceneObject& TopmostObject(platform::SceneObject& object) {
+  platform::SceneObject* top = &object;
+  while (top->parent()) top = top->parent();
+  return *top;
 }
 
 bool LeagueOffersGame() {
@@ -181,9 +195,60 @@ void GameSelectionScreen::RotationModeBtnClicked() {
   if (!OpenScreen(kArenaLayout, &object(), "ArenaScreen")) GameManager::EnableColliders(&object(), true);
 }
 
-void GameSelectionScreen::LevelSelectorClicked() {}
+void GameSelectionScreen::LevelSelectorClicked() {
+  SendDesignEvent("GUI:GameSelectionScreen:LevelSelectorBtn");
+  GameManager::EnableColliders(&object(), false);
+  // A second tap while the room lists load opens nothing more.
+  if (!levelSelector_.done()) return;
+  levelSelector_ = StartRoutine(SetupLevelSelector());
+}
 
-void GameSelectionScreen::PlayWithFriendsClicked() {}
+platform::Routine GameSelectionScreen::SetupLevelSelector() {
+  if (!UserPrefs::GameData.FFA || !UserPrefs::GameData.Premium) {
+    const platform::Ref<platform::SceneObject> loader(
+        platform::Resources::Instantiate(kLoaderLayout, &TopmostObject(object())));
+    if (loader) loader->SetName("Loading");
+    co_await StartRoutine(NetworkManager::Request(Constants::GAME_DATA_URL));
+    if (loader) platform::Scene::Destroy(loader.get());
+  }
+  if (!HasRooms(UserPrefs::GameData.FFA) && !HasRooms(UserPrefs::GameData.Premium)) {
+    GameManager::EnableColliders(&object(), true);
+    ShowInfo("INFO_GAMEDATA_FAILURE");
+    co_return;
+  }
+  UserPrefs::GameSettings.gameMode = GAME_MODE::VIP;
+  if (!OpenScreen(kRoomChoiceLayout, &object(), "RoomChoiceScreen"))
+    GameManager::EnableColliders(&object(), true);
+}
+
+void GameSelectionScreen::PlayWithFriendsClicked() {
+  SendDesignEvent("GUI:GameSelectionScreen:FriendsBtn");
+  const std::optional<CustomRoomConfig>& config = RemoteConfigurationManager::CUSTOM_ROOM_CONFIG;
+  if (!config) {
+    platform::Console::Warning(
+        "[GameSelectionScreen] the friendly room's remote setting has not arrived; the friendly room stays "
+        "closed");
+    return;
+  }
+  if (!config->Enabled) {
+    const bool arabic = UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return;
+    box->DialogueShow(arabic ? GameManager::ArabicFix(config->Title_AR) : config->Title_EN,
+                      arabic ? config->Desc_AR : config->Desc_EN, {GenericDialogueBox::ButtonType::OK});
+    return;
+  }
+  UserPrefs::GameSettings.gameMode = GAME_MODE::FRIENDS;
+  GameManager::PlayClickSound();
+  GameManager::EnableColliders(&object(), false);
+  if (!UserPrefs::GameData.Friendly) {
+    GameManager::EnableColliders(&TopmostObject(object()), true);
+    return;
+  }
+  // The friendly room is built on the table screen.
+  if (GameManager* manager = GameManager::Instance())
+    manager->ChangeState(GameManager::GameState::GAMEPLAYSCCREEN);
+}
 
 void GameSelectionScreen::DoUpdateMemberData() {}
 

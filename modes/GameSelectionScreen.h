@@ -1,14 +1,16 @@
 // The home screen. This holds what the rest of the client relies on: the live-table record and
 // language it sets up when it starts, the first game connection after a login, and whether it is
 // shown, the promotion button the promotion registry brings in, and the openers of the shop, the
-// league, the leaderboard and the arena that dialogs and notifications call; it has no room
-// buttons yet, and the shop and the leaderboard it opens are placeholders.
+// league, the leaderboard, the arena, the room carousel and the friendly room that dialogs,
+// notifications and avatars call; it has no room buttons yet, and the shop, the leaderboard and
+// the room carousel it opens are placeholders.
 #pragma once
 
 #include <string_view>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
 
 namespace platform {
@@ -45,8 +47,11 @@ class GameSelectionScreen : public platform::Component {
   // Once the levels are known: the arena for the current rotating event, or an "INFO" dialog
   // saying there are no events or no current one.
   void RotationModeBtnClicked();
-  // The level selector and the friends' game over the home screen.
+  // The room carousel over the inert home screen, the room lists fetched first when either is
+  // missing; an "INFO" dialog when there are no rooms.
   void LevelSelectorClicked();
+  // The friendly room, on the table screen, while the remote setting allows it; otherwise that
+  // setting's notice in a one-button dialog.
   void PlayWithFriendsClicked();
   // The member record's refresh whenever the home screen becomes touchable again. A stand-in:
   // the member record is kept fresh by the member replies, so it asks for nothing yet.
@@ -56,4 +61,8 @@ class GameSelectionScreen : public platform::Component {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+
+ private:
+  platform::Routine SetupLevelSelector();
+  platform::RoutineHandle levelSelector_;
 };

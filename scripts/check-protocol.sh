@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 table=core/protocol/Constants.h
 folders=()
-for folder in platform core ui net services social table account modes table_room shop app; do
+for folder in platform core ui net services social ranking table account modes table_room shop app; do
   [ -d "$folder" ] && folders+=("$folder")
 done
 status=0

@@ -263,6 +263,68 @@ def in_app_background(w, h):
     return canvas
 
 
+# ---- The member profile panel: its atlas "Profile" --------------------------------------------
+
+def profile_panel_art(out):
+    canvas = Canvas(256, 128)
+    sprites = {}
+
+    def place(name, x, y, w, h, border=None):
+        entry = {"rect": [x + PAD, y + PAD, w, h]}
+        if border:
+            entry["border"] = border  # left, bottom, right, top
+        sprites[name] = entry
+        return x + PAD, y + PAD
+
+    # The card behind the panel: cream paper in a gold frame, sliced.
+    x, y = place("ProfileCard", 0, 0, 96, 96, [30, 30, 30, 30])
+    fill_rounded(canvas, x, y, 96, 96, 22, lambda px, py: GOLD_DARK)
+    fill_rounded(canvas, x, y, 96, 96, 18, lambda px, py: mix(CREAM, CREAM_SHADE, py / 96), inset=4)
+    # One stat's row: a darker strip, sliced.
+    x, y = place("ProfileStatRow", 100, 0, 48, 40, [16, 16, 16, 16])
+    fill_rounded(canvas, x, y, 48, 40, 12, lambda px, py: mix(CREAM_SHADE, GOLD_LIGHT, 0.35))
+    ring_rounded(canvas, x, y, 48, 40, 12, 2, GOLD, alpha=0.8)
+    # The close button: a red disc with a cream cross.
+    x, y = place("ProfileClose", 152, 0, 48, 48)
+    c = 24
+    for yy in range(48):
+        for xx in range(48):
+            u, v = xx + 0.5 - c, yy + 0.5 - c
+            canvas.blend(x + xx, y + yy, WOOD_DARK, coverage(math.hypot(u, v) - 23))
+            canvas.blend(x + xx, y + yy, RED, coverage(math.hypot(u, v) - 20))
+            cross = min(abs(u - v), abs(u + v)) / math.sqrt(2) - 3
+            if abs(u) < 11 and abs(v) < 11:
+                canvas.blend(x + xx, y + yy, CREAM, coverage(cross))
+    # The stats' icons: a coin, a trophy cup and a card.
+    x, y = place("ProfileCoin", 0, 100, 24, 24)
+    for yy in range(24):
+        for xx in range(24):
+            d = math.hypot(xx + 0.5 - 12, yy + 0.5 - 12)
+            canvas.blend(x + xx, y + yy, GOLD_DARK, coverage(d - 11.5))
+            canvas.blend(x + xx, y + yy, GOLD, coverage(d - 9.5))
+            canvas.blend(x + xx, y + yy, GOLD_LIGHT, coverage(abs(d - 6) - 1))
+    x, y = place("ProfileTrophy", 28, 100, 24, 24)
+    for yy in range(24):
+        for xx in range(24):
+            u, v = xx + 0.5 - 12, yy + 0.5
+            cup = v < 13 and abs(u) < 9 - v * 0.3
+            stem = 13 <= v < 19 and abs(u) < 2
+            foot = 19 <= v < 23 and abs(u) < 7
+            if cup or stem or foot:
+                canvas.blend(x + xx, y + yy, GOLD, 1.0)
+    x, y = place("ProfileCards", 56, 100, 24, 24)
+    fill_rounded(canvas, x + 3, y + 1, 18, 22, 3, lambda px, py: WOOD_DARK)
+    fill_rounded(canvas, x + 3, y + 1, 18, 22, 3, lambda px, py: CREAM, inset=1.5)
+    shape_sprite(canvas, x + 6, y + 6, 12, spade, INK)
+
+    with open(os.path.join(out, "Profile.png"), "wb") as f:
+        f.write(canvas.png())
+    with open(os.path.join(out, "Profile.json"), "w", encoding="utf-8") as f:
+        f.write("{\"sprites\": {\n")
+        f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
+        f.write("\n}}\n")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -315,6 +377,7 @@ def main():
     sprites["GenericBtn2"] = dict(sprites["ButtonNormal"])
 
     os.makedirs(args.out, exist_ok=True)
+    profile_panel_art(args.out)
     with open(os.path.join(args.out, "UI.png"), "wb") as f:
         f.write(canvas.png())
     with open(os.path.join(args.out, "UI.json"), "w", encoding="utf-8") as f:

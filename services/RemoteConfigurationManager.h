@@ -73,6 +73,16 @@ struct TipsConfig {
   std::vector<std::string> AR;
 };
 
+// The friendly room's switch of the remote key for custom rooms: whether the room may be opened,
+// and the notice shown instead while it may not.
+struct CustomRoomConfig {
+  bool Enabled = false;
+  std::string Title_EN;
+  std::string Title_AR;
+  std::string Desc_EN;
+  std::string Desc_AR;
+};
+
 class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManager> {
  public:
   // True once a remote configuration has been fetched and applied.
@@ -83,6 +93,9 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   FRESH_PER_TEST(GDPR_POPUP_CONFIG);
   static inline std::optional<TipsConfig> LOADING_TIPS;
   FRESH_PER_TEST(LOADING_TIPS);
+  // Absent until a configuration provides it; without it the friendly room stays closed.
+  static inline std::optional<CustomRoomConfig> CUSTOM_ROOM_CONFIG;
+  FRESH_PER_TEST(CUSTOM_ROOM_CONFIG);
   // Seconds of lobby silence above which the player is told of a weak connection; absent until a
   // configuration provides it, and without it no silence counts as weak (a default of 0 called
   // every healthy connection weak).

@@ -1,0 +1,127 @@
+// The links the widgets and the core use to reach voice chat, the member profile panel, the tiered
+// ranking and the home screen's openers, through the client's real implementations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/Links.h"
+#include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/RankingLink.h"
+#include "core/links/ScreensLink.h"
+#include "core/links/SocialLink.h"
+#include "modes/GameSelectionScreen.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Label.h"
+#include "social/UserProfileDialogue.h"
+#include "social/VoiceChatManager.h"
+#include "tests/support/TestEngine.h"
+#include "ui/widgets/PlayerProfile.h"
+
+namespace {
+
+using platform::Ref;
+using platform::SceneObject;
+using testing_support::TestEngine;
+
+struct NeighbourLinksTest : ::testing::Test {
+  TestEngine engine;
+
+  void SetUp() override {
+    platform::Resources::SetRoot(KOLVISA_RESOURCES);
+    UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
+    app::InstallLinks();
+  }
+
+  static SocialLink& Social() { return *Link<SocialLink>::Get(); }
+};
+
+TEST_F(NeighbourLinksTest, TheProfilePanelOpensUnderTheDialogRootShowsTheMemberAndClosesWithOnClose) {
+  SceneObject& root = testing_support::CreateDialogueRoot();
+  MemberBO member;
+  member.Id = 31;
+  member.ScreenName = "Rami";
+  member.Level = 17;
+  member.GamesWon = 48;
+  member.GamesStarted = 112;
+  int closed = 0;
+  SceneObject* panel = Social().OpenUserProfile(root, member, [&] { ++closed; });
+  ASSERT_NE(panel, nullptr);
+  engine.Step(0.5);
+  EXPECT_EQ(panel->name(), "PlayerProfile");
+  EXPECT_EQ(panel->parent(), &root);
+  auto* dialogue = panel->GetComponent<UserProfileDialogue>();
+  ASSERT_NE(dialogue, nullptr);
+  EXPECT_EQ(dialogue->NameLbl->Text(), "Rami");
+  EXPECT_EQ(dialogue->LevelLbl->Text(), "17");
+  ASSERT_NE(dialogue->Avatar(), nullptr);
+  EXPECT_EQ(dialogue->Avatar()->nameLabel->Text(), "Rami");
+
+  member.Level = 18;
+  Social().RefillUserProfile(*panel, member);
+  EXPECT_EQ(dialogue->LevelLbl->Text(), "18");
+
+  const Ref<SceneObject> shown(panel);
+  ASSERT_TRUE(dialogue->CloseBtn->Click());
+  EXPECT_EQ(closed, 1);
+  engine.Step(1);
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(NeighbourLinksTest, VoiceCallsReachTheVoiceChatManager) {
+  VoiceChatManager* voice = VoiceChatManager::Instance();
+  ASSERT_NE(voice, nullptr);
+  voice->AddParticipant("Rami");
+  Social().VoiceMuteMyself(true);
+  EXPECT_EQ(voice->MicrophoneAdjustment(), VoiceChatManager::kMutedAdjustment);
+  Social().VoiceLocalMuteOther("Rami", true);
+  EXPECT_TRUE(voice->FindParticipant("Rami")->localMute);
+  Social().VoiceAdjustPlayerVolume(0.75F, "Rami");
+  EXPECT_EQ(voice->FindParticipant("Rami")->localVolumeAdjustment, 10);
+
+  std::vector<std::tuple<std::string, std::string, bool>> heard;
+  const int token =
+      Social().AddSpeechDetected([&](const std::string& user, const std::string& channel, bool speaking) {
+        heard.emplace_back(user, channel, speaking);
+      });
+  EXPECT_GT(token, 0);
+  voice->SpeechDetected("Rami", "table-7", true);
+  Social().RemoveSpeechDetected(token);
+  voice->SpeechDetected("Rami", "table-7", false);
+  EXPECT_EQ(heard, (std::vector<std::tuple<std::string, std::string, bool>>{{"Rami", "table-7", true}}));
+  Social().RemoveSpeechDetected(0);
+  Social().ChatLogout();
+}
+
+TEST_F(NeighbourLinksTest, TheRankingLinkNamesTheTiersBadges) {
+  RankingLink* ranking = Link<RankingLink>::Get();
+  ASSERT_NE(ranking, nullptr);
+  EXPECT_EQ(ranking->GetBadgeImageName(0), "RankBadge1");
+  EXPECT_EQ(ranking->GetBadgeImageName(5), "RankBadge4");
+  EXPECT_EQ(ranking->GetBadgeImageName(9), "RankBadge6");
+}
+
+TEST_F(NeighbourLinksTest, TheHomeScreenOpenersNeedAHomeScreen) {
+  ScreensLink& screens = *Link<ScreensLink>::Get();
+  EXPECT_FALSE(screens.HomeScreenLevelSelector());
+  EXPECT_FALSE(screens.HomeScreenPlayWithFriends());
+
+  GameSelectionScreen::shouldHandleConnection = false;
+  SceneObject* home = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
+  ASSERT_NE(home, nullptr);
+  engine.RunFrames(2);
+  UserPrefs::GameData.FFA = std::vector<GameDataBO>{GameDataBO{}};
+  UserPrefs::GameData.Premium = std::vector<GameDataBO>{};
+  EXPECT_TRUE(screens.HomeScreenLevelSelector());
+  engine.RunFrames(2);
+  EXPECT_NE(home->FindChild("RoomChoiceScreen"), nullptr);
+  EXPECT_TRUE(screens.HomeScreenPlayWithFriends());
+}
+
+}  // namespace
