@@ -18,6 +18,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/net/Http.h"
 #include "platform/text/Localization.h"
+#include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
 #include "services/RemoteConfigurationManager.h"
@@ -36,6 +37,14 @@ using testing_support::LoopbackHttpServer;
 using testing_support::TestEngine;
 using GAME_MODE = GameSettingsBO::GAME_MODE;
 
+// One casual room.
+constexpr char kCatalogueWithOneRoom[] =
+    R"({"FFA":[{"AltCr":"0","EntryCr":"0","EntryQuorinCoins":"100",)"
+    R"("LeavePenalty":"10","LoseCr":"0","LoseQuorinCoins":"100","LoseQuorinXP":"1",)"
+    R"("BugattiOnly":"False","AllowChat":"True","AllowTaunt":"True",)"
+    R"("HasChatCooldown":"False","KolvisaGameTypeSettingsId":"21","WinCr":"0",)"
+    R"("WinQuorinCoins":"190","WinQuorinXP":"10","MinQuorinLevel":"1",)"
+    R"("Theme":{"ID":"2","URLHi":"5"},"Key":"BEGINNER"}]})";
 constexpr char kCatalogueTarget[] = "/v0.1/gameTypes/getKolvisaGames?platform=quorin-new";
 
 struct GameSelectionScreenRoomsAndFriendsTest : ::testing::Test {
@@ -95,6 +104,12 @@ struct GameSelectionScreenRoomsAndFriendsTest : ::testing::Test {
   }
 };
 
+testing_support::ScriptedReply Reply(const char* body) {
+  testing_support::ScriptedReply reply;
+  reply.body = body;
+  return reply;
+}
+
 std::vector<GameDataBO> OneRoom() {
   GameDataBO room;
   room.KolvisaGameTypeSettingsId = 21;
@@ -127,14 +142,15 @@ TEST_F(GameSelectionScreenRoomsAndFriendsTest, MissingRoomListsAreFetchedUnderAL
     bool opens;
   };
   for (const Case& c :
-       {Case{"CatalogueWithARoom", R"({"FFA":[{"KolvisaGameTypeSettingsId":"21","Key":"BEGINNER"}]})", true},
-        Case{"NoCatalogue", "[]", false}}) {
+       {Case{"CatalogueWithARoom", kCatalogueWithOneRoom, true}, Case{"NoCatalogue", "[]", false},
+        // A room the parser cannot read ends its request, not the opener.
+        Case{"UnreadableRoom", R"({"FFA":[{"Key":"BEGINNER"}]})", false}}) {
     UserPrefs::GameData = GameDataTypeBO{};
     for (GenericDialogueBox* box : Dialogs()) platform::Scene::Destroy(&box->object());
     if (SceneObject* open = home->FindChild("RoomChoiceScreen")) platform::Scene::Destroy(open);
     GameManager::EnableColliders(home, true);
     engine.RunFrames(1);
-    http.Reply("GET", "/v0.1/gameTypes/getKolvisaGames", testing_support::ScriptedReply{200, c.reply});
+    http.Reply("GET", "/v0.1/gameTypes/getKolvisaGames", Reply(c.reply));
     const std::size_t before = CatalogueRequests().size();
 
     screen->LevelSelectorClicked();

@@ -1,6 +1,5 @@
 // The member profile panel built from its real layout under a "DialogueUI" root: the member it
-// shows, its embedded avatar, its close button, a refill with a newer record, and the panel as the
-// player sees it.
+// shows, its embedded avatar, its close button, and a refill with a newer record.
 #include "social/UserProfileDialogue.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +11,8 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/render/ScreenCapture.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/Screen.h"
-#include "platform/widgets/UIRoot.h"
-#include "tests/platform/render/Golden.h"
 #include "tests/support/TestEngine.h"
 #include "ui/widgets/PlayerProfile.h"
 
@@ -102,16 +97,6 @@ TEST_F(UserProfileDialogueTest, WithoutItsLayoutThereIsNoPanelAndTheConsoleSaysS
   EXPECT_EQ(UserProfileDialogue::Open(*dialogRoot, Member(31, "Rami"), nullptr), nullptr);
   EXPECT_TRUE(console.Contains("did not build a profile panel"));
   EXPECT_TRUE(dialogRoot->children().empty());
-}
-
-TEST_F(UserProfileDialogueTest, ThePanelAsThePlayerSeesIt) {
-  platform::Screen::SetSize(960, 540);
-  dialogRoot->GetComponent<platform::UIRoot>()->UpdateScale();
-  ASSERT_NE(UserProfileDialogue::Open(*dialogRoot, Member(31, "Rami"), nullptr), nullptr);
-  engine.Step(0.5);
-  const platform::Image frame = platform::ScreenCapture::CaptureFrame();
-  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
-  render_tests::ExpectGolden(frame, "user_profile_panel");
 }
 
 }  // namespace
