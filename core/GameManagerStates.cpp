@@ -129,13 +129,13 @@ void GameManager::Logout() {
   UserPrefs::LeaderBoardUser.reset();
   UserPrefs::ResetPlayerState();
   UserPrefs::ReLogged = true;
-  Link<NetworkLink>::Call("SignOutGameSocket", "the game socket stays open",
-                          [](NetworkLink& network) { network.SignOutGameSocket(); });
-  Link<NetworkLink>::Call("SignOutServices", "the services websocket and its token stay",
-                          [](NetworkLink& network) { network.SignOutServices(); });
   Link<NetworkLink>::Call("ClearPromoDeals", "the promotion list stays",
                           [](NetworkLink& network) { network.ClearPromoDeals(); });
+  Link<NetworkLink>::Call("SignOutGameSocket", "the game socket stays open",
+                          [](NetworkLink& network) { network.SignOutGameSocket(); });
   HelpDeskLogOut();
+  Link<NetworkLink>::Call("SignOutServices", "the services websocket and its token stay",
+                          [](NetworkLink& network) { network.SignOutServices(); });
   ChangeState(GameState::LOGINSCREEN);
 }
 
