@@ -9,15 +9,16 @@
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "core/links/NetworkLink.h"
+#include "core/links/RankingLink.h"
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
+#include "core/links/SocialLink.h"
 #include "core/protocol/Constants.h"
 #include "core/records/SocialRecords.h"
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
 #include "modes/GameSelectionScreen.h"
 #include "net/links/ShopLink.h"
-#include "net/links/SocialLink.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkManager.h"
 #include "net/rest/WebRequest.h"
@@ -35,6 +36,7 @@
 #include "services/RemoteConfigurationManager.h"
 #include "services/store/IAPStoreFactory.h"
 #include "shop/RewardPopup.h"
+#include "social/ChatChannelManager.h"
 #include "social/ChatManager.h"
 #include "social/FriendsManager.h"
 #include "social/NotificationCenter.h"
@@ -217,6 +219,16 @@ class Screens final : public ScreensLink {
     if (home) home->RotationModeBtnClicked();
     return home != nullptr;
   }
+  bool HomeScreenLevelSelector() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->LevelSelectorClicked();
+    return home != nullptr;
+  }
+  bool HomeScreenPlayWithFriends() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->PlayWithFriendsClicked();
+    return home != nullptr;
+  }
   void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
     if (auto* home = screen.GetComponentInChildren<GameSelectionScreen>(true)) home->DoUpdateMemberData();
   }
@@ -255,6 +267,25 @@ class Social final : public SocialLink {
     FriendsManager* friends = FriendsManager::Instance();
     return friends ? friends->GetFriendsStatus() : nullptr;
   }
+  void VoiceMuteMyself(bool /*mute*/) override {}
+  void VoiceLocalMuteOther(const std::string& /*screenName*/, bool /*mute*/) override {}
+  void VoiceAdjustPlayerVolume(float /*volume*/, const std::string& /*screenName*/) override {}
+  int AddSpeechDetected(
+      std::function<void(const std::string&, const std::string&, bool)> /*handler*/) override {
+    return 0;
+  }
+  void RemoveSpeechDetected(int /*token*/) override {}
+  platform::SceneObject* OpenUserProfile(platform::SceneObject& /*root*/, const MemberBO& /*member*/,
+                                         std::function<void()> /*onClose*/) override {
+    return nullptr;
+  }
+  void RefillUserProfile(platform::SceneObject& /*panel*/, const MemberBO& /*member*/) override {}
+  void ChatLogout() override { ChatChannelManager::Logout(); }
+};
+
+class Ranking final : public RankingLink {
+ public:
+  std::string GetBadgeImageName(int /*tier*/) override { return {}; }
 };
 
 class Shop final : public ShopLink {
@@ -273,6 +304,7 @@ void InstallLinks() {
   Link<DialogsLink>::Install(std::make_unique<Dialogs>());
   Link<ScreensLink>::Install(std::make_unique<Screens>());
   Link<SocialLink>::Install(std::make_unique<Social>());
+  Link<RankingLink>::Install(std::make_unique<Ranking>());
   Link<ShopLink>::Install(std::make_unique<Shop>());
   IAPStoreFactory::Create();
 }

@@ -18,7 +18,7 @@
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
 #include "core/records/RecordJson.h"
-#include "net/links/SocialLink.h"
+#include "core/links/SocialLink.h"
 #include "net/parse/BadgeReading.h"
 #include "net/parse/ParseManager.h"
 #include "net/parse/ReplyReading.h"

@@ -9,7 +9,7 @@
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
 #include "core/records/RecordJson.h"
-#include "net/links/SocialLink.h"
+#include "core/links/SocialLink.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/storage/Prefs.h"

@@ -9,7 +9,7 @@
 #include "core/protocol/Constants.h"
 #include "core/records/RoomRecords.h"
 #include "core/records/ShopRecords.h"
-#include "net/links/SocialLink.h"
+#include "core/links/SocialLink.h"
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Console.h"

@@ -17,12 +17,13 @@
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "core/links/NetworkLink.h"
+#include "core/links/RankingLink.h"
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
+#include "core/links/SocialLink.h"
 #include "core/protocol/Constants.h"
 #include "core/records/SocialRecords.h"
 #include "net/links/ShopLink.h"
-#include "net/links/SocialLink.h"
 
 namespace testing_support {
 
@@ -173,6 +174,8 @@ struct FakeScreens final : ScreensLink {
   std::function<bool()> homeScreenOpenLeague;
   std::function<bool()> homeScreenOpenLeaderboard;
   std::function<bool()> homeScreenRotationMode;
+  std::function<bool()> homeScreenLevelSelector;
+  std::function<bool()> homeScreenPlayWithFriends;
   std::function<void(platform::SceneObject&)> homeScreenUpdateMemberData;
   std::function<bool()> notificationCenterOpen;
   std::function<void()> closeNotificationCenter;
@@ -204,6 +207,10 @@ struct FakeScreens final : ScreensLink {
     return homeScreenOpenLeaderboard && homeScreenOpenLeaderboard();
   }
   bool HomeScreenRotationMode() override { return homeScreenRotationMode && homeScreenRotationMode(); }
+  bool HomeScreenLevelSelector() override { return homeScreenLevelSelector && homeScreenLevelSelector(); }
+  bool HomeScreenPlayWithFriends() override {
+    return homeScreenPlayWithFriends && homeScreenPlayWithFriends();
+  }
   void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
     if (homeScreenUpdateMemberData) homeScreenUpdateMemberData(screen);
   }
@@ -226,6 +233,20 @@ struct FakeSocial final : SocialLink {
   std::function<void(const nlohmann::json&)> chatSocketMessageReceived;
   std::function<void(const nlohmann::json&)> friendsSocketMessageReceived;
   std::function<std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>>()> getFriendsStatus;
+  using SpeechHandler = std::function<void(const std::string&, const std::string&, bool)>;
+  // Recorded calls: the own mute flags, (screen name, mute), (volume, screen name), the opened
+  // profiles' member ids, the refilled ones and the chat sign-outs.
+  std::vector<bool> voiceMuteMyselfCalls;
+  std::vector<std::pair<std::string, bool>> voiceLocalMuteOtherCalls;
+  std::vector<std::pair<float, std::string>> voiceAdjustPlayerVolumeCalls;
+  // The speech handlers added and not removed, by token.
+  std::vector<std::pair<int, SpeechHandler>> speechHandlers;
+  int nextSpeechToken = 1;
+  std::vector<int> openUserProfileCalls;
+  std::vector<int> refillUserProfileCalls;
+  int chatLogoutCalls = 0;
+  std::function<platform::SceneObject*(platform::SceneObject&, const MemberBO&, std::function<void()>)>
+      openUserProfile;
 
   void MemberInfoUpdated(const MemberBO& member) override {
     if (memberInfoUpdated) memberInfoUpdated(member);
@@ -250,6 +271,45 @@ struct FakeSocial final : SocialLink {
   }
   std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() override {
     return getFriendsStatus ? getFriendsStatus() : nullptr;
+  }
+  void VoiceMuteMyself(bool mute) override { voiceMuteMyselfCalls.push_back(mute); }
+  void VoiceLocalMuteOther(const std::string& screenName, bool mute) override {
+    voiceLocalMuteOtherCalls.emplace_back(screenName, mute);
+  }
+  void VoiceAdjustPlayerVolume(float volume, const std::string& screenName) override {
+    voiceAdjustPlayerVolumeCalls.emplace_back(volume, screenName);
+  }
+  int AddSpeechDetected(SpeechHandler handler) override {
+    speechHandlers.emplace_back(nextSpeechToken, std::move(handler));
+    return nextSpeechToken++;
+  }
+  void RemoveSpeechDetected(int token) override {
+    std::erase_if(speechHandlers, [token](const auto& entry) { return entry.first == token; });
+  }
+  // Runs every speech handler added, as the voice service would.
+  void RaiseSpeechDetected(const std::string& userName, const std::string& channel, bool speaking) {
+    const auto handlers = speechHandlers;
+    for (const auto& entry : handlers) entry.second(userName, channel, speaking);
+  }
+  platform::SceneObject* OpenUserProfile(platform::SceneObject& root, const MemberBO& member,
+                                         std::function<void()> onClose) override {
+    openUserProfileCalls.push_back(member.Id);
+    return openUserProfile ? openUserProfile(root, member, std::move(onClose)) : nullptr;
+  }
+  void RefillUserProfile(platform::SceneObject& /*panel*/, const MemberBO& member) override {
+    refillUserProfileCalls.push_back(member.Id);
+  }
+  void ChatLogout() override { ++chatLogoutCalls; }
+};
+
+struct FakeRanking final : RankingLink {
+  using Interface = RankingLink;
+  std::vector<int> getBadgeImageNameCalls;
+  std::function<std::string(int)> getBadgeImageName;
+
+  std::string GetBadgeImageName(int tier) override {
+    getBadgeImageNameCalls.push_back(tier);
+    return getBadgeImageName ? getBadgeImageName(tier) : std::string();
   }
 };
 
