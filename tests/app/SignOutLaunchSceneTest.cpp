@@ -25,6 +25,7 @@
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/ServiceReports.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ std::set<std::string> StoredKeys() {
 TEST(SignOutLaunchScene, ForgetsTheMemberClosesTheGameSocketAndTheServicesSessionAndStartsNextOnTheLogin) {
   platform::ConsoleCapture console;
   TestEngine engine;
+  testing_support::RecordedServices services;
   testing_support::LoopbackHttpServer rest;
   testing_support::LoopbackTcpServer gameServer;
   platform::Resources::SetRoot(KOLVISA_RESOURCES);
@@ -58,11 +60,13 @@ TEST(SignOutLaunchScene, ForgetsTheMemberClosesTheGameSocketAndTheServicesSessio
   GameManager* manager = GameManager::Instance();
   ASSERT_NE(manager, nullptr);
 
-  // A signed-in member with a stored session, a promotion list, a services token and an open
-  // game socket.
+  // A signed-in member on the home screen with a stored session, a promotion list, a services
+  // token and an open game socket.
   UserPrefs::LogInApproved = 1;
   UserPrefs::SetMemberId(42);
   UserPrefs::MemberInfo.Id = 42;
+  manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
+  engine.RunFrames(2);
   for (const std::string& key : kMemberKeys) Prefs::SetString(key, "x");
   Prefs::SetInt("LangType", 0);
   Prefs::SetInt("isDev", 1);
@@ -77,9 +81,7 @@ TEST(SignOutLaunchScene, ForgetsTheMemberClosesTheGameSocketAndTheServicesSessio
   ASSERT_TRUE(gameServer.Accept());
   ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
   engine.RunFrames(1);
-  manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
   const std::set<std::string> before = StoredKeys();
-  const std::size_t reportsBefore = client->PendingConnectionLogs().size();
 
   manager->Logout();
   engine.RunFrames(2);
@@ -95,10 +97,18 @@ TEST(SignOutLaunchScene, ForgetsTheMemberClosesTheGameSocketAndTheServicesSessio
   EXPECT_EQ(UserPrefs::MemberId(), 0);
 
   EXPECT_FALSE(client->isConnected.load());
-  EXPECT_EQ(gameServer.Read(1, std::chrono::seconds(2)), "") << "the server sees the socket closed";
+  // What the client sent before is read first; then the server sees the socket closed.
+  bool closed = false;
+  for (int reads = 0; reads < 20 && !closed; ++reads)
+    closed = gameServer.Read(1, std::chrono::seconds(2)).empty();
+  EXPECT_TRUE(closed);
   EXPECT_TRUE(console.Contains("Connection lost. Reason: Signing out"));
-  ASSERT_EQ(client->PendingConnectionLogs().size(), reportsBefore + 1);
-  EXPECT_EQ(client->PendingConnectionLogs().back()->endConnectionReason, "Signing out");
+  std::vector<std::string> reasons;
+  for (const auto& report : testing_support::PostedReports(*services.logService))
+    reasons.push_back(report.endConnectionReason);
+  for (const auto& report : client->PendingConnectionLogs()) reasons.push_back(report->endConnectionReason);
+  EXPECT_EQ(reasons, std::vector<std::string>{"Signing out"})
+      << "the connection report is closed with the reason";
 
   EXPECT_TRUE(ServicesManager::LoginToken.empty());
   EXPECT_EQ(Prefs::GetString("ServiceToken"), "");

@@ -146,10 +146,10 @@ TEST(GameManagerLists, RemoveScrollerChildDestroysEveryRowAndKeepsTheList) {
   GameManager::RemoveScrollerChild(&list);
   GameManager::RemoveScrollerChild(nullptr);
   engine.RunFrames(1);
-  EXPECT_EQ(list.childCount(), 0);
+  EXPECT_TRUE(list.children().empty());
   EXPECT_FALSE(list.IsMarkedForDestroy());
   SceneObject::Create("Row", &list);
-  EXPECT_EQ(list.childCount(), 1);
+  EXPECT_EQ(list.children().size(), 1u);
   GameManager::Vibrate();
 }
 

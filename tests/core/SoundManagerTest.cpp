@@ -55,7 +55,7 @@ struct Sounds {
              {&sound->UserClick, "UserClick"}}) {
       *field = Clip(std::string("Audio/") + name);
     }
-    sound->NewSounds.assign(SoundManager::kSoundTypeCount, Clip());
+    sound->NewSounds.assign(SoundManager::kSoundTypeCount, SoundManager::Clip());
     sound->NewSounds[0] = Clip("Audio/Sounds/InGameTextMessage");
     sound->NewSounds[26] = Clip("Audio/Sounds/TauntHiFive");
     sound->NewSounds[36] = Clip("Audio/Sounds/Click");
