@@ -199,9 +199,8 @@ TEST(GameManagerTutorialVideo, WithoutAnObjectNothingIsShownAndALineIsLogged) {
   platform::ConsoleCapture console;
   bool asked = false;
   testing_support::Fake<testing_support::FakeDialogs>().playTutorialVideo =
-      [&](SceneObject&, std::string_view, std::string_view, std::function<void()>, std::function<void()>) {
-        asked = true;
-      };
+      [&](SceneObject&, std::string_view, std::string_view, const std::function<void()>&,
+          const std::function<void()>&) { asked = true; };
   GameManager::ShowTutorialVideo(nullptr, "Videos/HowToPlay", nullptr, "");
   GameManager::OnVideoPrepared();
   EXPECT_FALSE(asked);
