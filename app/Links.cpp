@@ -160,6 +160,11 @@ class Dialogs final : public DialogsLink {
     host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
                                                "");
   }
+  void PlayTutorialVideo(platform::SceneObject& host, std::string_view clip, std::string_view prefix,
+                         std::function<void()> onStart, std::function<void()> onComplete) override {
+    host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), false, false,
+                                               2, prefix);
+  }
   void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
     GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
     if (!box) return;

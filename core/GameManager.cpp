@@ -6,16 +6,21 @@
 
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
+#include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "core/links/ScreensLink.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Idn.h"
 #include "platform/text/Regex.h"
 #include "platform/text/Utf8.h"
 #include "platform/widgets/Collider.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Widget.h"
 
 namespace {
 
@@ -197,20 +202,100 @@ void GameManager::EnableColliders(platform::SceneObject* go, bool state) {
   }
 }
 
-std::vector<ProfileButtonType> GameManager::ProfileButton(int /*Id*/, bool /*InGameView*/) {
+std::vector<ProfileButtonType> GameManager::ProfileButton(int Id, bool InGameView) {
+  if (Id == UserPrefs::MemberInfo.Id) return {ProfileButtonType::NONE};
+  const FriendDataContract* friendData = nullptr;
+  if (const auto& friends = UserPrefs::FriendCollection.FriendDataContract) {
+    for (const FriendDataContract& candidate : *friends) {
+      if (candidate.Member.Id == Id) {
+        friendData = &candidate;
+        break;
+      }
+    }
+  }
+  if (!InGameView) return {ProfileButtonType::NONE};
+  if (!friendData) return {ProfileButtonType::ADD_FRIEND};
+  // Without a table there is no game to share and no seat to sit on.
+  const int gameId = UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
+  bool seated = false;
+  if (UserPrefs::CurrentGame) {
+    for (const MemberBO* member : UserPrefs::CurrentGame->CurrentMembersDetail.GetMembersSeatsInfo()) {
+      if (member && member->Id == Id) seated = true;
+    }
+  }
+  if (friendData->GameId != gameId && !seated) {
+    platform::Console::Log(std::string(friendData->InGame ? "True" : "False") + "\t\tingame");
+    return {ProfileButtonType::INVITE_TO_GAME};
+  }
   return {ProfileButtonType::NONE};
 }
 
-void GameManager::setAnchors(platform::SceneObject* /*uiItem*/, platform::SceneObject* /*parent*/,
-                             AnchorSide /*left*/, AnchorSide /*right*/, AnchorSide /*top*/,
-                             AnchorSide /*bottom*/) {}
+namespace {
 
-void GameManager::setAnchorsRightLeft(platform::SceneObject* /*uiItem*/, platform::SceneObject* /*parent*/,
-                                      AnchorSide /*left*/, AnchorSide /*right*/) {}
+platform::Widget* AnchoredWidget(platform::SceneObject* uiItem, std::string_view operation) {
+  platform::Widget* widget = uiItem ? uiItem->GetComponent<platform::Widget>() : nullptr;
+  if (!widget)
+    platform::Console::Warning("[GameManager] " + std::string(operation) + ": no widget to anchor");
+  return widget;
+}
 
-void GameManager::RemoveScrollerChild(platform::SceneObject* /*Parent*/) {}
+platform::Anchor SideOf(platform::SceneObject* parent, GameManager::AnchorSide side) {
+  platform::Anchor anchor;
+  anchor.target = parent;
+  anchor.relative = side.first;
+  anchor.absolute = side.second;
+  return anchor;
+}
 
-void GameManager::ShowTutorialVideo(platform::SceneObject* /*go*/, std::string_view /*clip*/,
-                                    std::function<void()> /*OnComplete*/, std::string_view /*FTUE*/) {}
+}  // namespace
 
-void GameManager::OnVideoPrepared() {}
+void GameManager::setAnchors(platform::SceneObject* uiItem, platform::SceneObject* parent, AnchorSide left,
+                             AnchorSide right, AnchorSide top, AnchorSide bottom) {
+  platform::Widget* widget = AnchoredWidget(uiItem, "setAnchors");
+  if (!widget) return;
+  widget->topAnchor = SideOf(parent, top);
+  widget->rightAnchor = SideOf(parent, right);
+  widget->leftAnchor = SideOf(parent, left);
+  widget->bottomAnchor = SideOf(parent, bottom);
+  widget->UpdateAnchors();
+}
+
+void GameManager::setAnchorsRightLeft(platform::SceneObject* uiItem, platform::SceneObject* parent,
+                                      AnchorSide left, AnchorSide right) {
+  platform::Widget* widget = AnchoredWidget(uiItem, "setAnchorsRightLeft");
+  if (!widget) return;
+  widget->topAnchor = platform::Anchor{};
+  widget->rightAnchor = SideOf(parent, right);
+  widget->leftAnchor = SideOf(parent, left);
+  widget->bottomAnchor = platform::Anchor{};
+  widget->UpdateAnchors();
+}
+
+void GameManager::RemoveScrollerChild(platform::SceneObject* Parent) {
+  if (!Parent) return;
+  // A copy: destroying detaches children while the list is walked.
+  const std::vector<platform::SceneObject*> children = Parent->children();
+  for (platform::SceneObject* child : children) platform::Scene::Destroy(child);
+}
+
+void GameManager::ShowTutorialVideo(platform::SceneObject* go, std::string_view clip,
+                                    std::function<void()> OnComplete, std::string_view FTUE) {
+  if (!go) {
+    platform::Console::Warning("[GameManager] ShowTutorialVideo without an object for " + std::string(clip));
+    return;
+  }
+  if (platform::SceneObject* loading = platform::Resources::Instantiate("GamePlay/Loading", go)) {
+    loading->SetName("Loading");
+    if (auto* panel = loading->GetComponent<platform::Panel>()) panel->SetDepth(2000);
+    LoadingTemp = loading;
+  }
+  Link<DialogsLink>::Call("PlayTutorialVideo", "the video " + std::string(clip), [&](DialogsLink& dialogs) {
+    dialogs.PlayTutorialVideo(
+        *go, clip, FTUE, [] { OnVideoPrepared(); }, std::move(OnComplete));
+  });
+}
+
+void GameManager::OnVideoPrepared() {
+  if (LoadingTemp) platform::Scene::Destroy(LoadingTemp.get());
+  LoadingTemp.Reset();
+}

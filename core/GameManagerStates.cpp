@@ -11,6 +11,7 @@
 #include "core/links/NetworkLink.h"
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
+#include "core/links/SocialLink.h"
 #include "core/records/RoomRecords.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -129,13 +130,15 @@ void GameManager::Logout() {
   UserPrefs::LeaderBoardUser.reset();
   UserPrefs::ResetPlayerState();
   UserPrefs::ReLogged = true;
-  Link<NetworkLink>::Call("SignOutGameSocket", "the game socket stays open",
-                          [](NetworkLink& network) { network.SignOutGameSocket(); });
-  Link<NetworkLink>::Call("SignOutServices", "the services websocket and its token stay",
-                          [](NetworkLink& network) { network.SignOutServices(); });
   Link<NetworkLink>::Call("ClearPromoDeals", "the promotion list stays",
                           [](NetworkLink& network) { network.ClearPromoDeals(); });
+  Link<NetworkLink>::Call("SignOutGameSocket", "the game socket stays open",
+                          [](NetworkLink& network) { network.SignOutGameSocket(); });
   HelpDeskLogOut();
+  Link<SocialLink>::Call("ChatLogout", "the chat channel stays signed in",
+                         [](SocialLink& social) { social.ChatLogout(); });
+  Link<NetworkLink>::Call("SignOutServices", "the services websocket and its token stay",
+                          [](NetworkLink& network) { network.SignOutServices(); });
   ChangeState(GameState::LOGINSCREEN);
 }
 

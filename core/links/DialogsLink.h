@@ -23,6 +23,10 @@ class DialogsLink {
   // prefix; `onStart` when it shows, `onComplete` when it ends.
   virtual void PlayIntroVideo(platform::SceneObject& host, std::string_view clip,
                               std::function<void()> onStart, std::function<void()> onComplete) = 0;
+  // Plays a tutorial clip on `host`: controls shown, no skip by a tap, camera depth 2, `prefix` as
+  // the analytics prefix of its events; `onStart` when it shows, `onComplete` when it ends.
+  virtual void PlayTutorialVideo(platform::SceneObject& host, std::string_view clip, std::string_view prefix,
+                                 std::function<void()> onStart, std::function<void()> onComplete) = 0;
   // Shows a one-button dialog: the localised `titleKey` and `messageKey` and OK, closing on it.
   virtual void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) = 0;
   // Adds the popup layout `layout` (one whose root holds a popup of the picture-and-two-buttons

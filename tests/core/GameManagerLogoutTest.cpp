@@ -94,3 +94,46 @@ TEST(GameManagerLogout, EndsTheServicesSessionAfterTheGameSocket) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameManagerLogout, EndsThePromotionsTheGameSocketTheChatAndTheServicesSessionInTurn) {
+  TestEngine engine;
+  auto& network = testing_support::Fake<testing_support::FakeNetwork>();
+  auto& social = testing_support::Fake<testing_support::FakeSocial>();
+  std::vector<std::string> calls;
+  network.clearPromoDeals = [&] {
+    calls.push_back("promotions");
+    EXPECT_TRUE(UserPrefs::ReLogged);
+    EXPECT_FALSE(UserPrefs::MemberInfo.IsBanned) << "the member's records are fresh first";
+  };
+  network.signOutGameSocket = [&] {
+    calls.push_back("game socket");
+    EXPECT_EQ(social.chatLogoutCalls, 0);
+  };
+  network.signOutServices = [&] {
+    calls.push_back("services");
+    EXPECT_EQ(social.chatLogoutCalls, 1) << "the chat channel signs out before the services";
+  };
+  auto& manager = platform::SceneObject::Create("GameManager").AddComponent<GameManager>();
+  engine.RunFrames(2);
+  GameManager::GameState stateDuringServices = GameManager::GameState::NONE;
+  network.signOutServices = [&, inner = network.signOutServices] {
+    inner();
+    stateDuringServices = manager.GetCurrentGameState();
+  };
+  manager.ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
+  UserPrefs::LogInApproved = 1;
+  UserPrefs::SetMemberId(42);
+  UserPrefs::MemberInfo.IsBanned = true;
+
+  manager.Logout();
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"promotions", "game socket", "services"}));
+  EXPECT_EQ(social.chatLogoutCalls, 1);
+  EXPECT_EQ(stateDuringServices, GameManager::GameState::GAMESELECTIONSCREEN)
+      << "the login screen comes last";
+  EXPECT_EQ(manager.GetCurrentGameState(), GameManager::GameState::LOGINSCREEN);
+}
+
+}  // namespace

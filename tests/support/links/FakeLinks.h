@@ -129,6 +129,9 @@ struct FakeDialogs final : DialogsLink {
   std::function<platform::SceneObject*(std::function<void()>)> showExitDialog;
   std::function<void(platform::SceneObject&, std::string_view, std::function<void()>, std::function<void()>)>
       playIntroVideo;
+  std::function<void(platform::SceneObject&, std::string_view, std::string_view, std::function<void()>,
+                     std::function<void()>)>
+      playTutorialVideo;
   std::function<void(std::string_view, std::string_view)> showInfoDialog;
   std::function<platform::SceneObject*(std::string_view, std::string, PopupButton, PopupButton)>
       openBasePopup;
@@ -140,6 +143,10 @@ struct FakeDialogs final : DialogsLink {
   void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
                       std::function<void()> onComplete) override {
     if (playIntroVideo) playIntroVideo(host, clip, std::move(onStart), std::move(onComplete));
+  }
+  void PlayTutorialVideo(platform::SceneObject& host, std::string_view clip, std::string_view prefix,
+                         std::function<void()> onStart, std::function<void()> onComplete) override {
+    if (playTutorialVideo) playTutorialVideo(host, clip, prefix, std::move(onStart), std::move(onComplete));
   }
   void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
     if (showInfoDialog) showInfoDialog(titleKey, messageKey);
