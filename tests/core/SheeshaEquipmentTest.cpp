@@ -2,7 +2,9 @@
 // loopback game service one item after another, each answer with its own dialog.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@
 #include "core/protocol/Constants.h"
 #include "core/records/MemberRecords.h"
 #include "core/records/ShopRecords.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/net/Http.h"
-#include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
@@ -100,7 +102,7 @@ class SheeshaTakeOff : public ::testing::Test {
   void SetUp() override {
     Constants::SetSERVICE_URL(server.Url("/"));
     Fake<FakeNetwork>().request = [this](Endpoint endpoint, std::string url, std::string body) {
-      journal.lines.push_back("request " + url.substr(server.Url("").size()));
+      journal.lines.push_back("request " + url.substr(server.Url("/").size()));
       return SendToLoopback(endpoint, std::move(url), std::move(body));
     };
     Fake<FakeDialogs>().showMessageDialog = [this](const std::string& title, const std::string& message) {
@@ -114,6 +116,10 @@ class SheeshaTakeOff : public ::testing::Test {
     journal.lines.clear();
     UserPrefs::MemberInfo.Id = 42;
     UserPrefs::LangType = UserPrefs::LangTypeEnum::EN;
+    // The game's own texts, so the dialog shows the name in its sentence.
+    platform::Resources::SetRoot(TestEngine::GameResources());
+    platform::Localization::Reset();
+    ASSERT_TRUE(platform::Localization::SetLanguage("English"));
   }
 
   TestEngine engine;
@@ -147,7 +153,7 @@ TEST_F(SheeshaTakeOff, EachWornItemIsTakenOffInTurnWithItsOwnDialogThenTheMember
   ASSERT_TRUE(engine.RunUntil([&] { return server.Requests().size() >= 4; }, 10));
   engine.RunFrames(10);
 
-  const std::string success = platform::Format(platform::Localization::Get("REMOVE_SHESHA_SUCCESS"), "Gold");
+  const std::string success = "Gold was taken off.";
   const std::string member =
       "members/"
       "42?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False&self=True";
@@ -164,9 +170,12 @@ TEST_F(SheeshaTakeOff, EachWornItemIsTakenOffInTurnWithItsOwnDialogThenTheMember
   EXPECT_EQ(requests[0].method, "PUT");
   EXPECT_EQ(requests[0].body, "") << "the literal body \"PUT\" goes out as none";
   EXPECT_EQ(requests[1].method, "PUT");
-  EXPECT_EQ(requests[2].method, "GET");
-  EXPECT_EQ(requests[2].target, "/" + member);
-  EXPECT_EQ(requests[3].target, "/members/42/closet?forQuorin=true");
+  // The two refreshes run side by side, so they may reach the server in either order.
+  std::multiset<std::string> refreshes;
+  for (std::size_t i = 2; i < requests.size(); ++i)
+    refreshes.insert(requests[i].method + " " + requests[i].target);
+  EXPECT_EQ(refreshes,
+            (std::multiset<std::string>{"GET /" + member, "GET /members/42/closet?forQuorin=true"}));
   EXPECT_EQ(UserPrefs::GameSettings.equipSheeshaID, 0);
   EXPECT_EQ(UserPrefs::GameSettings.previousEquipedSheeshaID, 12);
 }
@@ -174,9 +183,10 @@ TEST_F(SheeshaTakeOff, EachWornItemIsTakenOffInTurnWithItsOwnDialogThenTheMember
 TEST_F(SheeshaTakeOff, ARequestThatReachesNoParserShowsTheErrorAndTheArabicNameIsShownInArabic) {
   server.Reply("PUT", "/members/42/closet/5/wearitem", ScriptedReply{200, "", "text/plain", {}, false});
   UserPrefs::LangType = UserPrefs::LangTypeEnum::AR;
+  ASSERT_TRUE(platform::Localization::SetLanguage("Arabic"));
   UserPrefs::isSuccess = true;
   Fake<FakeNetwork>().request = [this](Endpoint endpoint, std::string url, std::string body) {
-    journal.lines.push_back("request " + url.substr(server.Url("").size()));
+    journal.lines.push_back("request " + url.substr(server.Url("/").size()));
     // Offline: the REST client hands nothing to the parser.
     if (url.find("/6/") != std::string::npos) return Offline();
     return SendToLoopback(endpoint, std::move(url), std::move(body));
@@ -186,7 +196,7 @@ TEST_F(SheeshaTakeOff, ARequestThatReachesNoParserShowsTheErrorAndTheArabicNameI
           true, {Owned(5, 12, true, "Gold", "ذهبية"), Owned(6, 14, true, "Silver", "فضية")}));
   ASSERT_TRUE(engine.RunUntil([&] { return running.done(); }, 10));
 
-  const std::string success = platform::Format(platform::Localization::Get("REMOVE_SHESHA_SUCCESS"), "ذهبية");
+  const std::string success = "تمت إزالة ذهبية.";
   ASSERT_GE(journal.lines.size(), 4U);
   EXPECT_EQ(journal.lines[0], "request members/42/closet/5/wearitem");
   EXPECT_EQ(journal.lines[1], "dialog [] " + success);
