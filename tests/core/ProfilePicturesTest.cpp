@@ -18,6 +18,7 @@
 #include "core/records/MemberRecords.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"

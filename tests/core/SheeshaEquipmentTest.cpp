@@ -121,6 +121,8 @@ class SheeshaTakeOff : public ::testing::Test {
     platform::Localization::Reset();
     ASSERT_TRUE(platform::Localization::SetLanguage("English"));
   }
+  // The loaded tables would outlive the test.
+  void TearDown() override { platform::Localization::Reset(); }
 
   TestEngine engine;
   LoopbackHttpServer server;
