@@ -45,7 +45,9 @@ std::shared_ptr<platform::Image> BlankProfile() {
 // The circle of the picture's largest lower-left square.
 std::shared_ptr<platform::Image> CircleOf(const platform::Image& picture) {
   const int side = std::min(picture.width(), picture.height());
-  const auto half = static_cast<float>(side / 2);
+  // Whole pixels: the halving is an integer one.
+  const int centre = side / 2;
+  const auto half = static_cast<float>(centre);
   return GameManager::CircularTextureCrop(side, side, half, half, half, picture);
 }
 

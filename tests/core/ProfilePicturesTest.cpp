@@ -192,7 +192,7 @@ TEST_F(ProfilePictures, RefusedDownloadsShowTheBlankPictureAndAreFetchedAgain) {
       {"missing blob", "<?xml version=\"1.0\"?><Error><Code>BlobNotFound</Code></Error>", "application/xml",
        404, false},
       {"missing blob answered 200", "BlobNotFound", "text/plain", 200, false},
-      {"gif", "GIF89a\x01\x00\x01\x00", "image/gif", 200, false},
+      {"gif", "GIF89a\x01\x02\x03\x04", "image/gif", 200, false},
       {"server error", png, "image/png", 500, false},
       {"no picture", "not a picture", "image/png", 200, false},
       {"png holding gif bytes", PngHoldingGifBytes(), "image/png", 200, true},
