@@ -171,6 +171,11 @@ class Dialogs final : public DialogsLink {
     box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
                       {GenericDialogueBox::ButtonType::OK});
   }
+  void ShowMessageDialog(std::string title, std::string message) override {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return;
+    box->DialogueShow(title, message, {GenericDialogueBox::ButtonType::OK});
+  }
   platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
                                        PopupButton btn2) override {
     BasePopup* popup = BasePopup::Open(layout, std::move(url), btn1, btn2);

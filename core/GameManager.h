@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,14 @@
 #include "platform/engine/TypeName.h"
 #include "platform/text/Format.h"
 #include "platform/vendor/HelpDesk.h"
+
+namespace platform {
+class HttpRequest;
+class Image;
+class Texture;
+}  // namespace platform
+struct ClosetItemsBO;
+struct MemberBO;
 
 class GameManager : public SingletonBase<GameManager> {
  public:
@@ -220,6 +229,31 @@ class GameManager : public SingletonBase<GameManager> {
                                 std::function<void()> OnComplete, std::string_view FTUE);
   // The video shows: the overlay goes.
   static void OnVideoPrepared();
+
+  // ---- Profile pictures ----
+  // Runs on the caller's component; `member` (may be null) must outlive the routine.
+  static platform::Routine DownloadProfilePic(std::string url, platform::Ref<platform::Texture> gObject,
+                                              bool saveToDisk, MemberBO* member);
+  // True, with the circular picture, for a finished download that holds a usable picture; false,
+  // with "blankprofile" (null when that resource is missing), for an error, a missing blob or a GIF.
+  static bool ValidateDownloadedTexture(const platform::HttpRequest& request,
+                                        std::shared_ptr<platform::Image>& texture);
+  static void SetTextureAfterDownload(platform::Texture* gObject, MemberBO* member,
+                                      std::shared_ptr<platform::Image> texture);
+  // The w by h block from the source's lower-left corner, rows counted from the bottom, with
+  // everything outside the circle of radius r around (cx, cy) transparent.
+  static std::shared_ptr<platform::Image> CircularTextureCrop(int h, int w, float r, float cx, float cy,
+                                                              const platform::Image& source);
+  // Deletes and writes the member's saved picture (PNG); the failure's log line, or nothing.
+  static std::optional<std::string> SaveProfilePicture(std::int32_t memberId, const platform::Image* picture);
+  // The gallery picker's answer: starts the upload on the live game manager.
+  static void ImagePicked(const std::string& path);
+  static platform::Routine LoadPic(std::string Data);
+
+  // ---- Sheesha ----
+  static void EquipShesha();
+  static void UnEquipSheesha(bool tellServer);
+  static platform::Routine ProcessSheeshaQuipment(bool equip, std::vector<ClosetItemsBO> items);
 
   static bool IsValidEmail(std::string_view strIn);
   static bool isValidUserName(std::string_view stri);

@@ -75,7 +75,8 @@ class UserPrefs {
   // Set by sign-out; the next home screen clears it and reloads its data.
   static inline bool ReLogged = false;
   FRESH_PER_TEST(ReLogged);
-  // A newly picked own photo is loaded and cropped, not yet uploaded.
+  // Set once a newly picked own photo is loaded and cropped (its upload may still be on its way);
+  // the avatar showing the own member sets itself up again with it and clears the flag.
   static inline bool UpdateProfile = false;
   FRESH_PER_TEST(UpdateProfile);
   // Screen name of the member addressed by the last friend request or coin transfer.

@@ -29,6 +29,8 @@ class DialogsLink {
                                  std::function<void()> onStart, std::function<void()> onComplete) = 0;
   // Shows a one-button dialog: the localised `titleKey` and `messageKey` and OK, closing on it.
   virtual void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) = 0;
+  // The same dialog with texts already localised and formatted (an empty title shows none).
+  virtual void ShowMessageDialog(std::string title, std::string message) = 0;
   // Adds the popup layout `layout` (one whose root holds a popup of the picture-and-two-buttons
   // kind) under the UI root tagged "DialogueUI" and starts it on the picture at `url`; gives its
   // scene object, or null with a log line when there is no root or the layout holds no popup.

@@ -3,7 +3,6 @@
 // banner of its own.
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +18,6 @@
 #include "net/parse/ReplyReading.h"
 #include "platform/engine/Console.h"
 #include "platform/image/Image.h"
-#include "platform/storage/Files.h"
-#include "platform/storage/Paths.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Localization.h"
 
@@ -77,28 +74,6 @@ std::optional<std::int32_t> NewMemberId(std::string_view text) {
 std::optional<StatusAnswer> ReadStatusAnswer(const std::string& response) {
   if (platform::TrimAsciiSpace(response).empty()) return std::nullopt;
   return RecordJson::Read<std::optional<StatusAnswer>>(response);
-}
-
-void SaveProfilePicture() {
-  const std::string name = std::to_string(UserPrefs::MemberInfo.Id);
-  const std::optional<std::filesystem::path> file = platform::Paths::DataFile(name);
-  const std::string shown = file ? file->string() : name;
-  const auto fail = [&](std::string_view message, std::string_view inner = {}) {
-    std::string line =
-        "Error when trying to save profile picture: " + shown + " errmsg:" + std::string(message);
-    if (!inner.empty()) line += "   inner: " + std::string(inner);
-    platform::Console::Error(line);
-  };
-  if (!file) return fail("the member id names no file");
-  if (platform::Files::Exists(*file) && !platform::Files::Delete(*file)) {
-    return fail("the old picture could not be deleted");
-  }
-  const std::shared_ptr<platform::Image>& picture = UserPrefs::MemberInfo.profileTexture;
-  if (!picture) return fail("there is no picture to save");
-  std::string error;
-  const std::optional<std::string> png = picture->EncodePng(&error);
-  if (!png) return fail("the picture could not be encoded as PNG", error);
-  if (!platform::Files::Write(*file, *png)) fail("the picture could not be written");
 }
 
 }  // namespace
@@ -214,7 +189,9 @@ void ParseManager::PhotoUploadResponse(const std::string& response) {
   UserPrefs::TopHoverNotification.push_back(platform::Localization::Get("TXT_IMAGE_UPLOAD_SUCCESS"));
   UserPrefs::MemberInfo.MemberImage = answer->Data.value_or(std::string());
   // The server has the picture: a local copy that cannot be written is only logged.
-  SaveProfilePicture();
+  if (const std::optional<std::string> failure = GameManager::SaveProfilePicture(
+          UserPrefs::MemberInfo.Id, UserPrefs::MemberInfo.profileTexture.get()))
+    platform::Console::Error(*failure);
 }
 
 void ParseManager::FacebookVerify(const std::string& response) {

@@ -133,6 +133,7 @@ struct FakeDialogs final : DialogsLink {
                      std::function<void()>)>
       playTutorialVideo;
   std::function<void(std::string_view, std::string_view)> showInfoDialog;
+  std::function<void(const std::string&, const std::string&)> showMessageDialog;
   std::function<platform::SceneObject*(std::string_view, std::string, PopupButton, PopupButton)>
       openBasePopup;
   std::function<void(platform::SceneObject&, int, int)> changeHowToPlayButtonType;
@@ -150,6 +151,9 @@ struct FakeDialogs final : DialogsLink {
   }
   void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
     if (showInfoDialog) showInfoDialog(titleKey, messageKey);
+  }
+  void ShowMessageDialog(std::string title, std::string message) override {
+    if (showMessageDialog) showMessageDialog(title, message);
   }
   platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
                                        PopupButton btn2) override {
