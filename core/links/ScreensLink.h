@@ -43,6 +43,9 @@ class ScreensLink {
   virtual bool HomeScreenOpenLeague() = 0;
   virtual bool HomeScreenOpenLeaderboard() = 0;
   virtual bool HomeScreenRotationMode() = 0;
+  // GameSelectionScreen::LevelSelectorClicked and PlayWithFriendsClicked.
+  virtual bool HomeScreenLevelSelector() = 0;
+  virtual bool HomeScreenPlayWithFriends() = 0;
   // GameSelectionScreen::DoUpdateMemberData on the home screen found in or below `screen`.
   virtual void HomeScreenUpdateMemberData(platform::SceneObject& screen) = 0;
   // NotificationCenter::Instance is set; destroys it; NotificationCenter::hideNotificaiton(item),

@@ -11,7 +11,7 @@
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
-#include "net/links/SocialLink.h"
+#include "core/links/SocialLink.h"
 #include "net/rest/NetworkManager.h"
 #include "net/rest/ParseHelper.h"
 #include "net/rest/WebRequest.h"

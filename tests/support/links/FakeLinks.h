@@ -17,12 +17,13 @@
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "core/links/NetworkLink.h"
+#include "core/links/RankingLink.h"
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
+#include "core/links/SocialLink.h"
 #include "core/protocol/Constants.h"
 #include "core/records/SocialRecords.h"
 #include "net/links/ShopLink.h"
-#include "net/links/SocialLink.h"
 
 namespace testing_support {
 
@@ -166,6 +167,8 @@ struct FakeScreens final : ScreensLink {
   std::function<bool()> homeScreenOpenLeague;
   std::function<bool()> homeScreenOpenLeaderboard;
   std::function<bool()> homeScreenRotationMode;
+  std::function<bool()> homeScreenLevelSelector;
+  std::function<bool()> homeScreenPlayWithFriends;
   std::function<void(platform::SceneObject&)> homeScreenUpdateMemberData;
   std::function<bool()> notificationCenterOpen;
   std::function<void()> closeNotificationCenter;
@@ -197,6 +200,10 @@ struct FakeScreens final : ScreensLink {
     return homeScreenOpenLeaderboard && homeScreenOpenLeaderboard();
   }
   bool HomeScreenRotationMode() override { return homeScreenRotationMode && homeScreenRotationMode(); }
+  bool HomeScreenLevelSelector() override { return homeScreenLevelSelector && homeScreenLevelSelector(); }
+  bool HomeScreenPlayWithFriends() override {
+    return homeScreenPlayWithFriends && homeScreenPlayWithFriends();
+  }
   void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
     if (homeScreenUpdateMemberData) homeScreenUpdateMemberData(screen);
   }
@@ -219,6 +226,15 @@ struct FakeSocial final : SocialLink {
   std::function<void(const nlohmann::json&)> chatSocketMessageReceived;
   std::function<void(const nlohmann::json&)> friendsSocketMessageReceived;
   std::function<std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>>()> getFriendsStatus;
+  std::function<void(bool)> voiceMuteMyself;
+  std::function<void(const std::string&, bool)> voiceLocalMuteOther;
+  std::function<void(float, const std::string&)> voiceAdjustPlayerVolume;
+  std::function<int(std::function<void(const std::string&, const std::string&, bool)>)> addSpeechDetected;
+  std::function<void(int)> removeSpeechDetected;
+  std::function<platform::SceneObject*(platform::SceneObject&, const MemberBO&, std::function<void()>)>
+      openUserProfile;
+  std::function<void(platform::SceneObject&, const MemberBO&)> refillUserProfile;
+  std::function<void()> chatLogout;
 
   void MemberInfoUpdated(const MemberBO& member) override {
     if (memberInfoUpdated) memberInfoUpdated(member);
@@ -243,6 +259,40 @@ struct FakeSocial final : SocialLink {
   }
   std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() override {
     return getFriendsStatus ? getFriendsStatus() : nullptr;
+  }
+  void VoiceMuteMyself(bool mute) override {
+    if (voiceMuteMyself) voiceMuteMyself(mute);
+  }
+  void VoiceLocalMuteOther(const std::string& screenName, bool mute) override {
+    if (voiceLocalMuteOther) voiceLocalMuteOther(screenName, mute);
+  }
+  void VoiceAdjustPlayerVolume(float volume, const std::string& screenName) override {
+    if (voiceAdjustPlayerVolume) voiceAdjustPlayerVolume(volume, screenName);
+  }
+  int AddSpeechDetected(std::function<void(const std::string&, const std::string&, bool)> handler) override {
+    return addSpeechDetected ? addSpeechDetected(std::move(handler)) : 0;
+  }
+  void RemoveSpeechDetected(int token) override {
+    if (removeSpeechDetected) removeSpeechDetected(token);
+  }
+  platform::SceneObject* OpenUserProfile(platform::SceneObject& root, const MemberBO& member,
+                                         std::function<void()> onClose) override {
+    return openUserProfile ? openUserProfile(root, member, std::move(onClose)) : nullptr;
+  }
+  void RefillUserProfile(platform::SceneObject& panel, const MemberBO& member) override {
+    if (refillUserProfile) refillUserProfile(panel, member);
+  }
+  void ChatLogout() override {
+    if (chatLogout) chatLogout();
+  }
+};
+
+struct FakeRanking final : RankingLink {
+  using Interface = RankingLink;
+  std::function<std::string(int)> getBadgeImageName;
+
+  std::string GetBadgeImageName(int tier) override {
+    return getBadgeImageName ? getBadgeImageName(tier) : std::string();
   }
 };
 

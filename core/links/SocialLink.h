@@ -2,12 +2,18 @@
 // built above them: the notification hub, the notification poll and the chat and friends clients.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+namespace platform {
+class SceneObject;
+}
 
 struct FriendCollectionBO;
 struct FullFriendStatus;
@@ -38,4 +44,18 @@ class SocialLink {
   // FriendsManager::GetFriendsStatus: the friends' live states, already started; empty when there
   // is no friends client to ask.
   virtual std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() = 0;
+  virtual void VoiceMuteMyself(bool mute) = 0;
+  virtual void VoiceLocalMuteOther(const std::string& screenName, bool mute) = 0;
+  virtual void VoiceAdjustPlayerVolume(float volume, const std::string& screenName) = 0;
+  // VoiceChatManager::OnSpeechDetectedEvent; returns a token for RemoveSpeechDetected.
+  virtual int AddSpeechDetected(
+      std::function<void(const std::string& userName, const std::string& channel, bool speaking)>
+          handler) = 0;
+  virtual void RemoveSpeechDetected(int token) = 0;
+  // UserProfileDialogue: adds "MenusPrefab/NewPlayerProfilePanel" under `root`, names it
+  // "PlayerProfile", SetProfileData(member), and calls onClose when it closes. Null without one.
+  virtual platform::SceneObject* OpenUserProfile(platform::SceneObject& root, const MemberBO& member,
+                                                 std::function<void()> onClose) = 0;
+  virtual void RefillUserProfile(platform::SceneObject& panel, const MemberBO& member) = 0;
+  virtual void ChatLogout() = 0;  // ChatChannelManager::Logout
 };
