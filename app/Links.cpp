@@ -27,7 +27,7 @@ include<functional>
 #include "net/socket/CommParseManager.h"
 #include "net/socket/ConnectionHealthStatistics.h"
 #include "net/socket/ReconnectionManager.h"
-    include "platform/engine/Console.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
