@@ -1,6 +1,6 @@
 #include "app/Links.h"
 
-include<functional>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,258 +49,254 @@ include<functional>
 #include "ui/dialogs/HowToPlayPopup.h"
 #include "ui/dialogs/VideoPlayer.h"
 
-    namespace app {
+namespace app {
 
-  namespace {
+namespace {
 
-  class Services final : public ServicesLink {
-   public:
-    void DesignEvent(std::string_view name) override { GAManager::DesignEvent(name); }
-    void ErrorEvent(platform::ErrorSeverity severity, std::string_view message) override {
-      GAManager::ErrorEvent(severity, message);
-    }
-    platform::Component* AppEventsHost() override { return AppEventsManager::Instance(); }
-    std::string ConvertRoomTypeToRoomName(std::string_view roomType) override {
-      return AppEventsManager::ConvertRoomTypeToRoomName(roomType);
-    }
-    void SendLogin(std::string_view accountType, std::string_view memberId) override {
-      if (AppEventsManager* events = AppEventsManager::Instance()) events->SendLogin(accountType, memberId);
-    }
-    void SendAppOpen() override {
-      if (AppEventsManager* events = AppEventsManager::Instance()) events->SendAppOpen();
-    }
-    bool RemoteConfigInitialized() override { return RemoteConfigurationManager::isInitialized; }
-    void CheckConsentPopup() override {
-      if (RemoteConfigurationManager::GDPR_POPUP_CONFIG)
-        RemoteConfigurationManager::GDPR_POPUP_CONFIG->CheckIfCanShowDialog();
-    }
-    std::string BulkLog(std::string_view text) override { return LogglyLogging::BulkLog(text); }
-    platform::Routine BulkLogCoroutine(std::string text) override {
-      return LogglyLogging::BulkLogCoroutine(std::move(text));
-    }
-    std::string AzureLogLink() override { return LogglyLogging::AzureLogLink; }
-    std::string SendText(std::string_view text) override {
-      std::string address;
-      LogglyLogging::SendText(text, address);
-      return address;
-    }
-    std::string SendImage(std::vector<std::uint8_t> png) override {
-      std::string address;
-      LogglyLogging::SendImage(std::move(png), address);
-      return address;
-    }
-  };
-
-  class Network final : public NetworkLink {
-   public:
-    platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
-      return NetworkManager::Send(endpoint, std::move(url), std::move(body));
-    }
-    void ParseResponse(const std::string& reply, ParserType kind) override {
-      ParseManager::ParseResponse(reply, kind);
-    }
-    platform::EventToken AddMemberUpdated(std::function<void(const MemberBO&)> handler) override {
-      return ParseManager::OnMemberUpdated.Add(std::move(handler));
-    }
-    void RemoveMemberUpdated(platform::EventToken token) override {
-      ParseManager::OnMemberUpdated.Remove(token);
-    }
-    void SignOutGameSocket() override {
-      // Sign-out's own disconnect must start no reconnection.
-      if (auto* reconnection = platform::Scene::FindObjectOfType<ReconnectionManager>())
-        reconnection->StopListeningDisconnect();
-      ClientManager* client = ClientManager::instance.load();
-      if (!client) return;
-      client->EndConnection("Signing out");
-      if (CommParseManager* parser = client->commParseManager.get()) parser->ClearBuffer();
-    }
-    std::string PingData() override {
-      const ConnectionHealthStatistics* statistics = ConnectionHealthStatistics::Instance();
-      return statistics ? statistics->GetPingDataAsString() : std::string();
-    }
-    void SignOutServices() override {
-      ServicesManager* services = ServicesManager::Instance();
-      if (!services) return;
-      // The socket's shut-down empties the token in memory; storing it then empties "ServiceToken".
-      services->ShutdownSocket(true);
-      services->ClearToken();
-    }
-    void ClearPromoDeals() override { ParseManager::ClearPromoDeals(); }
-    bool HasPromoDeal(std::string_view storePackageId) override {
-      return ParseManager::PROMO_DATA && ParseManager::PROMO_DATA->Find(storePackageId) != nullptr;
-    }
-    void ShowPromoDeals() override {
-      ParseManager::ResetPromoRegistry();
-      ParseManager::CheckNextPromo();
-    }
-  };
-
-  class Dialogs final : public DialogsLink {
-   public:
-    platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
-      GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
-      if (!box) return nullptr;
-      // The dialog's own root takes the name; its parent is the shared "DialogueUI" root, which
-      // every later look-up by name still needs.
-      box->object().SetName("DialogueBox");
-      box->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get("EXIT_GAME"),
-                        {GenericDialogueBox::ButtonType::OK, GenericDialogueBox::ButtonType::CANCEL});
-      box->OKClickEvent.Add([onOk = std::move(onOk)](GenericDialogueBox&) {
-        if (onOk) onOk();
-      });
-      return &box->object();
-    }
-    void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
-                        std::function<void()> onComplete) override {
-      host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true,
-                                                 5, "");
-    }
-    void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
-      GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
-      if (!box) return;
-      box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
-                        {GenericDialogueBox::ButtonType::OK});
-    }
-    platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
-                                         PopupButton btn2) override {
-      BasePopup* popup = BasePopup::Open(layout, std::move(url), btn1, btn2);
-      return popup ? &popup->object() : nullptr;
-    }
-    void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
-      if (auto* howToPlay = popup.GetComponent<HowToPlayPopup>())
-        howToPlay->ChangeButtonType(btn1Type, btn2Type);
-    }
-  };
-
-  // The home screen the openers act on: the one on the object tagged "GameSelectionScreen".
-  GameSelectionScreen* TaggedHomeScreen() {
-    platform::SceneObject* tagged = platform::Scene::FindWithTag("GameSelectionScreen");
-    return tagged ? tagged->GetComponent<GameSelectionScreen>() : nullptr;
+class Services final : public ServicesLink {
+ public:
+  void DesignEvent(std::string_view name) override { GAManager::DesignEvent(name); }
+  void ErrorEvent(platform::ErrorSeverity severity, std::string_view message) override {
+    GAManager::ErrorEvent(severity, message);
   }
-
-  class Screens final : public ScreensLink {
-   public:
-    bool VoiceChatEnabled() override { return FriendlyScreen::VOICE_CHAT_ENABLED; }
-    platform::Routine TutorialStart() override { return TutorialManager::XStart(); }
-    void LoginScreenStartAnimation() override {
-      if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();
-    }
-    void SetHomeScreenConnect(bool connect) override {
-      GameSelectionScreen::shouldHandleConnection = connect;
-    }
-    void UpdateArenaScreen() override {
-      if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());
-    }
-    platform::SceneObject* InGameSettingsScreenGo() override {
-      return InGameSettingsScreen::InstanceGo.get();
-    }
-    platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }
-    platform::Button* PromoDealButton() override {
-      return GameSelectionScreen::INSTANCE ? GameSelectionScreen::INSTANCE->PromoDealBtn.get() : nullptr;
-    }
-    bool HomeScreenOpenShop(std::string_view shopName) override {
-      GameSelectionScreen* home = TaggedHomeScreen();
-      if (home) home->OpenShopScreen(shopName);
-      return home != nullptr;
-    }
-    bool HomeScreenOpenLeague() override {
-      GameSelectionScreen* home = TaggedHomeScreen();
-      if (home) home->OpenLeagueScreen();
-      return home != nullptr;
-    }
-    bool HomeScreenOpenLeaderboard() override {
-      GameSelectionScreen* home = TaggedHomeScreen();
-      if (home) home->OpenLeaderboardScreen();
-      return home != nullptr;
-    }
-    bool HomeScreenRotationMode() override {
-      GameSelectionScreen* home = TaggedHomeScreen();
-      if (home) home->RotationModeBtnClicked();
-      return home != nullptr;
-    }
-    // The home screen's room carousel and friendly-room openers come with the home screen's own
-    // work; until then the call is named on the console.
-    bool HomeScreenLevelSelector() override {
-      platform::Console::Warning("[Links] HomeScreenLevelSelector not built yet");
-      return false;
-    }
-    bool HomeScreenPlayWithFriends() override {
-      platform::Console::Warning("[Links] HomeScreenPlayWithFriends not built yet");
-      return false;
-    }
-    void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
-      if (auto* home = screen.GetComponentInChildren<GameSelectionScreen>(true)) home->DoUpdateMemberData();
-    }
-    bool NotificationCenterOpen() override { return NotificationCenter::Instance != nullptr; }
-    void CloseNotificationCenter() override {
-      if (NotificationCenter::Instance) platform::Destroy(&NotificationCenter::Instance->object());
-    }
-    void HideNotification(const Items& item) override { NotificationCenter::hideNotificaiton(item); }
-  };
-
-  class Social final : public SocialLink {
-   public:
-    void MemberInfoUpdated(const MemberBO& member) override {
-      if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoUpdated(member);
-    }
-    void MemberInfoByIdReceived(const std::optional<MemberBO>& member) override {
-      if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoByIdReceived(member);
-    }
-    void FriendsListUpdated(const FriendCollectionBO& friends) override {
-      if (auto* hub = NotificationEventManager::Instance()) hub->FriendsListUpdated(friends);
-    }
-    void NotificationListUpdated(const GeneralNotificationsBO& notifications) override {
-      if (auto* hub = NotificationEventManager::Instance()) hub->NotificationListUpdated(notifications);
-    }
-    void SyncNotifications() override {
-      if (NotificationManager* notifications = NotificationManager::Instance())
-        notifications->SyncNotifications();
-    }
-    void ChatSocketMessageReceived(const nlohmann::json& message) override {
-      if (ChatManager* chat = ChatManager::Instance()) chat->SocketMessageReceived(message);
-    }
-    void FriendsSocketMessageReceived(const nlohmann::json& message) override {
-      if (FriendsManager* friends = FriendsManager::Instance()) friends->SocketMessageReceived(message);
-    }
-    std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() override {
-      FriendsManager* friends = FriendsManager::Instance();
-      return friends ? friends->GetFriendsStatus() : nullptr;
-    }
-    // No voice service and no profile dialog yet: the calls do nothing.
-    void VoiceMuteMyself(bool /*mute*/) override {}
-    void VoiceLocalMuteOther(const std::string& /*screenName*/, bool /*mute*/) override {}
-    void VoiceAdjustPlayerVolume(float /*volume*/, const std::string& /*screenName*/) override {}
-    int AddSpeechDetected(
-        std::function<void(const std::string&, const std::string&, bool)> /*handler*/) override {
-      return 0;
-    }
-    void RemoveSpeechDetected(int /*token*/) override {}
-    platform::SceneObject* OpenUserProfile(platform::SceneObject& /*root*/, const MemberBO& /*member*/,
-                                           std::function<void()> /*onClose*/) override {
-      return nullptr;
-    }
-    void RefillUserProfile(platform::SceneObject& /*panel*/, const MemberBO& /*member*/) override {}
-    void ChatLogout() override {}
-  };
-
-  class Shop final : public ShopLink {
-   public:
-    void CreateRewardPopup(RewardBO::RewardType type, int amount, int productId, bool levelUpWindow,
-                           const GameDataBO* unlockedRoom, bool mayDouble) override {
-      RewardPopup::CreatePopup(type, amount, productId, levelUpWindow, unlockedRoom, mayDouble);
-    }
-  };
-
-  }  // namespace
-
-  void InstallLinks() {
-    Link<ServicesLink>::Install(std::make_unique<Services>());
-    Link<NetworkLink>::Install(std::make_unique<Network>());
-    Link<DialogsLink>::Install(std::make_unique<Dialogs>());
-    Link<ScreensLink>::Install(std::make_unique<Screens>());
-    Link<SocialLink>::Install(std::make_unique<Social>());
-    Link<ShopLink>::Install(std::make_unique<Shop>());
-    IAPStoreFactory::Create();
+  platform::Component* AppEventsHost() override { return AppEventsManager::Instance(); }
+  std::string ConvertRoomTypeToRoomName(std::string_view roomType) override {
+    return AppEventsManager::ConvertRoomTypeToRoomName(roomType);
   }
+  void SendLogin(std::string_view accountType, std::string_view memberId) override {
+    if (AppEventsManager* events = AppEventsManager::Instance()) events->SendLogin(accountType, memberId);
+  }
+  void SendAppOpen() override {
+    if (AppEventsManager* events = AppEventsManager::Instance()) events->SendAppOpen();
+  }
+  bool RemoteConfigInitialized() override { return RemoteConfigurationManager::isInitialized; }
+  void CheckConsentPopup() override {
+    if (RemoteConfigurationManager::GDPR_POPUP_CONFIG)
+      RemoteConfigurationManager::GDPR_POPUP_CONFIG->CheckIfCanShowDialog();
+  }
+  std::string BulkLog(std::string_view text) override { return LogglyLogging::BulkLog(text); }
+  platform::Routine BulkLogCoroutine(std::string text) override {
+    return LogglyLogging::BulkLogCoroutine(std::move(text));
+  }
+  std::string AzureLogLink() override { return LogglyLogging::AzureLogLink; }
+  std::string SendText(std::string_view text) override {
+    std::string address;
+    LogglyLogging::SendText(text, address);
+    return address;
+  }
+  std::string SendImage(std::vector<std::uint8_t> png) override {
+    std::string address;
+    LogglyLogging::SendImage(std::move(png), address);
+    return address;
+  }
+};
+
+class Network final : public NetworkLink {
+ public:
+  platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
+    return NetworkManager::Send(endpoint, std::move(url), std::move(body));
+  }
+  void ParseResponse(const std::string& reply, ParserType kind) override {
+    ParseManager::ParseResponse(reply, kind);
+  }
+  platform::EventToken AddMemberUpdated(std::function<void(const MemberBO&)> handler) override {
+    return ParseManager::OnMemberUpdated.Add(std::move(handler));
+  }
+  void RemoveMemberUpdated(platform::EventToken token) override {
+    ParseManager::OnMemberUpdated.Remove(token);
+  }
+  void SignOutGameSocket() override {
+    // Sign-out's own disconnect must start no reconnection.
+    if (auto* reconnection = platform::Scene::FindObjectOfType<ReconnectionManager>())
+      reconnection->StopListeningDisconnect();
+    ClientManager* client = ClientManager::instance.load();
+    if (!client) return;
+    client->EndConnection("Signing out");
+    if (CommParseManager* parser = client->commParseManager.get()) parser->ClearBuffer();
+  }
+  std::string PingData() override {
+    const ConnectionHealthStatistics* statistics = ConnectionHealthStatistics::Instance();
+    return statistics ? statistics->GetPingDataAsString() : std::string();
+  }
+  void SignOutServices() override {
+    ServicesManager* services = ServicesManager::Instance();
+    if (!services) return;
+    // The socket's shut-down empties the token in memory; storing it then empties "ServiceToken".
+    services->ShutdownSocket(true);
+    services->ClearToken();
+  }
+  void ClearPromoDeals() override { ParseManager::ClearPromoDeals(); }
+  bool HasPromoDeal(std::string_view storePackageId) override {
+    return ParseManager::PROMO_DATA && ParseManager::PROMO_DATA->Find(storePackageId) != nullptr;
+  }
+  void ShowPromoDeals() override {
+    ParseManager::ResetPromoRegistry();
+    ParseManager::CheckNextPromo();
+  }
+};
+
+class Dialogs final : public DialogsLink {
+ public:
+  platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return nullptr;
+    // The dialog's own root takes the name; its parent is the shared "DialogueUI" root, which
+    // every later look-up by name still needs.
+    box->object().SetName("DialogueBox");
+    box->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get("EXIT_GAME"),
+                      {GenericDialogueBox::ButtonType::OK, GenericDialogueBox::ButtonType::CANCEL});
+    box->OKClickEvent.Add([onOk = std::move(onOk)](GenericDialogueBox&) {
+      if (onOk) onOk();
+    });
+    return &box->object();
+  }
+  void PlayIntroVideo(platform::SceneObject& host, std::string_view clip, std::function<void()> onStart,
+                      std::function<void()> onComplete) override {
+    host.AddComponent<VideoPlayer>().PlayVideo(clip, std::move(onStart), std::move(onComplete), true, true, 5,
+                                               "");
+  }
+  void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return;
+    box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
+                      {GenericDialogueBox::ButtonType::OK});
+  }
+  platform::SceneObject* OpenBasePopup(std::string_view layout, std::string url, PopupButton btn1,
+                                       PopupButton btn2) override {
+    BasePopup* popup = BasePopup::Open(layout, std::move(url), btn1, btn2);
+    return popup ? &popup->object() : nullptr;
+  }
+  void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
+    if (auto* howToPlay = popup.GetComponent<HowToPlayPopup>())
+      howToPlay->ChangeButtonType(btn1Type, btn2Type);
+  }
+};
+
+// The home screen the openers act on: the one on the object tagged "GameSelectionScreen".
+GameSelectionScreen* TaggedHomeScreen() {
+  platform::SceneObject* tagged = platform::Scene::FindWithTag("GameSelectionScreen");
+  return tagged ? tagged->GetComponent<GameSelectionScreen>() : nullptr;
+}
+
+class Screens final : public ScreensLink {
+ public:
+  bool VoiceChatEnabled() override { return FriendlyScreen::VOICE_CHAT_ENABLED; }
+  platform::Routine TutorialStart() override { return TutorialManager::XStart(); }
+  void LoginScreenStartAnimation() override {
+    if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();
+  }
+  void SetHomeScreenConnect(bool connect) override { GameSelectionScreen::shouldHandleConnection = connect; }
+  void UpdateArenaScreen() override {
+    if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());
+  }
+  platform::SceneObject* InGameSettingsScreenGo() override { return InGameSettingsScreen::InstanceGo.get(); }
+  platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }
+  platform::Button* PromoDealButton() override {
+    return GameSelectionScreen::INSTANCE ? GameSelectionScreen::INSTANCE->PromoDealBtn.get() : nullptr;
+  }
+  bool HomeScreenOpenShop(std::string_view shopName) override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenShopScreen(shopName);
+    return home != nullptr;
+  }
+  bool HomeScreenOpenLeague() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenLeagueScreen();
+    return home != nullptr;
+  }
+  bool HomeScreenOpenLeaderboard() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->OpenLeaderboardScreen();
+    return home != nullptr;
+  }
+  bool HomeScreenRotationMode() override {
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->RotationModeBtnClicked();
+    return home != nullptr;
+  }
+  // The home screen's room carousel and friendly-room openers come with the home screen's own
+  // work; until then the call is named on the console.
+  bool HomeScreenLevelSelector() override {
+    platform::Console::Warning("[Links] HomeScreenLevelSelector not built yet");
+    return false;
+  }
+  bool HomeScreenPlayWithFriends() override {
+    platform::Console::Warning("[Links] HomeScreenPlayWithFriends not built yet");
+    return false;
+  }
+  void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
+    if (auto* home = screen.GetComponentInChildren<GameSelectionScreen>(true)) home->DoUpdateMemberData();
+  }
+  bool NotificationCenterOpen() override { return NotificationCenter::Instance != nullptr; }
+  void CloseNotificationCenter() override {
+    if (NotificationCenter::Instance) platform::Destroy(&NotificationCenter::Instance->object());
+  }
+  void HideNotification(const Items& item) override { NotificationCenter::hideNotificaiton(item); }
+};
+
+class Social final : public SocialLink {
+ public:
+  void MemberInfoUpdated(const MemberBO& member) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoUpdated(member);
+  }
+  void MemberInfoByIdReceived(const std::optional<MemberBO>& member) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->MemberInfoByIdReceived(member);
+  }
+  void FriendsListUpdated(const FriendCollectionBO& friends) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->FriendsListUpdated(friends);
+  }
+  void NotificationListUpdated(const GeneralNotificationsBO& notifications) override {
+    if (auto* hub = NotificationEventManager::Instance()) hub->NotificationListUpdated(notifications);
+  }
+  void SyncNotifications() override {
+    if (NotificationManager* notifications = NotificationManager::Instance())
+      notifications->SyncNotifications();
+  }
+  void ChatSocketMessageReceived(const nlohmann::json& message) override {
+    if (ChatManager* chat = ChatManager::Instance()) chat->SocketMessageReceived(message);
+  }
+  void FriendsSocketMessageReceived(const nlohmann::json& message) override {
+    if (FriendsManager* friends = FriendsManager::Instance()) friends->SocketMessageReceived(message);
+  }
+  std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() override {
+    FriendsManager* friends = FriendsManager::Instance();
+    return friends ? friends->GetFriendsStatus() : nullptr;
+  }
+  // No voice service and no profile dialog yet: the calls do nothing.
+  void VoiceMuteMyself(bool /*mute*/) override {}
+  void VoiceLocalMuteOther(const std::string& /*screenName*/, bool /*mute*/) override {}
+  void VoiceAdjustPlayerVolume(float /*volume*/, const std::string& /*screenName*/) override {}
+  int AddSpeechDetected(
+      std::function<void(const std::string&, const std::string&, bool)> /*handler*/) override {
+    return 0;
+  }
+  void RemoveSpeechDetected(int /*token*/) override {}
+  platform::SceneObject* OpenUserProfile(platform::SceneObject& /*root*/, const MemberBO& /*member*/,
+                                         std::function<void()> /*onClose*/) override {
+    return nullptr;
+  }
+  void RefillUserProfile(platform::SceneObject& /*panel*/, const MemberBO& /*member*/) override {}
+  void ChatLogout() override {}
+};
+
+class Shop final : public ShopLink {
+ public:
+  void CreateRewardPopup(RewardBO::RewardType type, int amount, int productId, bool levelUpWindow,
+                         const GameDataBO* unlockedRoom, bool mayDouble) override {
+    RewardPopup::CreatePopup(type, amount, productId, levelUpWindow, unlockedRoom, mayDouble);
+  }
+};
+
+}  // namespace
+
+void InstallLinks() {
+  Link<ServicesLink>::Install(std::make_unique<Services>());
+  Link<NetworkLink>::Install(std::make_unique<Network>());
+  Link<DialogsLink>::Install(std::make_unique<Dialogs>());
+  Link<ScreensLink>::Install(std::make_unique<Screens>());
+  Link<SocialLink>::Install(std::make_unique<Social>());
+  Link<ShopLink>::Install(std::make_unique<Shop>());
+  IAPStoreFactory::Create();
+}
 
 }  // namespace app
