@@ -250,17 +250,23 @@ void PlayerProfile::UpdatePhoto() {
                                  "profile:" + std::to_string(UserPrefs::MemberInfo.Id));
     return;
   }
-  std::string url = !_member->FBImageURL.empty() ? _member->FBImageURL : _member->MemberImage;
+  std::string url = PhotoUrl(*_member);
   if (url.empty()) return;
+  if (!playerPhotoTexture->image()) SetDefaultProfileImage();
+  if (_downloadPicture.valid() && !_downloadPicture.done()) StopRoutine(_downloadPicture);
+  _downloadPicture =
+      StartRoutine(GameManager::DownloadProfilePic(std::move(url), playerPhotoTexture, true, &*_member));
+}
+
+std::string PlayerProfile::PhotoUrl(const MemberBO& member) {
+  std::string url = !member.FBImageURL.empty() ? member.FBImageURL : member.MemberImage;
+  if (url.empty()) return url;
   if (url.find("https") == std::string::npos) ReplaceAll(url, "http", "https");
   if (url.find("facebook") != std::string::npos)
     ReplaceAll(url, "?width=$0&height=$1", "?width=215&height=215");
   else
     ReplaceAll(url, "?width=$0&height=$1&gender=$2", "?width=profile&height=profile&gender=");
-  if (!playerPhotoTexture->image()) SetDefaultProfileImage();
-  if (_downloadPicture.valid() && !_downloadPicture.done()) StopRoutine(_downloadPicture);
-  _downloadPicture =
-      StartRoutine(GameManager::DownloadProfilePic(std::move(url), playerPhotoTexture, true, &*_member));
+  return url;
 }
 
 void PlayerProfile::SetDefaultProfileImage() {

@@ -109,6 +109,8 @@ class PlayerProfile : public KolvisaBehaviour {
   void UpdateName();
   void UpdateLevel();
   void UpdatePhoto();
+  // The address the member's picture is downloaded from; empty when it has none.
+  static std::string PhotoUrl(const MemberBO& member);
   void UpdateBorder();
   void UpdateLocalBadge();
   void UpdateBadge(int tier);
