@@ -1,6 +1,5 @@
 #include "app/Links.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "core/links/NetworkLink.h"
+#include "core/links/RankingLink.h"
 #include "core/links/ScreensLink.h"
 #include "core/links/ServicesLink.h"
 #include "core/links/SocialLink.h"
@@ -27,7 +27,6 @@
 #include "net/socket/CommParseManager.h"
 #include "net/socket/ConnectionHealthStatistics.h"
 #include "net/socket/ReconnectionManager.h"
-#include "platform/engine/Console.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
@@ -37,6 +36,7 @@
 #include "services/RemoteConfigurationManager.h"
 #include "services/store/IAPStoreFactory.h"
 #include "shop/RewardPopup.h"
+#include "social/ChatChannelManager.h"
 #include "social/ChatManager.h"
 #include "social/FriendsManager.h"
 #include "social/NotificationCenter.h"
@@ -214,15 +214,15 @@ class Screens final : public ScreensLink {
     if (home) home->RotationModeBtnClicked();
     return home != nullptr;
   }
-  // The home screen's room carousel and friendly-room openers come with the home screen's own
-  // work; until then the call is named on the console.
   bool HomeScreenLevelSelector() override {
-    platform::Console::Warning("[Links] HomeScreenLevelSelector not built yet");
-    return false;
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->LevelSelectorClicked();
+    return home != nullptr;
   }
   bool HomeScreenPlayWithFriends() override {
-    platform::Console::Warning("[Links] HomeScreenPlayWithFriends not built yet");
-    return false;
+    GameSelectionScreen* home = TaggedHomeScreen();
+    if (home) home->PlayWithFriendsClicked();
+    return home != nullptr;
   }
   void HomeScreenUpdateMemberData(platform::SceneObject& screen) override {
     if (auto* home = screen.GetComponentInChildren<GameSelectionScreen>(true)) home->DoUpdateMemberData();
@@ -262,7 +262,6 @@ class Social final : public SocialLink {
     FriendsManager* friends = FriendsManager::Instance();
     return friends ? friends->GetFriendsStatus() : nullptr;
   }
-  // No voice service and no profile dialog yet: the calls do nothing.
   void VoiceMuteMyself(bool /*mute*/) override {}
   void VoiceLocalMuteOther(const std::string& /*screenName*/, bool /*mute*/) override {}
   void VoiceAdjustPlayerVolume(float /*volume*/, const std::string& /*screenName*/) override {}
@@ -276,7 +275,12 @@ class Social final : public SocialLink {
     return nullptr;
   }
   void RefillUserProfile(platform::SceneObject& /*panel*/, const MemberBO& /*member*/) override {}
-  void ChatLogout() override {}
+  void ChatLogout() override { ChatChannelManager::Logout(); }
+};
+
+class Ranking final : public RankingLink {
+ public:
+  std::string GetBadgeImageName(int /*tier*/) override { return {}; }
 };
 
 class Shop final : public ShopLink {
@@ -295,6 +299,7 @@ void InstallLinks() {
   Link<DialogsLink>::Install(std::make_unique<Dialogs>());
   Link<ScreensLink>::Install(std::make_unique<Screens>());
   Link<SocialLink>::Install(std::make_unique<Social>());
+  Link<RankingLink>::Install(std::make_unique<Ranking>());
   Link<ShopLink>::Install(std::make_unique<Shop>());
   IAPStoreFactory::Create();
 }

@@ -181,6 +181,10 @@ void GameSelectionScreen::RotationModeBtnClicked() {
   if (!OpenScreen(kArenaLayout, &object(), "ArenaScreen")) GameManager::EnableColliders(&object(), true);
 }
 
+void GameSelectionScreen::LevelSelectorClicked() {}
+
+void GameSelectionScreen::PlayWithFriendsClicked() {}
+
 void GameSelectionScreen::DoUpdateMemberData() {}
 
 void GameSelectionScreen::Update() {

@@ -45,6 +45,9 @@ class GameSelectionScreen : public platform::Component {
   // Once the levels are known: the arena for the current rotating event, or an "INFO" dialog
   // saying there are no events or no current one.
   void RotationModeBtnClicked();
+  // The level selector and the friends' game over the home screen.
+  void LevelSelectorClicked();
+  void PlayWithFriendsClicked();
   // The member record's refresh whenever the home screen becomes touchable again. A stand-in:
   // the member record is kept fresh by the member replies, so it asks for nothing yet.
   void DoUpdateMemberData();

@@ -1,4 +1,4 @@
-// What the core and the interface ask of the leagues and rankings built above them.
+// What the widgets and the core ask of the ranking built above them: the league badges.
 #pragma once
 
 #include <string>
@@ -9,6 +9,6 @@ class RankingLink {
   static constexpr std::string_view kName = "RankingLink";
   virtual ~RankingLink() = default;
 
-  // TieredRanking::GetBadgeImageName: the badge sprite's base name of a tier.
+  // TieredRanking::GetBadgeImageName: the badge sprite of a league tier.
   virtual std::string GetBadgeImageName(int tier) = 0;
 };

@@ -1,5 +1,6 @@
-// What the reply parser, the periodic requests and the services websocket ask of the social layer
-// built above them: the notification hub, the notification poll and the chat and friends clients.
+// What the reply parser, the periodic requests, the services websocket, the widgets and the core
+// ask of the social layer built above them: the notification hub, the notification poll, the chat
+// and friends clients, voice chat and the member profile panel.
 #pragma once
 
 #include <functional>
@@ -11,16 +12,16 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace platform {
-class SceneObject;
-}
-
 struct FriendCollectionBO;
 struct FullFriendStatus;
 struct GeneralNotificationsBO;
 struct MemberBO;
 template <typename T>
 class WebRequest;
+
+namespace platform {
+class SceneObject;
+}  // namespace platform
 
 class SocialLink {
  public:
@@ -44,6 +45,7 @@ class SocialLink {
   // FriendsManager::GetFriendsStatus: the friends' live states, already started; empty when there
   // is no friends client to ask.
   virtual std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() = 0;
+  // VoiceChatManager: the own microphone, another player's voice heard here, and their volume.
   virtual void VoiceMuteMyself(bool mute) = 0;
   virtual void VoiceLocalMuteOther(const std::string& screenName, bool mute) = 0;
   virtual void VoiceAdjustPlayerVolume(float volume, const std::string& screenName) = 0;

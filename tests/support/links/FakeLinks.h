@@ -226,15 +226,20 @@ struct FakeSocial final : SocialLink {
   std::function<void(const nlohmann::json&)> chatSocketMessageReceived;
   std::function<void(const nlohmann::json&)> friendsSocketMessageReceived;
   std::function<std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>>()> getFriendsStatus;
-  std::function<void(bool)> voiceMuteMyself;
-  std::function<void(const std::string&, bool)> voiceLocalMuteOther;
-  std::function<void(float, const std::string&)> voiceAdjustPlayerVolume;
-  std::function<int(std::function<void(const std::string&, const std::string&, bool)>)> addSpeechDetected;
-  std::function<void(int)> removeSpeechDetected;
+  using SpeechHandler = std::function<void(const std::string&, const std::string&, bool)>;
+  // Recorded calls: the own mute flags, (screen name, mute), (volume, screen name), the opened
+  // profiles' member ids, the refilled ones and the chat sign-outs.
+  std::vector<bool> voiceMuteMyselfCalls;
+  std::vector<std::pair<std::string, bool>> voiceLocalMuteOtherCalls;
+  std::vector<std::pair<float, std::string>> voiceAdjustPlayerVolumeCalls;
+  // The speech handlers added and not removed, by token.
+  std::vector<std::pair<int, SpeechHandler>> speechHandlers;
+  int nextSpeechToken = 1;
+  std::vector<int> openUserProfileCalls;
+  std::vector<int> refillUserProfileCalls;
+  int chatLogoutCalls = 0;
   std::function<platform::SceneObject*(platform::SceneObject&, const MemberBO&, std::function<void()>)>
       openUserProfile;
-  std::function<void(platform::SceneObject&, const MemberBO&)> refillUserProfile;
-  std::function<void()> chatLogout;
 
   void MemberInfoUpdated(const MemberBO& member) override {
     if (memberInfoUpdated) memberInfoUpdated(member);
@@ -260,38 +265,43 @@ struct FakeSocial final : SocialLink {
   std::shared_ptr<WebRequest<std::vector<FullFriendStatus>>> GetFriendsStatus() override {
     return getFriendsStatus ? getFriendsStatus() : nullptr;
   }
-  void VoiceMuteMyself(bool mute) override {
-    if (voiceMuteMyself) voiceMuteMyself(mute);
-  }
+  void VoiceMuteMyself(bool mute) override { voiceMuteMyselfCalls.push_back(mute); }
   void VoiceLocalMuteOther(const std::string& screenName, bool mute) override {
-    if (voiceLocalMuteOther) voiceLocalMuteOther(screenName, mute);
+    voiceLocalMuteOtherCalls.emplace_back(screenName, mute);
   }
   void VoiceAdjustPlayerVolume(float volume, const std::string& screenName) override {
-    if (voiceAdjustPlayerVolume) voiceAdjustPlayerVolume(volume, screenName);
+    voiceAdjustPlayerVolumeCalls.emplace_back(volume, screenName);
   }
-  int AddSpeechDetected(std::function<void(const std::string&, const std::string&, bool)> handler) override {
-    return addSpeechDetected ? addSpeechDetected(std::move(handler)) : 0;
+  int AddSpeechDetected(SpeechHandler handler) override {
+    speechHandlers.emplace_back(nextSpeechToken, std::move(handler));
+    return nextSpeechToken++;
   }
   void RemoveSpeechDetected(int token) override {
-    if (removeSpeechDetected) removeSpeechDetected(token);
+    std::erase_if(speechHandlers, [token](const auto& entry) { return entry.first == token; });
+  }
+  // Runs every speech handler added, as the voice service would.
+  void RaiseSpeechDetected(const std::string& userName, const std::string& channel, bool speaking) {
+    const auto handlers = speechHandlers;
+    for (const auto& entry : handlers) entry.second(userName, channel, speaking);
   }
   platform::SceneObject* OpenUserProfile(platform::SceneObject& root, const MemberBO& member,
                                          std::function<void()> onClose) override {
+    openUserProfileCalls.push_back(member.Id);
     return openUserProfile ? openUserProfile(root, member, std::move(onClose)) : nullptr;
   }
-  void RefillUserProfile(platform::SceneObject& panel, const MemberBO& member) override {
-    if (refillUserProfile) refillUserProfile(panel, member);
+  void RefillUserProfile(platform::SceneObject& /*panel*/, const MemberBO& member) override {
+    refillUserProfileCalls.push_back(member.Id);
   }
-  void ChatLogout() override {
-    if (chatLogout) chatLogout();
-  }
+  void ChatLogout() override { ++chatLogoutCalls; }
 };
 
 struct FakeRanking final : RankingLink {
   using Interface = RankingLink;
+  std::vector<int> getBadgeImageNameCalls;
   std::function<std::string(int)> getBadgeImageName;
 
   std::string GetBadgeImageName(int tier) override {
+    getBadgeImageNameCalls.push_back(tier);
     return getBadgeImageName ? getBadgeImageName(tier) : std::string();
   }
 };
