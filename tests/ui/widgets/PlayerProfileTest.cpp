@@ -12,16 +12,24 @@
 
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
+#include "core/records/RecordJson.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/net/Http.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Texture.h"
+#include "platform/widgets/UIRoot.h"
+#include "tests/platform/render/Golden.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
@@ -243,24 +251,33 @@ TEST_F(PlayerProfileTest, TheEmptySeatSearchesAndTheMarkerAndEntryCostShow) {
   EXPECT_TRUE(Shown(p->glowBorder));
 }
 
+// The REST client's part for these tests: the GET to the loopback server, and the full record it
+// answers handed to the member-updated subscriber as the reply parser does.
+platform::Routine LoopbackGet(std::string url, const std::function<void(const MemberBO&)>* updated) {
+  platform::HttpRequest request = platform::Http::Get(std::move(url));
+  co_await request;
+  if (request.ok() && *updated) (*updated)(RecordJson::Read<MemberBO>(request.body()));
+}
+
 TEST_F(PlayerProfileTest, TheProfilePopupOpensAfterTheMemberRecordAndATimeOutAllowsTapsAgain) {
+  testing_support::LoopbackHttpServer server;
+  ASSERT_TRUE(server.listening());
+  Constants::SetSERVICE_URL(server.Url("/"));
+  server.Reply("GET", "/members/77",
+               {200, R"({"Id":77,"ScreenName":"Other, full","Level":30})", "application/json"});
   PlayerProfile* p = Make();
   ASSERT_NE(p, nullptr);
   PlayerProfile::Setup(p, Member(77, "Other"), nullptr, false);
-  std::vector<std::string> urls;
   std::function<void(const MemberBO&)> updated;
-  bool reply = false;
   auto& network = Fake<testing_support::FakeNetwork>();
   network.addMemberUpdated = [&](std::function<void(const MemberBO&)> h) {
     updated = std::move(h);
     return platform::EventToken{1};
   };
-  network.request = [&](Endpoint e, std::string url, std::string) -> platform::Routine {
+  network.removeMemberUpdated = [&](platform::EventToken) { updated = nullptr; };
+  network.request = [&](Endpoint e, std::string url, std::string) {
     EXPECT_EQ(e.kind, ParserType::MEMBER_FULL_INFO);
-    urls.push_back(url);
-    return [](bool* answered) -> platform::Routine {
-      co_await platform::Until([answered] { return *answered; });
-    }(&reply);
+    return LoopbackGet(std::move(url), &updated);
   };
   int opened = 0;
   std::function<void()> close;
@@ -272,40 +289,42 @@ TEST_F(PlayerProfileTest, TheProfilePopupOpensAfterTheMemberRecordAndATimeOutAll
     return &SceneObject::Create("PlayerProfile", &r);
   };
   p->OpenProfileBtn();
-  p->OpenProfileBtn();  // a second tap while loading
-  engine.RunFrames(2);
-  ASSERT_EQ(urls.size(), 1u);
-  EXPECT_NE(urls[0].find("members/77?IncludeWardrobe=False&IncludeRank=True&InfoLevel=Private&"
-                         "fullAchievementsHistory=True&self=False"),
-            std::string::npos)
-      << urls[0];
   EXPECT_NE(p->loader(), nullptr);
-  MemberBO full = Member(77, "Other, full");
-  ASSERT_TRUE(updated);
-  updated(full);
-  reply = true;
-  engine.RunFrames(3);
+  p->OpenProfileBtn();  // a second tap while loading
+  ASSERT_TRUE(engine.RunUntil([&] { return opened > 0; }, 4));
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(
+      requests[0].target,
+      "/members/77?IncludeWardrobe=False&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=True&"
+      "self=False");
+  engine.RunFrames(1);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(p->nameLabel->Text(), "Other, full");
+  EXPECT_EQ(p->levelLabel->Text(), "30");
   EXPECT_EQ(p->loader(), nullptr);
-  EXPECT_FALSE(p->canOpenProfile());
   ASSERT_TRUE(close);
   close();
   EXPECT_TRUE(p->canOpenProfile());
 
   // Silence, with the game paused: the unscaled 5 s still end the wait.
-  reply = false;
+  server.Reply("GET", "/members/77", {200, "{}", "application/json", {}, true});
   platform::Time::SetTimeScale(0);
   p->OpenProfileBtn();
   engine.Step(4.8);
   EXPECT_EQ(root->GetComponentInChildren<GenericDialogueBox>(), nullptr);
+  EXPECT_FALSE(p->canOpenProfile());
   engine.Step(0.4);
   auto* box = root->GetComponentInChildren<GenericDialogueBox>();
   ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Title ? box->Title->Text() : "", "Error");
   EXPECT_EQ(box->Message ? box->Message->Text() : "", "Please try again later.");
   EXPECT_TRUE(p->canOpenProfile());
   EXPECT_EQ(p->loader(), nullptr);
   EXPECT_EQ(opened, 1);
+  p->OpenProfileBtn();
+  EXPECT_NE(p->loader(), nullptr) << "a tap after the time-out loads again";
+  server.Release();
   platform::Time::SetTimeScale(1);
 }
 
@@ -320,6 +339,168 @@ TEST_F(PlayerProfileTest, TheJoinBalloonHidesItself120SecondsAfterTheLastShow) {
   EXPECT_TRUE(Shown(p->joinGamePopup));
   engine.Step(21);
   EXPECT_FALSE(Shown(p->joinGamePopup));
+}
+
+}  // namespace
+
+namespace {
+
+using platform::SceneObject;
+using testing_support::Fake;
+
+struct PlayerProfileVoiceTest : PlayerProfileTest {
+  std::function<void(const std::string&, const std::string&, bool)> speech;
+  std::vector<std::string> calls;
+
+  void SetUp() override {
+    PlayerProfileTest::SetUp();
+    UserPrefs::MemberInfo.Id = 5;
+    UserPrefs::MemberInfo.ScreenName = "Me";
+    Fake<testing_support::FakeScreens>().voiceChatEnabled = [] { return true; };
+    auto& social = Fake<testing_support::FakeSocial>();
+    social.addSpeechDetected = [this](std::function<void(const std::string&, const std::string&, bool)> h) {
+      speech = std::move(h);
+      return 9;
+    };
+    social.voiceMuteMyself = [this](bool mute) {
+      calls.push_back(std::string("self ") + (mute ? "mute" : "unmute"));
+    };
+    social.voiceLocalMuteOther = [this](const std::string& name, bool mute) {
+      calls.push_back(name + (mute ? " mute" : " unmute"));
+    };
+    social.voiceAdjustPlayerVolume = [this](float v, const std::string& name) {
+      calls.push_back(name + " volume " + std::to_string(static_cast<int>(v * 100)));
+    };
+  }
+
+  PlayerProfile* Seat(int id, const std::string& name) {
+    PlayerProfile* p = Make();
+    if (!p) return nullptr;
+    p->haveMic = true;
+    PlayerProfile::Setup(p, Member(id, name), nullptr, true);
+    engine.Step(1.1);  // the microphone poll
+    return p;
+  }
+};
+
+TEST_F(PlayerProfileVoiceTest, TheVolumePopupStaysThreeSecondsAfterTheLastChangeAndAnOutsideTapFadesIt) {
+  PlayerProfile* p = Seat(7, "Rami");
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(Shown(p->MicBtn));
+  ASSERT_TRUE(speech) << "the speaking indicator subscribes once the mic shows";
+  p->OnMicClicked();
+  EXPECT_TRUE(p->volumePopupUp());
+  EXPECT_EQ(p->VolumeManager->parent(), root) << "the popup goes under the dialog root";
+  engine.Step(2);
+  p->OnVolumeSlider(0.75f);
+  EXPECT_FLOAT_EQ(PlayerProfile::VOLUME_STATUS().at("Rami"), 0.75f);
+  engine.Step(2.8);
+  EXPECT_TRUE(p->volumePopupUp());
+  engine.Step(0.3);
+  EXPECT_FALSE(p->volumePopupUp());
+  EXPECT_EQ(p->MicBtn->parent(), &p->object()) << "the mic button comes back under the avatar";
+
+  p->OnMicClicked();
+  ASSERT_TRUE(p->volumePopupUp());
+  p->OnClickedOutside();
+  engine.RunFrames(1);
+  EXPECT_FALSE(p->volumePopupUp());
+
+  // With the slider up, a tap on another player's mic mutes them and fades the slider.
+  p->OnMicClicked();
+  p->OnMicClicked();
+  engine.RunFrames(1);
+  EXPECT_FALSE(p->volumePopupUp());
+  EXPECT_TRUE(PlayerProfile::MUTE_STATUS().at("Rami"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Rami volume 75", "Rami mute"}));
+}
+
+TEST_F(PlayerProfileVoiceTest, TheOwnMicTogglesTheOwnMuteAndNeverShowsTheSlider) {
+  PlayerProfile* p = Seat(5, "Me");
+  ASSERT_NE(p, nullptr);
+  p->OnMicClicked();
+  EXPECT_FALSE(p->volumePopupUp());
+  p->OnMicClicked();
+  engine.RunFrames(1);
+  EXPECT_FALSE(p->volumePopupUp());
+  EXPECT_EQ(calls, (std::vector<std::string>{"self mute", "self unmute"}));
+  EXPECT_FALSE(PlayerProfile::MUTE_STATUS().at("Me"));
+}
+
+TEST_F(PlayerProfileVoiceTest, SpeakingRaisesTheLevelAndSilenceLowersItForTheShownNameOnly) {
+  PlayerProfile* p = Seat(7, "Rami");
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(speech);
+  auto* clip = p->MicBtn->GetComponentInChildren<platform::Panel>(true);
+  ASSERT_NE(clip, nullptr);
+  speech("Someone", "room", true);
+  engine.Step(1.1);
+  EXPECT_FLOAT_EQ(clip->clipOffset().y, -120);
+  speech("Rami", "room", true);
+  engine.Step(1.1);
+  EXPECT_FLOAT_EQ(clip->clipOffset().y, -40);
+  speech("Rami", "room", false);
+  engine.Step(0.6);
+  EXPECT_FLOAT_EQ(clip->clipOffset().y, -120);
+}
+
+// Four seats as a table shows them: the computer player, an empty seat, a red-team player on a
+// win streak holding the trump with the turn timer running, and an online friend.
+TEST(PlayerProfilePicture, FourAvatarsInARowReadLikeTheTable) {
+  TestEngine engine;
+  platform::Screen::SetSize(960, 540);
+  platform::Resources::SetRoot(TestEngine::GameResources());
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
+  Fake<testing_support::FakeRanking>().getBadgeImageName = [](int tier) {
+    return "RankBadge" + std::to_string(tier == 0 ? 1 : (tier + 1) / 2);
+  };
+  SceneObject& root = SceneObject::Create("DialogueUI");
+  root.SetTag("DialogueUI");
+  root.AddComponent<platform::UIRoot>().UpdateScale();
+  root.AddComponent<platform::Panel>();
+  auto* backdrop = &SceneObject::Create("Felt", &root).AddComponent<platform::Sprite>();
+  backdrop->SetAtlas("UI");
+  backdrop->SetSpriteName("Felt");
+  backdrop->SetType(platform::SpriteType::Tiled);
+  backdrop->SetDimensions(1920, 1080);
+  std::vector<PlayerProfile*> seats;
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* avatar = platform::Resources::Instantiate("MenusPrefab/PlayerProfile", &root);
+    ASSERT_NE(avatar, nullptr);
+    avatar->transform().SetLocalPosition({-660.0f + 440.0f * static_cast<float>(i), 0, 0});
+    seats.push_back(avatar->GetComponent<PlayerProfile>());
+  }
+  engine.RunFrames(1);
+  MemberBO bot;
+  bot.Id = PlayerProfile::kKivraId;
+  bot.ScreenName = "Kivra";
+  PlayerProfile::Setup(seats[0], bot, nullptr, false);
+  seats[1]->SetTeam(PlayerProfile::Team::Blue);
+  seats[1]->SetFindingPlayerState();
+  MemberBO red;
+  red.Id = 21;
+  red.ScreenName = "Rami";
+  red.Level = 42;
+  red.Tier = 7;
+  red.ConsecutiveWins = 3;
+  red.CountryCode = "JO";
+  red.TopRankAchievement = TopRankAchievement{};
+  red.TopRankAchievement->LocalAchievement->Position = 2;
+  seats[2]->SetTeam(PlayerProfile::Team::Red);
+  PlayerProfile::Setup(seats[2], red, nullptr, true);
+  seats[2]->SetKolvisa("h");
+  seats[2]->SetTimer(0.65f);
+  MemberBO pal;
+  pal.Id = 33;
+  pal.ScreenName = "Lina";
+  pal.Level = 12;
+  pal.Tier = 2;
+  PlayerProfile::Setup(seats[3], pal, nullptr, false);
+  seats[3]->ShowOnlineOffLineName(false);
+  seats[3]->SetOnlineState(0);
+  engine.RunFrames(2);
+  render_tests::ExpectGolden(platform::ScreenCapture::CaptureFrame(), "player_avatars");
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
 
 }  // namespace
