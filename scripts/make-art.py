@@ -412,15 +412,24 @@ def flag(canvas, ox, oy, w, h, bands, vertical=False):
 
 
 def fire(canvas, ox, oy, w, h):
+    """Three tongues of flame, widest at the base, hot yellow inside a red edge."""
     for y in range(h):
         for x in range(w):
             u = (x + 0.5) / w * 2 - 1
-            v = (y + 0.5) / h
-            width = (1 - v) ** 0.5 * 0.9 * (0.75 + 0.25 * math.sin(v * 9 + u * 3))
-            if abs(u) < width * v * 1.6 + 0.02:
-                heat = 1 - abs(u) / max(width, 0.01)
-                rgb = mix((230, 60, 20), (255, 220, 90), max(0.0, min(1.0, heat * v)))
-                canvas.blend(ox + x, oy + y, rgb, min(1.0, v * 1.5))
+            v = (y + 0.5) / h  # 0 at the top, 1 at the base
+            best = 0.0
+            for cx, top, spread in ((-0.45, 0.35, 0.5), (0.45, 0.3, 0.5), (0.0, 0.0, 0.75)):
+                if v < top:
+                    continue
+                t = (v - top) / (1 - top)
+                half = spread * math.sin(min(t, 1.0) * math.pi * 0.62) ** 0.9
+                if half <= 0:
+                    continue
+                inside = 1 - abs(u - cx) / half
+                best = max(best, inside)
+            if best > 0:
+                rgb = mix((214, 50, 24), (255, 226, 110), min(1.0, best * 1.6))
+                canvas.blend(ox + x, oy + y, rgb, min(1.0, best * 6))
 
 
 def avatar_art(out):
@@ -438,8 +447,8 @@ def avatar_art(out):
         ring(canvas, x, y, 80, rgb, 5)
     x, y = place("TimerRing", 336, 0, 80, 80)
     ring(canvas, x, y, 80, (120, 230, 90), 7)
-    x, y = place("Fire", 420, 0, 64, 84)
-    fire(canvas, x, y, 64, 84)
+    x, y = place("Fire", 420, 0, 84, 84)
+    fire(canvas, x, y, 84, 84)
     # Tier badges, the recent-top-tier badges and the local-ranking badges.
     tiers = [(205, 127, 50), (192, 192, 200), GOLD, (90, 200, 220), (160, 90, 220), (230, 70, 70)]
     for i, rgb in enumerate(tiers):

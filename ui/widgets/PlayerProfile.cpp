@@ -39,6 +39,7 @@
 #include "platform/widgets/Texture.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/tween/Tween.h"
+#include "platform/widgets/tween/TweenComponents.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 namespace {
@@ -350,8 +351,11 @@ void PlayerProfile::SetTimer(float fraction) {
 
 void PlayerProfile::SetKolvisa(const std::string& suit) {
   if (!kolvisaSprite) return;
+  // The marker's border is the marker's frame: the two show and hide together.
+  platform::SceneObject* frame = kolvisaBorderSprite ? &kolvisaBorderSprite->object() : nullptr;
   if (suit.empty()) {
     kolvisaSprite->object().SetActive(false);
+    SetActive(frame, false);
     return;
   }
   kolvisaSprite->SetSpriteName(suit);
@@ -359,6 +363,7 @@ void PlayerProfile::SetKolvisa(const std::string& suit) {
   const bool red = suit == "d" || suit == "h";
   kolvisaSprite->SetColor(red ? platform::Color{1, 0, 0, 1} : platform::Color{0, 0, 0, 1});
   kolvisaSprite->object().SetActive(true);
+  SetActive(frame, true);
 }
 
 void PlayerProfile::SetSearching(bool searching) {

@@ -30,6 +30,7 @@ class ParticleSystem;
 class SceneObject;
 class Sprite;
 class Texture;
+class TweenAlpha;
 class Widget;
 }  // namespace platform
 
@@ -74,7 +75,7 @@ class PlayerProfile : public KolvisaBehaviour {
   platform::Ref<platform::Label> nameLabel;
   platform::Ref<platform::SceneObject> nameBG;
   // The pulse of the "searching" text: an alpha tween component on the name.
-  platform::Ref<platform::Component> nameTween;
+  platform::Ref<platform::TweenAlpha> nameTween;
   platform::Color offlineFriendNameColor = Rgb(93, 93, 93);
   platform::Color onlineFriendNameColor = Rgb(66, 219, 40);
   platform::Color creatingGameFriendNameColor = Rgb(225, 227, 0);

@@ -264,7 +264,7 @@ TEST_F(PlayerProfileTest, TheProfilePopupOpensAfterTheMemberRecordAndATimeOutAll
   ASSERT_TRUE(server.listening());
   Constants::SetSERVICE_URL(server.Url("/"));
   server.Reply("GET", "/members/77",
-               {200, R"({"Id":77,"ScreenName":"Other, full","Level":30})", "application/json"});
+               {200, R"({"Id":77,"ScreenName":"Other, full","Level":30})", "application/json", {}, false});
   PlayerProfile* p = Make();
   ASSERT_NE(p, nullptr);
   PlayerProfile::Setup(p, Member(77, "Other"), nullptr, false);
@@ -349,29 +349,16 @@ using platform::SceneObject;
 using testing_support::Fake;
 
 struct PlayerProfileVoiceTest : PlayerProfileTest {
-  std::function<void(const std::string&, const std::string&, bool)> speech;
-  std::vector<std::string> calls;
+  testing_support::FakeSocial* social = nullptr;
 
   void SetUp() override {
     PlayerProfileTest::SetUp();
     UserPrefs::MemberInfo.Id = 5;
     UserPrefs::MemberInfo.ScreenName = "Me";
     Fake<testing_support::FakeScreens>().voiceChatEnabled = [] { return true; };
-    auto& social = Fake<testing_support::FakeSocial>();
-    social.addSpeechDetected = [this](std::function<void(const std::string&, const std::string&, bool)> h) {
-      speech = std::move(h);
-      return 9;
-    };
-    social.voiceMuteMyself = [this](bool mute) {
-      calls.push_back(std::string("self ") + (mute ? "mute" : "unmute"));
-    };
-    social.voiceLocalMuteOther = [this](const std::string& name, bool mute) {
-      calls.push_back(name + (mute ? " mute" : " unmute"));
-    };
-    social.voiceAdjustPlayerVolume = [this](float v, const std::string& name) {
-      calls.push_back(name + " volume " + std::to_string(static_cast<int>(v * 100)));
-    };
+    social = &Fake<testing_support::FakeSocial>();
   }
+  void Speech(const std::string& name, bool speaking) { social->RaiseSpeechDetected(name, "room", speaking); }
 
   PlayerProfile* Seat(int id, const std::string& name) {
     PlayerProfile* p = Make();
@@ -387,7 +374,7 @@ TEST_F(PlayerProfileVoiceTest, TheVolumePopupStaysThreeSecondsAfterTheLastChange
   PlayerProfile* p = Seat(7, "Rami");
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(Shown(p->MicBtn));
-  ASSERT_TRUE(speech) << "the speaking indicator subscribes once the mic shows";
+  EXPECT_EQ(social->speechHandlers.size(), 1u) << "the speaking indicator subscribes once the mic shows";
   p->OnMicClicked();
   EXPECT_TRUE(p->volumePopupUp());
   EXPECT_EQ(p->VolumeManager->parent(), root) << "the popup goes under the dialog root";
@@ -412,7 +399,11 @@ TEST_F(PlayerProfileVoiceTest, TheVolumePopupStaysThreeSecondsAfterTheLastChange
   engine.RunFrames(1);
   EXPECT_FALSE(p->volumePopupUp());
   EXPECT_TRUE(PlayerProfile::MUTE_STATUS().at("Rami"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"Rami volume 75", "Rami mute"}));
+  ASSERT_EQ(social->voiceAdjustPlayerVolumeCalls.size(), 1u);
+  EXPECT_FLOAT_EQ(social->voiceAdjustPlayerVolumeCalls[0].first, 0.75f);
+  EXPECT_EQ(social->voiceAdjustPlayerVolumeCalls[0].second, "Rami");
+  EXPECT_EQ(social->voiceLocalMuteOtherCalls, (std::vector<std::pair<std::string, bool>>{{"Rami", true}}));
+  EXPECT_TRUE(social->voiceMuteMyselfCalls.empty());
 }
 
 TEST_F(PlayerProfileVoiceTest, TheOwnMicTogglesTheOwnMuteAndNeverShowsTheSlider) {
@@ -423,23 +414,23 @@ TEST_F(PlayerProfileVoiceTest, TheOwnMicTogglesTheOwnMuteAndNeverShowsTheSlider)
   p->OnMicClicked();
   engine.RunFrames(1);
   EXPECT_FALSE(p->volumePopupUp());
-  EXPECT_EQ(calls, (std::vector<std::string>{"self mute", "self unmute"}));
+  EXPECT_EQ(social->voiceMuteMyselfCalls, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(social->voiceLocalMuteOtherCalls.empty());
   EXPECT_FALSE(PlayerProfile::MUTE_STATUS().at("Me"));
 }
 
 TEST_F(PlayerProfileVoiceTest, SpeakingRaisesTheLevelAndSilenceLowersItForTheShownNameOnly) {
   PlayerProfile* p = Seat(7, "Rami");
   ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(speech);
   auto* clip = p->MicBtn->GetComponentInChildren<platform::Panel>(true);
   ASSERT_NE(clip, nullptr);
-  speech("Someone", "room", true);
+  Speech("Someone", true);
   engine.Step(1.1);
   EXPECT_FLOAT_EQ(clip->clipOffset().y, -120);
-  speech("Rami", "room", true);
+  Speech("Rami", true);
   engine.Step(1.1);
   EXPECT_FLOAT_EQ(clip->clipOffset().y, -40);
-  speech("Rami", "room", false);
+  Speech("Rami", false);
   engine.Step(0.6);
   EXPECT_FLOAT_EQ(clip->clipOffset().y, -120);
 }
@@ -463,6 +454,7 @@ TEST(PlayerProfilePicture, FourAvatarsInARowReadLikeTheTable) {
   backdrop->SetSpriteName("Felt");
   backdrop->SetType(platform::SpriteType::Tiled);
   backdrop->SetDimensions(1920, 1080);
+  backdrop->SetDepth(-100);
   std::vector<PlayerProfile*> seats;
   for (int i = 0; i < 4; ++i) {
     SceneObject* avatar = platform::Resources::Instantiate("MenusPrefab/PlayerProfile", &root);
