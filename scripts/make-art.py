@@ -479,6 +479,9 @@ def avatar_art(out):
     disc(canvas, x, y, 32, (255, 255, 255), inset=6)
     x, y = place("MicMute", 220, 176, 32, 32)
     ring(canvas, x, y, 32, RED, 4)
+    # The round ground every avatar stands on, under its picture.
+    x, y = place("Backdrop", 256, 176, 76, 76)
+    disc(canvas, x, y, 76, WOOD_DARK)
 
     with open(os.path.join(out, "Avatar.png"), "wb") as f:
         f.write(canvas.png())

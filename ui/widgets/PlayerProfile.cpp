@@ -221,11 +221,19 @@ void PlayerProfile::HideBadge() {
   SetActive(masterRewardBadgeGO.get(), false);
 }
 
+// The level number sits on a plate, its parent below the widget: the two show and hide together.
+platform::SceneObject* PlayerProfile::LevelGroup() const {
+  if (!levelLabel) return nullptr;
+  platform::SceneObject* plate = levelLabel->object().parent();
+  return plate && plate != &object() ? plate : &levelLabel->object();
+}
+
 void PlayerProfile::HideLevel() {
-  if (levelLabel) levelLabel->object().SetActive(false);
+  SetActive(LevelGroup(), false);
 }
 
 void PlayerProfile::ShowLevel() {
+  SetActive(LevelGroup(), true);
   if (levelLabel) levelLabel->object().SetActive(true);
 }
 

@@ -186,6 +186,7 @@ class PlayerProfile : public KolvisaBehaviour {
   void ShowErrorDialogue(const std::string& messageKey);
   void OpenGallery();
   void SetNamePulse(bool on);
+  platform::SceneObject* LevelGroup() const;
   platform::Panel* MicClipPanel() const;
   void FadeVolumePopup(float from, float to, double seconds);
 

@@ -90,7 +90,7 @@ TEST_F(PlayerProfileTest, TheBotShowsItsPictureWithoutLevelBadgesOrMic) {
   engine.Step(1.5);
   EXPECT_TRUE(p->IsKivra());
   EXPECT_EQ(p->playerPhotoTexture->requestedPicture(), "Images/KivraAvatar@2x");
-  EXPECT_FALSE(p->levelLabel->object().activeSelf());
+  EXPECT_FALSE(p->levelLabel->object().activeInHierarchy());
   EXPECT_FALSE(Shown(p->tierBadgeGO));
   EXPECT_FALSE(Shown(p->masterRewardBadgeGO));
   EXPECT_FALSE(p->localBadgeSprite->object().activeSelf());
