@@ -457,12 +457,14 @@ platform::Routine PlayerProfile::FillPanel() {
       platform::Ref<platform::SceneObject>(platform::Resources::Instantiate("MenusPrefab/Loader", root));
   gotData = false;
   timeout = false;
+  // A tap after a time-out starts a new load; the abandoned one must not open a second popup.
+  const int run = ++_panelRun;
   if (_panelTimeoutCall != 0) CancelInvoke(_panelTimeoutCall);
   _panelTimeoutCall = Invoke([this] { OnPopupTimeout(); }, kPanelTimeoutSeconds, platform::TimeBase::Real);
 
   const bool needsLoad = !IsKivra() && (!_isCurrentUserProfile || !UserPrefs::MemberInfo.fullListLoaded);
   if (needsLoad) co_await LoadMemberFullDetail();
-  if (timeout) co_return;
+  if (timeout || run != _panelRun) co_return;
 
   CancelInvoke(_panelTimeoutCall);
   _panelTimeoutCall = 0;

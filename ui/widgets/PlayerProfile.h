@@ -205,6 +205,7 @@ class PlayerProfile : public KolvisaBehaviour {
   platform::RoutineHandle _downloadPicture;
   platform::RoutineHandle _fillPanel;
   std::uint64_t _panelTimeoutCall = 0;
+  int _panelRun = 0;
   std::uint64_t _vfxOffCall = 0;
   bool canFade = false;
   float fadeTimer = 0;

@@ -21,6 +21,7 @@
 #include "platform/engine/Time.h"
 #include "platform/net/Http.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/settings/Settings.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
@@ -326,6 +327,43 @@ TEST_F(PlayerProfileTest, TheProfilePopupOpensAfterTheMemberRecordAndATimeOutAll
   EXPECT_NE(p->loader(), nullptr) << "a tap after the time-out loads again";
   server.Release();
   platform::Time::SetTimeScale(1);
+}
+
+TEST_F(PlayerProfileTest, ChoosingAPhotoWithoutTheGalleryPermissionSaysSo) {
+  struct Case {
+    std::string permission, answer;
+  };
+  for (const Case& c : {Case{"denied", "granted"}, Case{"ask", "denied"}}) {
+    platform::Settings::Override("GalleryPermission", c.permission);
+    platform::Settings::Override("GalleryPermissionAnswer", c.answer);
+    PlayerProfile* p = Make();
+    ASSERT_NE(p, nullptr);
+    p->SelectPhotoBtn();
+    engine.RunFrames(2);
+    GenericDialogueBox* box = root->GetComponentInChildren<GenericDialogueBox>();
+    ASSERT_NE(box, nullptr) << c.permission;
+    EXPECT_EQ(box->Message ? box->Message->Text() : "",
+              "Allow the game to read your photos to choose a picture.");
+    platform::Scene::Destroy(&box->object());
+    platform::Scene::Destroy(&p->object());
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(PlayerProfileTest, ANewlyLoadedOwnPhotoRebindsTheFirstOwnAvatarThatSeesIt) {
+  UserPrefs::MemberInfo = Member(5, "Me");
+  PlayerProfile* other = Make();
+  PlayerProfile* own = Make();
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(own, nullptr);
+  PlayerProfile::Setup(other, Member(7, "Rami"), nullptr, false);
+  PlayerProfile::Setup(own, UserPrefs::MemberInfo, nullptr, false);
+  UserPrefs::MemberInfo.Level = 18;
+  UserPrefs::UpdateProfile = true;
+  engine.RunFrames(1);
+  EXPECT_FALSE(UserPrefs::UpdateProfile);
+  EXPECT_EQ(own->levelLabel->Text(), "18");
+  EXPECT_EQ(other->nameLabel->Text(), "Rami");
 }
 
 TEST_F(PlayerProfileTest, TheJoinBalloonHidesItself120SecondsAfterTheLastShow) {
