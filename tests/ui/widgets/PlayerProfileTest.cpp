@@ -100,12 +100,12 @@ TEST_F(PlayerProfileTest, TheBotShowsItsPictureWithoutLevelBadgesOrMic) {
   bool requested = false;
   SceneObject* opened = nullptr;
   auto& network = Fake<testing_support::FakeNetwork>();
-  network.request = [&](Endpoint, std::string, std::string) {
+  network.request = [&](Endpoint, const std::string&, const std::string&) {
     requested = true;
     return platform::Routine(testing_support::fake_detail::Nothing());
   };
   Fake<testing_support::FakeSocial>().openUserProfile = [&](SceneObject& r, const MemberBO&,
-                                                            std::function<void()>) {
+                                                            const std::function<void()>&) {
     opened = &SceneObject::Create("PlayerProfile", &r);
     return opened;
   };
@@ -276,7 +276,7 @@ TEST_F(PlayerProfileTest, TheProfilePopupOpensAfterTheMemberRecordAndATimeOutAll
     return platform::EventToken{1};
   };
   network.removeMemberUpdated = [&](platform::EventToken) { updated = nullptr; };
-  network.request = [&](Endpoint e, std::string url, std::string) {
+  network.request = [&](Endpoint e, std::string url, const std::string&) {
     EXPECT_EQ(e.kind, ParserType::MEMBER_FULL_INFO);
     return LoopbackGet(std::move(url), &updated);
   };
