@@ -391,6 +391,181 @@ def main():
     with open(os.path.join(pictures, "InAppDialogBackground.png"), "wb") as f:
         f.write(in_app_background(256, 128).png())
 
+    avatar_art(args.out)
+
+
+# ---- The player avatar: its atlas "Avatar" and its three pictures ----------------------------
+
+def disc(canvas, ox, oy, size, rgb, inset=0.0, alpha=1.0):
+    """A filled anti-aliased circle in a size x size cell."""
+    c = size / 2
+    r = c - inset
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - c, y + 0.5 - c) - r
+            canvas.blend(ox + x, oy + y, rgb, coverage(d) * alpha)
+
+
+def ring(canvas, ox, oy, size, rgb, thickness, inset=0.0, alpha=1.0):
+    c = size / 2
+    r = c - inset - thickness / 2
+    for y in range(size):
+        for x in range(size):
+            d = abs(math.hypot(x + 0.5 - c, y + 0.5 - c) - r) - thickness / 2
+            canvas.blend(ox + x, oy + y, rgb, coverage(d) * alpha)
+
+
+def silhouette(canvas, ox, oy, size, back, figure):
+    """The avatar placeholder: a head and shoulders on a round ground."""
+    disc(canvas, ox, oy, size, back)
+    c = size / 2
+    for y in range(size):
+        for x in range(size):
+            px, py = x + 0.5, y + 0.5
+            inside = math.hypot(px - c, py - c) <= c - 1
+            head = math.hypot(px - c, py - size * 0.38) - size * 0.18
+            body = math.hypot((px - c) / 1.25, py - size * 0.95) - size * 0.34
+            d = min(head, body)
+            if inside:
+                canvas.blend(ox + x, oy + y, figure, coverage(d))
+
+
+def bot_face(canvas, size):
+    """The computer player: a round brass robot face."""
+    disc(canvas, 0, 0, size, WOOD_DARK)
+    disc(canvas, 0, 0, size, GOLD, inset=size * 0.12)
+    c = size / 2
+    for ex in (c - size * 0.16, c + size * 0.16):
+        for y in range(size):
+            for x in range(size):
+                d = math.hypot(x + 0.5 - ex, y + 0.5 - size * 0.42) - size * 0.07
+                canvas.blend(x, y, (40, 200, 230), coverage(d))
+    for y in range(size):
+        for x in range(size):
+            u = x + 0.5 - c
+            v = y + 0.5 - size * 0.64
+            if abs(u) < size * 0.18 and abs(v) < size * 0.035:
+                canvas.blend(x, y, WOOD_DARK, 1.0)
+    for y in range(int(size * 0.02), int(size * 0.13)):
+        for x in range(int(c - 2), int(c + 2)):
+            canvas.blend(x, y, GOLD_DARK, 1.0)
+
+
+def star_badge(canvas, ox, oy, size, rgb, filled):
+    """A five-point star badge on a dark disc."""
+    disc(canvas, ox, oy, size, WOOD_DARK)
+    ring(canvas, ox, oy, size, rgb, 3)
+    c = size / 2
+
+    def inside(u, v):
+        a = math.atan2(v, u) + math.pi / 2
+        r = math.hypot(u, v)
+        k = (a % (2 * math.pi / 5)) / (2 * math.pi / 5)
+        edge = 0.34 + 0.34 * abs(k - 0.5) * 2
+        return 1 if r < edge else 0
+    shape_sprite(canvas, ox + int(size * 0.1), oy + int(size * 0.1), int(size * 0.8), inside,
+                 rgb if filled else mix(rgb, WOOD_DARK, 0.35))
+
+
+def flag(canvas, ox, oy, w, h, bands, vertical=False):
+    for y in range(h):
+        for x in range(w):
+            t = (x / w) if vertical else (y / h)
+            canvas.blend(ox + x, oy + y, bands[min(int(t * len(bands)), len(bands) - 1)], 1.0)
+
+
+def fire(canvas, ox, oy, w, h):
+    """Three tongues of flame, widest at the base, hot yellow inside a red edge."""
+    for y in range(h):
+        for x in range(w):
+            u = (x + 0.5) / w * 2 - 1
+            v = (y + 0.5) / h  # 0 at the top, 1 at the base
+            best = 0.0
+            for cx, top, spread in ((-0.45, 0.35, 0.5), (0.45, 0.3, 0.5), (0.0, 0.0, 0.75)):
+                if v < top:
+                    continue
+                t = (v - top) / (1 - top)
+                half = spread * math.sin(min(t, 1.0) * math.pi * 0.62) ** 0.9
+                if half <= 0:
+                    continue
+                inside = 1 - abs(u - cx) / half
+                best = max(best, inside)
+            if best > 0:
+                rgb = mix((214, 50, 24), (255, 226, 110), min(1.0, best * 1.6))
+                canvas.blend(ox + x, oy + y, rgb, min(1.0, best * 6))
+
+
+def avatar_art(out):
+    canvas = Canvas(512, 256)
+    sprites = {}
+
+    def place(name, x, y, w, h):
+        sprites[name] = {"rect": [x + PAD, y + PAD, w, h]}
+        return x + PAD, y + PAD
+
+    # Borders round the 150 px picture: team colours, VIP gold and the entry-cost glow.
+    for i, (name, rgb) in enumerate((("RedBorder", (220, 40, 40)), ("BlueBorder", (40, 200, 240)),
+                                     ("VipBorder", GOLD), ("GlowBorder", GOLD_LIGHT))):
+        x, y = place(name, i * 84, 0, 80, 80)
+        ring(canvas, x, y, 80, rgb, 5)
+    x, y = place("TimerRing", 336, 0, 80, 80)
+    ring(canvas, x, y, 80, (120, 230, 90), 7)
+    x, y = place("Fire", 420, 0, 84, 84)
+    fire(canvas, x, y, 84, 84)
+    # Tier badges, the recent-top-tier badges and the local-ranking badges.
+    tiers = [(205, 127, 50), (192, 192, 200), GOLD, (90, 200, 220), (160, 90, 220), (230, 70, 70)]
+    for i, rgb in enumerate(tiers):
+        x, y = place("RankBadge%d_empty" % (i + 1), i * 44, 88, 40, 40)
+        star_badge(canvas, x, y, 40, rgb, False)
+    for p in range(1, 4):
+        x, y = place("MasterReward%d_empty" % p, 264 + (p - 1) * 44, 88, 40, 40)
+        star_badge(canvas, x, y, 40, GOLD_LIGHT, True)
+    for i, (name, rgb) in enumerate((("BadgeFlag1", GOLD), ("BadgeFlag2", (200, 200, 210)),
+                                     ("BadgeFlag3", (205, 127, 50)), ("BadgeFlag10", FELT))):
+        x, y = place(name, i * 44, 132, 40, 40)
+        disc(canvas, x, y, 40, WOOD_DARK)
+        ring(canvas, x, y, 40, rgb, 4)
+    # Country flags by country code, and a neutral one.
+    flags = {"JO": [(0, 0, 0), (255, 255, 255), (0, 122, 61)], "SA": [(0, 108, 53)],
+             "EG": [(206, 17, 38), (255, 255, 255), (0, 0, 0)], "AE": [(0, 115, 47), (255, 255, 255), (0, 0, 0)],
+             "US": [(178, 34, 52), (255, 255, 255)] * 3 + [(178, 34, 52)], "XX": [GREY]}
+    for i, (code, bands) in enumerate(flags.items()):
+        x, y = place(code, 176 + i * 32, 132, 28, 20)
+        flag(canvas, x, y, 28, 20, bands)
+    # Suit markers by suit code: the shapes in white so the avatar tints them.
+    for i, (code, inside) in enumerate((("c", club), ("d", diamond), ("h", heart), ("s", spade))):
+        x, y = place(code, i * 36, 176, 32, 32)
+        shape_sprite(canvas, x, y, 32, inside, (255, 255, 255))
+    x, y = place("Crystal@2x~ipad", 148, 176, 32, 32)
+    shape_sprite(canvas, x, y, 32, diamond, (90, 200, 240))
+    x, y = place("Mic", 184, 176, 32, 32)
+    disc(canvas, x, y, 32, (255, 255, 255), inset=6)
+    x, y = place("MicMute", 220, 176, 32, 32)
+    ring(canvas, x, y, 32, RED, 4)
+    # The round ground every avatar stands on, under its picture.
+    x, y = place("Backdrop", 256, 176, 76, 76)
+    disc(canvas, x, y, 76, WOOD_DARK)
+
+    with open(os.path.join(out, "Avatar.png"), "wb") as f:
+        f.write(canvas.png())
+    with open(os.path.join(out, "Avatar.json"), "w", encoding="utf-8") as f:
+        f.write("{\"sprites\": {\n")
+        f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
+        f.write("\n}}\n")
+
+    resources = os.path.join(out, "..")
+    for name, back, figure in (("blankprofile", (120, 110, 96), CREAM_SHADE),
+                               ("blankprofile2", (60, 60, 58), GREY_DARK)):
+        picture = Canvas(128, 128)
+        silhouette(picture, 0, 0, 128, back, figure)
+        with open(os.path.join(resources, name + ".png"), "wb") as f:
+            f.write(picture.png())
+    os.makedirs(os.path.join(resources, "Images"), exist_ok=True)
+    picture = Canvas(128, 128)
+    bot_face(picture, 128)
+    with open(os.path.join(resources, "Images", "KivraAvatar@2x.png"), "wb") as f:
+        f.write(picture.png())
+
 
 if __name__ == "__main__":
     main()
