@@ -247,6 +247,18 @@ def spinner(canvas, ox, oy, size):
                 canvas.blend(ox + x, oy + y, rgb, coverage(d) * alpha)
 
 
+def placer(sprites):
+    """A function that records a sprite's rectangle (and its nine-slice border: left, bottom,
+    right, top) in `sprites` and gives the spot to draw it at."""
+    def place(name, x, y, w, h, border=None):
+        entry = {"rect": [x + PAD, y + PAD, w, h]}
+        if border:
+            entry["border"] = border
+        sprites[name] = entry
+        return x + PAD, y + PAD
+    return place
+
+
 def in_app_background(w, h):
     """The server-defined dialog's own background when its definition names no picture: felt that
     darkens towards the edges, inside a gold rule."""
@@ -269,12 +281,7 @@ def profile_panel_art(out):
     canvas = Canvas(256, 128)
     sprites = {}
 
-    def place(name, x, y, w, h, border=None):
-        entry = {"rect": [x + PAD, y + PAD, w, h]}
-        if border:
-            entry["border"] = border  # left, bottom, right, top
-        sprites[name] = entry
-        return x + PAD, y + PAD
+    place = placer(sprites)
 
     # The card behind the panel: cream paper in a gold frame, sliced.
     x, y = place("ProfileCard", 0, 0, 96, 96, [30, 30, 30, 30])
@@ -334,12 +341,7 @@ def main():
     canvas = Canvas(512, 320)
     sprites = {}
 
-    def place(name, x, y, w, h, border=None):
-        entry = {"rect": [x + PAD, y + PAD, w, h]}
-        if border:
-            entry["border"] = border  # left, bottom, right, top
-        sprites[name] = entry
-        return x + PAD, y + PAD
+    place = placer(sprites)
 
     # Row 1: the button looks, 96 x 96 each; the corners and the shadow stay in the borders.
     x, y = place("ButtonNormal", 0, 0, 96, 96, [32, 34, 32, 30])
@@ -499,9 +501,7 @@ def avatar_art(out):
     canvas = Canvas(512, 256)
     sprites = {}
 
-    def place(name, x, y, w, h):
-        sprites[name] = {"rect": [x + PAD, y + PAD, w, h]}
-        return x + PAD, y + PAD
+    place = placer(sprites)
 
     # Borders round the 150 px picture: team colours, VIP gold and the entry-cost glow.
     for i, (name, rgb) in enumerate((("RedBorder", (220, 40, 40)), ("BlueBorder", (40, 200, 240)),
