@@ -247,6 +247,16 @@ def spinner(canvas, ox, oy, size):
                 canvas.blend(ox + x, oy + y, rgb, coverage(d) * alpha)
 
 
+def write_atlas(out, name, canvas, sprites):
+    """The atlas picture and its sprite table, one sprite a line."""
+    with open(os.path.join(out, name + ".png"), "wb") as f:
+        f.write(canvas.png())
+    with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
+        f.write("{\"sprites\": {\n")
+        f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
+        f.write("\n}}\n")
+
+
 def placer(sprites):
     """A function that records a sprite's rectangle (and its nine-slice border: left, bottom,
     right, top) in `sprites` and gives the spot to draw it at."""
@@ -324,12 +334,7 @@ def profile_panel_art(out):
     fill_rounded(canvas, x + 3, y + 1, 18, 22, 3, lambda px, py: CREAM, inset=1.5)
     shape_sprite(canvas, x + 6, y + 6, 12, spade, INK)
 
-    with open(os.path.join(out, "Profile.png"), "wb") as f:
-        f.write(canvas.png())
-    with open(os.path.join(out, "Profile.json"), "w", encoding="utf-8") as f:
-        f.write("{\"sprites\": {\n")
-        f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
-        f.write("\n}}\n")
+    write_atlas(out, "Profile", canvas, sprites)
 
 
 def main():
@@ -380,12 +385,7 @@ def main():
 
     os.makedirs(args.out, exist_ok=True)
     profile_panel_art(args.out)
-    with open(os.path.join(args.out, "UI.png"), "wb") as f:
-        f.write(canvas.png())
-    with open(os.path.join(args.out, "UI.json"), "w", encoding="utf-8") as f:
-        f.write("{\"sprites\": {\n")
-        f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
-        f.write("\n}}\n")
+    write_atlas(args.out, "UI", canvas, sprites)
 
     # Pictures of their own, outside the atlas: they are shown stretched as textures.
     pictures = os.path.join(args.out, "..", "UI", "Dialogs")
@@ -546,12 +546,7 @@ def avatar_art(out):
     x, y = place("Backdrop", 256, 176, 76, 76)
     disc(canvas, x, y, 76, WOOD_DARK)
 
-    with open(os.path.join(out, "Avatar.png"), "wb") as f:
-        f.write(canvas.png())
-    with open(os.path.join(out, "Avatar.json"), "w", encoding="utf-8") as f:
-        f.write("{\"sprites\": {\n")
-        f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
-        f.write("\n}}\n")
+    write_atlas(out, "Avatar", canvas, sprites)
 
     resources = os.path.join(out, "..")
     for name, back, figure in (("blankprofile", (120, 110, 96), CREAM_SHADE),
