@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/image/Image.h"
 #include "platform/net/Http.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/settings/Settings.h"
@@ -185,6 +187,35 @@ TEST_F(PlayerProfileTest, PhotoAddressesFollowTheSchemeAndPlaceholderRules) {
     m.MemberImage = c.image;
     EXPECT_EQ(PlayerProfile::PhotoUrl(m), c.want) << c.fb << c.image;
   }
+}
+
+TEST_F(PlayerProfileTest, AMembersPhotoAddressIsDownloadedIntoTheAvatarAsACircle) {
+  testing_support::LoopbackHttpServer server;
+  ASSERT_TRUE(server.listening());
+  platform::Image photo(200, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x) photo.SetPixel(x, y, {200, 90, 40, 255});
+  const std::optional<std::string> png = photo.EncodePng();
+  ASSERT_TRUE(png.has_value());
+  server.Reply("GET", "/pics/https-friend.png", {200, *png, "image/png", {}, false});
+  PlayerProfile* p = Make();
+  ASSERT_NE(p, nullptr);
+  MemberBO friendMember = Member(88, "Friend");
+  // "https" in the path: the address keeps its http scheme, so the loopback server serves it.
+  friendMember.MemberImage = server.Url("/pics/https-friend.png");
+
+  PlayerProfile::Setup(p, friendMember, nullptr, false);
+  const auto shows = [&] {
+    const auto& image = p->playerPhotoTexture ? p->playerPhotoTexture->image() : nullptr;
+    return image && image->width() == 120 && image->height() == 120;
+  };
+  ASSERT_TRUE(engine.RunUntil(shows, 3)) << "the photo never reached the avatar";
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/pics/https-friend.png");
+  ASSERT_TRUE(p->Member().has_value());
+  ASSERT_NE(p->Member()->profileTexture, nullptr);
+  EXPECT_EQ(p->Member()->profileTexture->width(), 120);
 }
 
 TEST_F(PlayerProfileTest, ARecentTopTierEntryShowsItsBadgeForThirteenDaysOnTheLocalClock) {
