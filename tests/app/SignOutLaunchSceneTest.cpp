@@ -65,6 +65,9 @@ TEST(SignOutLaunchScene, ForgetsTheMemberClosesTheGameSocketAndTheServicesSessio
   UserPrefs::LogInApproved = 1;
   UserPrefs::SetMemberId(42);
   UserPrefs::MemberInfo.Id = 42;
+  // Before the home screen connects: a refused attempt elsewhere would report its disconnect late.
+  ClientManager::HostAddress() = "127.0.0.1";
+  ClientManager::port() = gameServer.port();
   manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
   engine.RunFrames(2);
   for (const std::string& key : kMemberKeys) Prefs::SetString(key, "x");
@@ -75,15 +78,18 @@ TEST(SignOutLaunchScene, ForgetsTheMemberClosesTheGameSocketAndTheServicesSessio
   ParseManager::PROMO_DEALS.emplace();
   ClientManager* client = ClientManager::instance.load();
   ASSERT_NE(client, nullptr);
-  ClientManager::HostAddress() = "127.0.0.1";
-  ClientManager::port() = gameServer.port();
   client->ConnectSocket();
   ASSERT_TRUE(gameServer.Accept());
   ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
+  // The lobby's welcome, so the reconnection logic does not close an unwelcomed socket first.
+  ASSERT_TRUE(gameServer.Write("-10,900,42,0,1;"));
+  ASSERT_TRUE(engine.RunUntil([&] { return client->_handShakeDone.load(); }, 5));
   engine.RunFrames(1);
   const std::set<std::string> before = StoredKeys();
 
   manager->Logout();
+  // Checked at once: a promotion answer to the home screen's earlier request may still arrive.
+  EXPECT_FALSE(ParseManager::PROMO_DEALS);
   engine.RunFrames(2);
 
   const std::set<std::string> after = StoredKeys();
@@ -112,7 +118,6 @@ TEST(SignOutLaunchScene, ForgetsTheMemberClosesTheGameSocketAndTheServicesSessio
 
   EXPECT_TRUE(ServicesManager::LoginToken.empty());
   EXPECT_EQ(Prefs::GetString("ServiceToken"), "");
-  EXPECT_FALSE(ParseManager::PROMO_DEALS);
   EXPECT_EQ(manager->GetCurrentGameState(), GameManager::GameState::LOGINSCREEN);
 
   // The next launch reads the store back from the disk and starts signed out, with no language.
