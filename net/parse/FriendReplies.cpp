@@ -37,14 +37,6 @@ namespace {
 
 using FriendsStatusRequest = WebRequest<std::vector<FullFriendStatus>>;
 
-// A text field: strings, numbers and flags by their text; an object or a list is refused.
-std::string FriendText(const json& value) {
-  if (value.is_object() || value.is_array()) {
-    throw ReplyFormatError(std::string("expected a text, found ") + value.type_name());
-  }
-  return rr::Text(value);
-}
-
 // One friend object of the list, read key by key. A value that is null or does not read as its
 // field's kind is skipped with a console line and the field keeps what it had, so one odd value
 // costs neither the friend nor the list; a number beyond its field still ends the reading.
@@ -84,11 +76,11 @@ class FriendReader {
     Take(key, [&](const json& v) { field = rr::Flag(v); });
   }
   void Text(std::string_view key, std::string& field) const {
-    Take(key, [&](const json& v) { field = FriendText(v); });
+    Take(key, [&](const json& v) { field = rr::TextField(v); });
   }
   template <typename DateField>
   void Date(std::string_view key, DateField& field) const {
-    Take(key, [&](const json& v) { field = GameManager::ConvertStringToDate(FriendText(v)); });
+    Take(key, [&](const json& v) { field = GameManager::ConvertStringToDate(rr::TextField(v)); });
   }
 
  private:
@@ -102,10 +94,10 @@ class FriendReader {
 };
 
 // The first listed friend whose member has the id; null without one.
-const FriendDataContract* ListedFriend(int memberId) {
-  const auto& listed = UserPrefs::FriendCollection.FriendDataContract;
+FriendDataContract* ListedFriend(int memberId) {
+  auto& listed = UserPrefs::FriendCollection.FriendDataContract;
   if (!listed) return nullptr;
-  for (const FriendDataContract& listedFriend : *listed) {
+  for (FriendDataContract& listedFriend : *listed) {
     if (listedFriend.Member.Id == memberId) return &listedFriend;
   }
   return nullptr;
@@ -139,7 +131,7 @@ FriendDataContract ReadFriend(const json& item, std::size_t index) {
   read.Date("Lastlogindate", m.LastLoginDate);
   read.Text("MemberImage", m.MemberImage);
   read.Int("QuorinLevel", m.Level);
-  read.Take("MemberName", [&](const json& v) { m.ScreenName = GameManager::ArabicFix(FriendText(v)); });
+  read.Take("MemberName", [&](const json& v) { m.ScreenName = GameManager::ArabicFix(rr::TextField(v)); });
   read.Text("QuorinRank", m.Rank);
   read.Widened("QuorinXpNextLevel", m.XPToNextLevel);
   read.Widened("QuorinXpCurrentLevel", m.XPInCurrentLevel);
@@ -196,13 +188,8 @@ std::string_view StatusWord(const FullFriendStatus& status) {
 
 // The friend record a status is about; null without one.
 FriendDataContract* FriendOfStatus(const FullFriendStatus& status) {
-  auto& listed = UserPrefs::FriendCollection.FriendDataContract;
   const std::optional<std::int32_t> id = IntegerText::Parse<std::int32_t>(status.UserId);
-  if (!listed || !id) return nullptr;
-  for (FriendDataContract& listedFriend : *listed) {
-    if (listedFriend.Member.Id == *id) return &listedFriend;
-  }
-  return nullptr;
+  return id ? ListedFriend(*id) : nullptr;
 }
 
 void MergeStates(const std::vector<FullFriendStatus>& states) {

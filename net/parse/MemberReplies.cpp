@@ -34,17 +34,9 @@ constexpr std::string_view kProfileError = "Error in updating profile...!!!";
 // Which member reply is read: the own member or a seat (A), a detached full record (B).
 enum class Reader { A, B };
 
-// A text field: strings, numbers and flags by their text; an object or a list is refused.
-std::string StrictText(const json& value) {
-  if (value.is_object() || value.is_array()) {
-    throw ReplyFormatError(std::string("expected a text, found ") + value.type_name());
-  }
-  return rr::Text(value);
-}
-
 platform::DateTime StrictDate(const json& value) {
   if (value.is_null()) return GameManager::ConvertStringToDate(std::nullopt);
-  return GameManager::ConvertStringToDate(StrictText(value));
+  return GameManager::ConvertStringToDate(rr::TextField(value));
 }
 
 std::string ShapedScreenName(std::string_view name) {
@@ -85,11 +77,11 @@ void ReadMemberStrict(const json& answer, MemberBO& m, Reader reader) {
     if (const json* v = key("SignUpDate")) m.SignUpDate = StrictDate(*v);
   }
   if (const json* v = key("ScreenName")) {
-    m.ScreenName = ShapedScreenName(StrictText(*v));
+    m.ScreenName = ShapedScreenName(rr::TextField(*v));
     m.isGuest = MemberBO::IsGuestScreenName(m.ScreenName);
   }
   if (const json* v = key("AccountType")) m.accountType = static_cast<MemberBO::AccountType>(rr::Int(*v));
-  if (const json* v = key("QuorinRank")) m.Rank = StrictText(*v);
+  if (const json* v = key("QuorinRank")) m.Rank = rr::TextField(*v);
   if (const json* v = key("Id")) m.Id = rr::Int(*v);
   if (const json* v = key("QuorinXP")) {
     std::int64_t xp = 0;
@@ -106,10 +98,10 @@ void ReadMemberStrict(const json& answer, MemberBO& m, Reader reader) {
   if (const json* v = key("QuorinLevel")) m.Level = rr::Int(*v);
   if (const json* v = key("IsPremium")) m.isPremium = rr::Int(*v) == 1;
   if (const json* v = key("PremiumRemainingDays")) m.PremiumRemainingDays = rr::Int(*v);
-  if (const json* v = key("MemberImage")) m.MemberImage = StrictText(*v);
+  if (const json* v = key("MemberImage")) m.MemberImage = rr::TextField(*v);
   if (const json* v = key("QuorinXpCurrentLevel")) m.XPInCurrentLevel = rr::Long(*v);
   if (const json* v = key("QuorinXpNextLevel")) m.XPToNextLevel = rr::Long(*v);
-  if (const json* v = key("CountryCode")) m.CountryCode = StrictText(*v);
+  if (const json* v = key("CountryCode")) m.CountryCode = rr::TextField(*v);
   if (const json* v = key("PercentageUntilNextLevel")) m.PercentageUntilNextLevel = rr::Int(*v);
   if (const json* v = key("QuorinGamesLost")) m.GamesLost = rr::Int(*v);
   if (const json* v = key("QuorinGamesWon"); v && hasText(*v)) m.GamesWon = rr::Int(*v);
@@ -118,10 +110,10 @@ void ReadMemberStrict(const json& answer, MemberBO& m, Reader reader) {
   if (const json* v = key("MaxConsecutiveWins")) m.MaxConsecutiveWins = rr::Int(*v);
   if (const json* v = key("QuorinGamesStarted"); v && hasText(*v)) m.GamesStarted = rr::Int(*v);
   if (const json* v = key("FbId"); v && hasText(*v)) m.FBId = rr::Long(*v);
-  if (const json* v = key("FBImageURL")) m.FBImageURL = StrictText(*v);
-  if (const json* v = key("FirstName"); v && !v->is_null()) m.FirstName = StrictText(*v);
+  if (const json* v = key("FBImageURL")) m.FBImageURL = rr::TextField(*v);
+  if (const json* v = key("FirstName"); v && !v->is_null()) m.FirstName = rr::TextField(*v);
   if (const json* v = key("Gender")) m.Gender = rr::Int(*v);
-  if (const json* v = key("Location"); v && !v->is_null()) m.Location = StrictText(*v);
+  if (const json* v = key("Location"); v && !v->is_null()) m.Location = rr::TextField(*v);
   if (const json* v = key("LanguageId")) m.LanguageId = rr::Int(*v);
   if (const json* v = key("IsSuspended")) m.IsSuspended = rr::Flag(*v);
   if (const json* v = key("IsBanned")) m.IsBanned = rr::Flag(*v);

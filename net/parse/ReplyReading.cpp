@@ -143,6 +143,13 @@ std::string Text(const nlohmann::json& value) {
   return ParseHelper::NodeText(value);
 }
 
+std::string TextField(const nlohmann::json& value) {
+  if (value.is_object() || value.is_array()) {
+    throw ReplyFormatError(std::string("expected a text, found ") + value.type_name());
+  }
+  return Text(value);
+}
+
 std::int32_t JsonInt(const nlohmann::json& value) {
   const std::int64_t number = JsonLong(value);
   if (number < std::numeric_limits<std::int32_t>::min() ||

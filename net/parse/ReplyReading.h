@@ -42,6 +42,8 @@ float Single(const nlohmann::json& value);
 // "True" or "False" in any letter case.
 bool Flag(const nlohmann::json& value);
 std::string Text(const nlohmann::json& value);
+// A text field of a record: a string, number or flag by its text; an object or a list is refused.
+std::string TextField(const nlohmann::json& value);
 
 // The same under a required key of an object.
 std::int32_t IntAt(const nlohmann::json& object, std::string_view key);
