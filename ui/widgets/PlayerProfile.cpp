@@ -779,23 +779,31 @@ void PlayerProfile::Start() {
   SetLayerDeep(object(), object().layer());
   if (!VFX && !object().children().empty())
     VFX = platform::Ref<platform::SceneObject>(object().children()[0]);
+  // The avatar, its choose-photo button and its join balloon take their taps here.
+  const platform::Ref<PlayerProfile> self(this);
+  const auto bind = [&self](platform::SceneObject* host, void (PlayerProfile::*tap)()) {
+    if (auto* button = host ? host->GetComponent<platform::Button>() : nullptr)
+      button->onClick.Add([self, tap] {
+        if (self) (self.get()->*tap)();
+      });
+  };
+  bind(&object(), &PlayerProfile::OpenProfileBtn);
+  bind(selectPhotoBtn.get(), &PlayerProfile::SelectPhotoBtn);
+  bind(joinGameCollider ? &joinGameCollider->object() : nullptr, &PlayerProfile::JoinGamePressed);
   if (!MicBtn) return;
   if (auto* button = MicBtn->GetComponentInChildren<platform::Button>(true)) {
-    const platform::Ref<PlayerProfile> self(this);
     button->onClick.Add([self] {
       if (self) self->OnMicClicked();
     });
   }
   if (!VolumeManager) return;
   if (auto* slider = VolumeManager->GetComponentInChildren<platform::Slider>(true)) {
-    const platform::Ref<PlayerProfile> self(this);
     slider->onChange.Add([self](float value) {
       if (self) self->OnVolumeSlider(value);
     });
   }
   if (platform::SceneObject* outside = ChildAt(VolumeManager.get(), 5))
     if (auto* button = outside->GetComponent<platform::Button>()) {
-      const platform::Ref<PlayerProfile> self(this);
       button->onClick.Add([self] {
         if (self) self->OnClickedOutside();
       });

@@ -189,6 +189,17 @@ TEST_F(PlayerProfileTest, PhotoAddressesFollowTheSchemeAndPlaceholderRules) {
   }
 }
 
+TEST_F(PlayerProfileTest, ATapOnTheAvatarStartsLoadingItsProfilePopup) {
+  PlayerProfile* p = Make();
+  ASSERT_NE(p, nullptr);
+  PlayerProfile::Setup(p, Member(404, "Kivra"), nullptr, false);
+  auto* button = p->object().GetComponent<platform::Button>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(p->loader(), nullptr);
+  EXPECT_TRUE(button->Click());
+  EXPECT_NE(p->loader(), nullptr) << "the avatar's own button does not open its profile";
+}
+
 TEST_F(PlayerProfileTest, AMembersPhotoAddressIsDownloadedIntoTheAvatarAsACircle) {
   testing_support::LoopbackHttpServer server;
   ASSERT_TRUE(server.listening());
