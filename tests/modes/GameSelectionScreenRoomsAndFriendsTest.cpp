@@ -150,7 +150,11 @@ TEST_F(GameSelectionScreenRoomsAndFriendsTest, MissingRoomListsAreFetchedUnderAL
     if (SceneObject* open = home->FindChild("RoomChoiceScreen")) platform::Scene::Destroy(open);
     GameManager::EnableColliders(home, true);
     engine.RunFrames(1);
-    http.Reply("GET", "/v0.1/gameTypes/getKolvisaGames", Reply(c.reply));
+    // Held back until the screen has been looked at while it loads.
+    testing_support::ScriptedReply held = Reply(c.reply);
+    held.hang = true;
+    http.Hold();
+    http.Reply("GET", "/v0.1/gameTypes/getKolvisaGames", held);
     const std::size_t before = CatalogueRequests().size();
 
     screen->LevelSelectorClicked();
@@ -158,6 +162,7 @@ TEST_F(GameSelectionScreenRoomsAndFriendsTest, MissingRoomListsAreFetchedUnderAL
     EXPECT_NE(platform::Scene::Find("Loading"), nullptr)
         << c.name << ": the loader shows while the lists load";
     screen->LevelSelectorClicked();
+    http.Release();
     Settle();
 
     EXPECT_EQ(CatalogueRequests().size(), before + 1) << c.name << ": one fetch, a second tap adds none";

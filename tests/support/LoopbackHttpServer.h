@@ -97,6 +97,12 @@ class LoopbackHttpServer {
     return requests_;
   }
 
+  // Holds replies marked `hang` back again, until the next Release.
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    released_ = false;
+  }
+
   // Lets held-back replies go.
   void Release() {
     {
