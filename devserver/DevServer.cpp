@@ -1,0 +1,54 @@
+#include "devserver/DevServer.h"
+
+#include <utility>
+
+#include "devserver/GameServer.h"
+#include "devserver/RestServer.h"
+
+namespace devserver {
+
+DevServer::DevServer(Options options) : options_(std::move(options)), log_(options_.quiet) {}
+
+DevServer::~DevServer() {
+  Stop();
+}
+
+bool DevServer::Start(std::string* error) {
+  if (std::string problem = CheckOptions(options_); !problem.empty()) {
+    *error = problem;
+    return false;
+  }
+  rest_ = std::make_unique<RestServer>(options_, members_, presence_, log_);
+  game_ = std::make_unique<GameServer>(options_, members_, presence_, log_);
+  if (!rest_->Start()) {
+    *error = "cannot listen for REST on 127.0.0.1:" + std::to_string(options_.restPort);
+    Stop();
+    return false;
+  }
+  if (!game_->Start()) {
+    *error = "cannot listen for the game socket on 127.0.0.1:" + std::to_string(options_.gamePort);
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void DevServer::Stop() {
+  if (game_) game_->Stop();
+  if (rest_) rest_->Stop();
+  game_.reset();
+  rest_.reset();
+}
+
+int DevServer::restPort() const {
+  return rest_ ? rest_->port() : 0;
+}
+int DevServer::gamePort() const {
+  return game_ ? game_->port() : 0;
+}
+
+std::string DevServer::ServiceUrl() const {
+  return "http://127.0.0.1:" + std::to_string(restPort()) + "/v0.1/";
+}
+
+}  // namespace devserver

@@ -1,0 +1,69 @@
+// The members the development server knows, in memory for one run: guests it created, any member
+// id a client names (a login stored by an earlier run is taken on first sight) and its computer
+// players. Safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace devserver {
+
+struct Member {
+  int id = 0;
+  std::string screenName;
+  std::string deviceToken;  // a guest's device, empty otherwise
+  bool guest = true;
+  bool computer = false;
+  std::int64_t coins = 0;
+  int crystals = 0;
+  std::int64_t xp = 0;
+  int languageId = 1;  // 1 English, 2 Arabic
+  int gamesStarted = 0;
+  int gamesWon = 0;
+  int gamesLost = 0;
+  int gamesAbandoned = 0;
+  int consecutiveWins = 0;
+  int maxConsecutiveWins = 0;
+  bool premium = false;
+  std::int64_t signUpMs = 0;  // Unix milliseconds
+};
+
+class Members {
+ public:
+  static constexpr std::int64_t kStartCoins = 25000;
+  static constexpr int kStartCrystals = 50;
+  // Member id of the built-in computer player that a VIP table with computer players seats.
+  static constexpr int kKivra = 404;
+  // The computer players that fill the other seats of every other table.
+  static constexpr int kComputerPlayers[3] = {7001, 7002, 7003};
+
+  Members();
+
+  // A new guest for a device token; none when the token already has a guest.
+  std::optional<Member> CreateGuest(const std::string& deviceToken, int languageId);
+  std::optional<Member> FindGuestByToken(const std::string& deviceToken) const;
+
+  // The member of an id, created on first sight for any id above 0 (a stored login of an earlier
+  // run); none for an id of 0 or below.
+  std::optional<Member> Get(int id);
+  std::optional<Member> Find(int id) const;
+
+  // Changes a member in place (created on first sight as Get does); false for an invalid id.
+  bool Update(int id, const std::function<void(Member&)>& change);
+
+  // Takes a fee; false, and nothing taken, when the member cannot pay it.
+  bool Charge(int id, std::int64_t coins, int crystals);
+
+ private:
+  Member& Create(int id);  // callers hold the mutex
+
+  mutable std::mutex mutex_;
+  std::map<int, Member> members_;
+  int nextGuestId_ = 100001;
+};
+
+}  // namespace devserver

@@ -1,0 +1,120 @@
+#include "devserver/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace devserver {
+namespace {
+
+template <typename Number>
+bool ReadNumber(std::string_view text, Number* out) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ReadSeconds(std::string_view text, double* out) {
+  // from_chars for doubles is not in every standard library this builds with.
+  std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || end != copy.c_str() + copy.size() || !(value >= 0) || value > 86400) return false;
+  *out = value;
+  return true;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: kolvisa-devserver [options]\n"
+         "  --rest-port N       REST port on 127.0.0.1 (default: a free one)\n"
+         "  --game-port N       game socket port on 127.0.0.1 (default: a free one)\n"
+         "  --win-score N       every game plays to N points (2: one hand), whatever the join asks\n"
+         "  --seed N            deal from this seed, the same games every run\n"
+         "  --silent            accept game connections, never answer them\n"
+         "  --drop-after S      close each member's first game connection S seconds after its welcome\n"
+         "  --away-turn S       seconds an away seat gets before the server plays for it (default 10)\n"
+         "  --turn-limit S      seconds a connected seat gets before the server plays for it (default 45)\n"
+         "  --max-connections N game connections at once (default 64)\n"
+         "  --quiet             no log lines on standard error\n"
+         "The REST signing secret comes from KOLVISA_REST_SIGNING_KEY (64 hexadecimal characters) and\n"
+         "the table password from KOLVISA_TABLE_PASSWORD (four digits), as for the client.\n";
+}
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string* error, bool* help) {
+  Options options;
+  *help = false;
+  options.signingKey = Environment(Options::kSigningKeyVariable);
+  options.tablePassword = Environment(Options::kTablePasswordVariable);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (name == "--help" || name == "-h") {
+      *help = true;
+      *error = Usage();
+      return std::nullopt;
+    }
+    if (name == "--silent") {
+      options.silent = true;
+      continue;
+    }
+    if (name == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      *error = "option " + std::string(name) + " needs a value\n" + Usage();
+      return std::nullopt;
+    }
+    const std::string_view value = argv[++i];
+    bool ok = false;
+    if (name == "--rest-port") {
+      ok = ReadNumber(value, &options.restPort) && options.restPort >= 0 && options.restPort <= 65535;
+    } else if (name == "--game-port") {
+      ok = ReadNumber(value, &options.gamePort) && options.gamePort >= 0 && options.gamePort <= 65535;
+    } else if (name == "--win-score") {
+      ok = ReadNumber(value, &options.winScore) && options.winScore >= 1 && options.winScore <= 500;
+    } else if (name == "--seed") {
+      ok = ReadNumber(value, &options.seed);
+      options.seeded = ok;
+    } else if (name == "--drop-after") {
+      ok = ReadSeconds(value, &options.dropAfterSeconds);
+    } else if (name == "--away-turn") {
+      ok = ReadSeconds(value, &options.awayTurnSeconds);
+    } else if (name == "--turn-limit") {
+      ok = ReadSeconds(value, &options.turnLimitSeconds);
+    } else if (name == "--max-connections") {
+      ok = ReadNumber(value, &options.maxConnections) && options.maxConnections >= 1 &&
+           options.maxConnections <= 10000;
+    } else {
+      *error = "unknown option " + std::string(name) + "\n" + Usage();
+      return std::nullopt;
+    }
+    if (!ok) {
+      *error = "bad value \"" + std::string(value) + "\" for " + std::string(name) + "\n" + Usage();
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+std::string CheckOptions(const Options& options) {
+  const std::string& key = options.signingKey;
+  bool hex = key.size() == 64;
+  for (char c : key) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+  if (!hex)
+    return std::string(Options::kSigningKeyVariable) +
+           " must hold the REST signing secret: 64 lower-case hexadecimal characters";
+  bool digits = options.tablePassword.size() == 4;
+  for (char c : options.tablePassword) digits = digits && c >= '0' && c <= '9';
+  if (!digits)
+    return std::string(Options::kTablePasswordVariable) + " must hold the table password: four digits";
+  return {};
+}
+
+}  // namespace devserver

@@ -1,0 +1,44 @@
+// What the development server is told: its ports, its secrets (from the environment only, never
+// the command line, where every user of the machine can read them) and the knobs that tests and
+// reconnection trials turn.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace devserver {
+
+struct Options {
+  int restPort = 0;  // 0: the system picks a free port
+  int gamePort = 0;
+  // The REST signature secret, 64 lower-case hexadecimal characters, and the four-digit table
+  // password of the join frames: the client's settings of the same environment names.
+  std::string signingKey;
+  std::string tablePassword;
+  int winScore = 0;  // above 0: every game plays to this score, whatever the join asks
+  std::uint64_t seed = 0;
+  bool seeded = false;  // without a seed every run deals differently
+  bool silent = false;  // accept game connections and read them, never answer
+  double dropAfterSeconds =
+      0;  // above 0: close each member's first game connection this long after its welcome
+  double awayTurnSeconds = 10;   // how long a seat that is away gets before the server plays for it
+  double turnLimitSeconds = 45;  // how long a connected seat gets before the server plays for it
+  int maxConnections = 64;
+  bool quiet = false;  // keep log lines in memory only
+
+  static constexpr const char* kSigningKeyVariable = "KOLVISA_REST_SIGNING_KEY";
+  static constexpr const char* kTablePasswordVariable = "KOLVISA_TABLE_PASSWORD";
+};
+
+// The options of a command line (argv[0] skipped) on top of the environment's secrets. Returns
+// none with `error` filled for an unknown option or a bad value; "--help" fills `error` with the
+// usage and sets `help`.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string* error, bool* help);
+
+// Empty when the options can run, else why not.
+std::string CheckOptions(const Options& options);
+
+std::string Usage();
+
+}  // namespace devserver
