@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devserver/Options.h"
+
+namespace {
+
+std::optional<devserver::Options> Parse(std::vector<const char*> args, std::string* error) {
+  args.insert(args.begin(), "kolvisa-devserver");
+  bool help = false;
+  return devserver::ParseOptions(static_cast<int>(args.size()), args.data(), error, &help);
+}
+
+TEST(DevServerOptionsTest, ReadsEveryKnob) {
+  std::string error;
+  auto options = Parse({"--rest-port", "18001", "--game-port", "18002", "--win-score", "2", "--seed", "77",
+                        "--silent", "--drop-after", "1.5", "--away-turn", "0", "--max-connections", "3"},
+                       &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->restPort, 18001);
+  EXPECT_EQ(options->gamePort, 18002);
+  EXPECT_EQ(options->winScore, 2);
+  EXPECT_TRUE(options->seeded);
+  EXPECT_EQ(options->seed, 77u);
+  EXPECT_TRUE(options->silent);
+  EXPECT_DOUBLE_EQ(options->dropAfterSeconds, 1.5);
+  EXPECT_DOUBLE_EQ(options->awayTurnSeconds, 0);
+  EXPECT_EQ(options->maxConnections, 3);
+}
+
+TEST(DevServerOptionsTest, RefusesWhatItCannotRun) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--rest-port", "70000"}, {"--win-score", "0"}, {"--seed", "x"},        {"--drop-after", "-1"},
+      {"--turn-limit"},         {"--bogus"},          {"--game-port", "12ab"}};
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error)) << args[0];
+    EXPECT_NE(error.find("usage:"), std::string::npos) << args[0];
+  }
+}
+
+TEST(DevServerOptionsTest, NeedsTheSigningSecretAndTablePassword) {
+  devserver::Options options;
+  options.signingKey = std::string(64, 'a');
+  options.tablePassword = "1234";
+  EXPECT_EQ(devserver::CheckOptions(options), "");
+  options.signingKey = std::string(64, 'A');
+  EXPECT_NE(devserver::CheckOptions(options).find("KOLVISA_REST_SIGNING_KEY"), std::string::npos);
+  options.signingKey = std::string(64, 'a');
+  options.tablePassword = "12a4";
+  EXPECT_NE(devserver::CheckOptions(options).find("KOLVISA_TABLE_PASSWORD"), std::string::npos);
+}
+
+}  // namespace
