@@ -1,17 +1,438 @@
 #include "devserver/GameServer.h"
 
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <array>
+#include <boost/asio.hpp>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "devserver/Log.h"
+#include "devserver/Members.h"
+#include "devserver/Options.h"
+#include "devserver/Presence.h"
+#include "devserver/Rooms.h"
+#include "devserver/Table.h"
+#include "devserver/Text.h"
+
 namespace devserver {
+namespace {
 
-struct GameServer::Impl {};
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
 
-GameServer::GameServer(const Options&, Members&, Presence&, Log&) : impl_(std::make_unique<Impl>()) {}
-GameServer::~GameServer() = default;
-bool GameServer::Start() {
-  return true;
+// A frame longer than this without its closing "*" ends the connection: no client frame comes
+// near it, and an endless one must not grow the buffer without bound.
+constexpr std::size_t kMaxFrame = 4096;
+constexpr std::size_t kMaxFields = 64;
+// Text queued for a client that does not read.
+constexpr std::size_t kMaxUnsent = 1 << 20;
+
+struct Connection {
+  explicit Connection(asio::io_context& io, int serial) : socket(io), dropTimer(io), number(serial) {}
+  tcp::socket socket;
+  asio::steady_timer dropTimer;
+  std::array<char, 4096> buffer{};
+  std::string pending;
+  std::deque<std::string> out;
+  std::size_t unsent = 0;
+  bool writing = false;
+  bool closed = false;
+  bool counted = false;
+  int memberId = 0;
+  int number = 0;
+};
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+std::chrono::steady_clock::duration Span(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds));
 }
-void GameServer::Stop() {}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The frame as the log shows it: the table password of a join never appears.
+std::string ForLog(const std::vector<std::string>& fields) {
+  int secret = -1;
+  if (fields.size() > 1 && fields[0] == "-10") {
+    if (fields[1] == "800" || fields[1] == "805" || fields[1] == "806") secret = 6;
+    if (fields[1] == "803") secret = 4;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    out += static_cast<int>(i) == secret ? std::string("***") : fields[i].substr(0, 200);
+  }
+  return out;
+}
+
+}  // namespace
+
+struct GameServer::Impl final : TableHost {
+  Impl(const Options& o, Members& m, Presence& p, Log& l)
+      : options(o),
+        members(m),
+        presence(p),
+        log(l),
+        acceptor(io),
+        rng(o.seeded ? o.seed : std::random_device{}()) {}
+
+  const Options& options;
+  Members& members;
+  Presence& presence;
+  Log& log;
+  asio::io_context io;
+  tcp::acceptor acceptor;
+  std::thread thread;
+  int port = 0;
+  rules::Rng rng;
+  int nextGameId = 1001;
+  int nextConnection = 1;
+  std::set<ConnectionPtr> connections;
+  std::map<int, std::weak_ptr<Connection>> byMember;  // a member's current connection
+  std::map<int, std::unique_ptr<Table>> tables;
+  std::map<int, std::unique_ptr<asio::steady_timer>> timers;
+  std::map<int, int> tableOf;  // member id to the game id of its latest table
+  std::set<int> dropped;       // members whose first connection was dropped as asked
+
+  void Say(const std::string& text) { log.Line("game", text); }
+  static std::string Who(const Connection& c) {
+    return "#" + std::to_string(c.number) +
+           (c.memberId > 0 ? " (member " + std::to_string(c.memberId) + ")" : "");
+  }
+
+  bool Start() {
+    boost::system::error_code ec;
+    const tcp::endpoint where(asio::ip::make_address_v4("127.0.0.1"),
+                              static_cast<unsigned short>(options.gamePort));
+    acceptor.open(where.protocol(), ec);
+    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor.bind(where, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      Say("cannot listen on 127.0.0.1:" + std::to_string(options.gamePort) + ": " + ec.message());
+      return false;
+    }
+    port = acceptor.local_endpoint().port();
+    Say(std::string("listening on 127.0.0.1:") + std::to_string(port) + (options.silent ? ", silent" : ""));
+    Accept();
+    thread = std::thread([this] { Run(); });
+    return true;
+  }
+
+  void Run() {
+    for (;;) {
+      try {
+        io.run();
+        return;
+      } catch (const std::exception& failure) {
+        Say(std::string("an unexpected failure, the server goes on: ") + failure.what());
+      }
+    }
+  }
+
+  void Stop() {
+    io.stop();
+    if (thread.joinable()) thread.join();
+  }
+
+  void Accept() {
+    acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+      if (ec) {
+        if (ec != asio::error::operation_aborted && acceptor.is_open()) Accept();
+        return;
+      }
+      if (static_cast<int>(connections.size()) >= options.maxConnections) {
+        Say("refused a game connection: " + std::to_string(connections.size()) + " are open already");
+        socket.close(ec);
+      } else {
+        auto conn = std::make_shared<Connection>(io, nextConnection++);
+        conn->socket = std::move(socket);
+        // Frames are small and each one matters now: no waiting to fill a packet.
+        conn->socket.set_option(tcp::no_delay(true), ec);
+        connections.insert(conn);
+        Say("connection " + Who(*conn) + " opened");
+        Read(conn);
+      }
+      Accept();
+    });
+  }
+
+  void Read(const ConnectionPtr& conn) {
+    conn->socket.async_read_some(
+        asio::buffer(conn->buffer), [this, conn](boost::system::error_code ec, std::size_t n) {
+          if (conn->closed) return;
+          if (ec) return Close(conn, ec == asio::error::eof ? "closed by the client" : ec.message());
+          OnData(conn, std::string_view(conn->buffer.data(), n));
+          if (!conn->closed) Read(conn);
+        });
+  }
+
+  void OnData(const ConnectionPtr& conn, std::string_view data) {
+    for (char c : data) {
+      if (conn->closed) return;
+      if (c == '\0' || c == '\r' || c == '\n') continue;
+      if (c != '*') {
+        conn->pending += c;
+        if (conn->pending.size() > kMaxFrame)
+          return Close(conn, "a frame of over " + std::to_string(kMaxFrame) + " bytes without its end");
+        continue;
+      }
+      std::string frame;
+      frame.swap(conn->pending);
+      std::string_view text = Trim(frame);
+      // The VIP table's computer-player request puts a "," after some of its "*".
+      while (!text.empty() && text.front() == ',') text = Trim(text.substr(1));
+      if (text.empty()) continue;
+      std::vector<std::string> fields;
+      for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        fields.emplace_back(
+            Trim(text.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+      }
+      if (fields.size() > kMaxFields) {
+        Say(Who(*conn) + ": ignored a frame of " + std::to_string(fields.size()) + " fields");
+        continue;
+      }
+      Dispatch(conn, fields);
+    }
+  }
+
+  void Dispatch(const ConnectionPtr& conn, const std::vector<std::string>& fields) {
+    Say(Who(*conn) + " sent " + ForLog(fields));
+    if (options.silent) return;
+    if (fields[0] == "102") return OnIdentify(conn, fields);
+    if (conn->memberId == 0) return Say(Who(*conn) + ": ignored a frame before the visitor identification");
+    if (fields.size() < 2) return Say(Who(*conn) + ": ignored a frame of one field");
+    if (fields[0] == "-10") return OnLobby(conn, fields);
+    OnTableFrame(conn, fields);
+  }
+
+  void OnIdentify(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::optional<int> id = f.size() >= 2 ? ParseInt(f[1]) : std::nullopt;
+    if (!id || *id <= 0) return Say(Who(*conn) + ": ignored an identification without a member id");
+    if (conn->memberId != 0 && conn->memberId != *id)
+      return Say(Who(*conn) + ": ignored an identification as member " + f[1] + " on this connection");
+    if (auto earlier = byMember[*id].lock(); earlier && earlier != conn)
+      Close(earlier, "member " + f[1] + " connected again");
+    conn->memberId = *id;
+    byMember[*id] = conn;
+    if (!conn->counted) presence.MemberConnected();
+    conn->counted = true;
+    const Member member = *members.Get(*id);
+    SendRaw(conn, "-10,900," + f[1] + "," + std::to_string(member.coins) + "," + (member.guest ? "0" : "1"));
+    if (options.dropAfterSeconds > 0 && dropped.insert(*id).second) {
+      conn->dropTimer.expires_after(Span(options.dropAfterSeconds));
+      conn->dropTimer.async_wait(
+          [this, weak = std::weak_ptr<Connection>(conn)](boost::system::error_code ec) {
+            if (auto c = weak.lock(); !ec && c) Close(c, "dropped as the server was told to");
+          });
+    }
+    if (auto it = tableOf.find(*id); it != tableOf.end()) {
+      auto table = tables.find(it->second);
+      if (table != tables.end() && table->second->Running() && table->second->Away()) {
+        const Table& t = *table->second;
+        Say(Who(*conn) + ": offered to rejoin game " + std::to_string(t.gameId()));
+        SendRaw(conn, "-10,902," + f[1] + "," + std::to_string(t.gameId()) + "," + std::to_string(t.seat()) +
+                          "," + std::to_string(static_cast<int>(t.AwaySeconds())));
+      }
+    }
+  }
+
+  void OnLobby(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::optional<int> code = ParseInt(f[1]);
+    switch (code.value_or(0)) {
+      case 911: {
+        // A relay to a member; the heartbeat relays to its own sender, and that is all offered here.
+        const std::optional<int> target = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
+        if (target != conn->memberId) return Say(Who(*conn) + ": relays go only to the sender here; ignored");
+        return SendRaw(conn, Join(f, 3, ','));
+      }
+      case 800:
+      case 805:
+        return OnJoin(conn, f, *code);
+      case 903:
+        return OnRejoinAnswer(conn, f);
+      default:
+        return Say(Who(*conn) + ": unanswered lobby frame " + f[1].substr(0, 16));
+    }
+  }
+
+  void OnJoin(const ConnectionPtr& conn, const std::vector<std::string>& f, int gameType) {
+    const std::string who = Who(*conn);
+    if (f.size() != 11 && f.size() != 10)
+      return Say(who + ": refused a join of " + std::to_string(f.size()) + " fields");
+    const std::optional<int> winScore = ParseInt(f[4]);
+    const std::optional<int> minLevel = ParseInt(f[8]);
+    const std::optional<int> setting = ParseInt(f[9]);
+    if (ParseInt(f[2]) != conn->memberId) return Say(who + ": refused a join for another member");
+    if (!winScore || *winScore < 1 || *winScore > 500 || (f[5] != "0" && f[5] != "1") || !minLevel ||
+        *minLevel < 0 || *minLevel > 1000 || !setting || (f.size() == 11 && f[10] != "0" && f[10] != "1"))
+      return Say(who + ": refused a join whose fields it cannot read");
+    if (f[6] != options.tablePassword) {
+      Say(who + ": refused a join with the wrong table password");
+      return SendRaw(conn, "-10,25,215," + std::to_string(conn->memberId));
+    }
+    const Room* room = FindRoom(*setting, gameType);
+    if (!room) {
+      Say(who + ": refused a join for room setting " + std::to_string(*setting) +
+          ", which it does not offer");
+      return SendRaw(conn, "-10,25,201," + std::to_string(*setting));
+    }
+    if (auto it = tableOf.find(conn->memberId); it != tableOf.end())
+      if (auto table = tables.find(it->second); table != tables.end())
+        table->second->Abandon("the player sat down at another table");
+    const bool kivras = gameType == 805 && f[5] == "1";
+    TableSetup setup;
+    setup.gameId = nextGameId++;
+    setup.room = room;
+    setup.winScore = options.winScore > 0 ? options.winScore : *winScore;
+    setup.memberId = conn->memberId;
+    setup.seat = kivras ? 0 : rng.Below(4);
+    setup.kivras = kivras;
+    setup.seed = rng.Next();
+    setup.turnLimitSeconds = options.turnLimitSeconds;
+    setup.awayTurnSeconds = options.awayTurnSeconds;
+    auto& table = tables[setup.gameId];
+    table = std::make_unique<Table>(setup, members, log, *this);
+    tableOf[conn->memberId] = setup.gameId;
+    presence.TableOpened(room->settingId);
+    table->Start();
+  }
+
+  void OnRejoinAnswer(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::optional<int> game = f.size() >= 6 ? ParseInt(f[2]) : std::nullopt;
+    auto table = game ? tables.find(*game) : tables.end();
+    if (table == tables.end() || ParseInt(f[3]) != conn->memberId ||
+        table->second->memberId() != conn->memberId || ParseInt(f[4]) != table->second->seat() ||
+        (f[5] != "0" && f[5] != "1"))
+      return Say(Who(*conn) + ": ignored a rejoin answer that names no table of this member");
+    table->second->RejoinAnswer(f[5] == "1");
+  }
+
+  void OnTableFrame(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::optional<int> game = ParseInt(f[0]);
+    if (!game || !ParseInt(f[1])) return Say(Who(*conn) + ": ignored a frame it cannot read");
+    auto table = tables.find(*game);
+    if (table == tables.end())
+      return Say(Who(*conn) + ": ignored a frame for game " + f[0] + ", which is not running");
+    if (table->second->memberId() != conn->memberId)
+      return Say(Who(*conn) + ": ignored a frame for game " + f[0] + ", which this member does not play");
+    table->second->OnFrame(f);
+  }
+
+  void Close(const ConnectionPtr& conn, const std::string& why) {
+    if (conn->closed) return;
+    conn->closed = true;
+    Say("connection " + Who(*conn) + " closed: " + why);
+    boost::system::error_code ec;
+    conn->socket.shutdown(tcp::socket::shutdown_both, ec);
+    conn->socket.close(ec);
+    conn->dropTimer.cancel();
+    connections.erase(conn);
+    if (conn->counted) presence.MemberDisconnected();
+    if (conn->memberId <= 0) return;
+    auto current = byMember.find(conn->memberId);
+    if (current == byMember.end() || current->second.lock() != conn) return;
+    byMember.erase(current);
+    if (auto it = tableOf.find(conn->memberId); it != tableOf.end())
+      if (auto table = tables.find(it->second); table != tables.end()) table->second->PlayerAway();
+  }
+
+  void SendRaw(const ConnectionPtr& conn, const std::string& frame) {
+    if (options.silent || conn->closed) return;
+    conn->out.push_back(frame + ";");
+    conn->unsent += conn->out.back().size();
+    if (conn->unsent > kMaxUnsent) {
+      // Closed from the loop, not from inside the table that is speaking.
+      asio::post(io, [this, conn] { Close(conn, "it stopped reading"); });
+      return;
+    }
+    Write(conn);
+  }
+
+  void Write(const ConnectionPtr& conn) {
+    if (conn->writing || conn->out.empty() || conn->closed) return;
+    conn->writing = true;
+    // Everything queued goes out in one write.
+    while (conn->out.size() > 1) {
+      std::string second = std::move(conn->out[1]);
+      conn->out.erase(conn->out.begin() + 1);
+      conn->out.front() += second;
+    }
+    asio::async_write(conn->socket, asio::buffer(conn->out.front()),
+                      [this, conn](boost::system::error_code ec, std::size_t) {
+                        conn->writing = false;
+                        if (conn->closed) return;
+                        if (ec) return Close(conn, ec.message());
+                        conn->unsent -= conn->out.front().size();
+                        conn->out.pop_front();
+                        Write(conn);
+                      });
+  }
+
+  // TableHost
+  void SendTo(int memberId, const std::string& frame) override {
+    auto it = byMember.find(memberId);
+    if (it == byMember.end()) return;
+    if (auto conn = it->second.lock()) SendRaw(conn, frame);
+  }
+
+  void ArmTimer(int gameId, double seconds) override {
+    auto& timer = timers[gameId];
+    if (!timer) timer = std::make_unique<asio::steady_timer>(io);
+    timer->expires_after(Span(seconds));
+    timer->async_wait([this, gameId](boost::system::error_code ec) {
+      if (ec) return;
+      if (auto it = tables.find(gameId); it != tables.end()) it->second->OnTimer();
+    });
+  }
+
+  void CancelTimer(int gameId) override {
+    if (auto it = timers.find(gameId); it != timers.end()) it->second->cancel();
+  }
+
+  void TableEnded(int gameId) override {
+    asio::post(io, [this, gameId] {
+      auto it = tables.find(gameId);
+      if (it == tables.end()) return;
+      presence.TableClosed(it->second->settingId());
+      if (auto of = tableOf.find(it->second->memberId()); of != tableOf.end() && of->second == gameId)
+        tableOf.erase(of);
+      timers.erase(gameId);
+      tables.erase(it);
+    });
+  }
+};
+
+GameServer::GameServer(const Options& options, Members& members, Presence& presence, Log& log)
+    : impl_(std::make_unique<Impl>(options, members, presence, log)) {}
+
+GameServer::~GameServer() {
+  Stop();
+}
+
+bool GameServer::Start() {
+  return impl_->Start();
+}
+
+void GameServer::Stop() {
+  impl_->Stop();
+}
+
 int GameServer::port() const {
-  return 0;
+  return impl_->port;
 }
 
 }  // namespace devserver

@@ -1,18 +1,10 @@
 #include "devserver/Members.h"
 
-#include <chrono>
 #include <utility>
 
+#include "devserver/Text.h"
+
 namespace devserver {
-namespace {
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 Members::Members() {
   const std::pair<int, const char*> computers[] = {{kComputerPlayers[0], "Rami"},

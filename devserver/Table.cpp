@@ -1,0 +1,537 @@
+#include "devserver/Table.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "devserver/Log.h"
+#include "devserver/Members.h"
+#include "devserver/Text.h"
+
+namespace devserver {
+namespace {
+
+using rules::Card;
+
+constexpr int kStageBid = 2;
+constexpr int kStageTrump = 3;
+constexpr int kStagePlay = 4;
+
+}  // namespace
+
+Table::Table(const TableSetup& setup, Members& members, Log& log, TableHost& host)
+    : setup_(setup), members_(members), log_(log), host_(host), rng_(setup.seed) {
+  dealt_.fill("00");
+  int next = 0;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (seat == setup_.seat)
+      seats_[seat] = setup_.memberId;
+    else
+      seats_[seat] = setup_.kivras ? Members::kKivra : Members::kComputerPlayers[next++];
+  }
+}
+
+std::string Table::Frame(std::initializer_list<std::string> fields) const {
+  std::string out = G();
+  for (const std::string& field : fields) {
+    out += ',';
+    out += field;
+  }
+  return out;
+}
+
+void Table::Note(const std::string& text) const {
+  log_.Line("table " + G(), text);
+}
+
+int Table::MemberAt(int seat) const {
+  return seats_[seat];
+}
+
+double Table::AwaySeconds() const {
+  return away_ ? static_cast<double>(NowMs() - awaySinceMs_) / 1000.0 : 0.0;
+}
+
+void Table::Start() {
+  Note("member " + std::to_string(setup_.memberId) + " joins " + setup_.room->key + " on seat " +
+       std::to_string(setup_.seat) + ", playing to " + std::to_string(setup_.winScore));
+  Say("-10,553," + G() + ",Seat" + std::to_string(setup_.seat));
+}
+
+void Table::SendMemberData(int seat) {
+  const std::optional<Member> member = members_.Get(MemberAt(seat));
+  if (!member) return;
+  const nlohmann::json data = {{"QuorinLevel", ProgressFor(member->xp).level},
+                               {"MemberImage", ""},
+                               {"IsPremium", member->premium},
+                               {"DisplayName", member->screenName}};
+  Say(Frame({"30", "0", std::to_string(member->id), Base64(data.dump())}));
+}
+
+void Table::SendPlayerState() {
+  Say(Frame({"6", std::to_string(seats_[0]), std::to_string(seats_[1]), std::to_string(seats_[2]),
+             std::to_string(seats_[3])}));
+}
+
+void Table::SendReadyStates() {
+  std::array<std::string, 4> flags;
+  for (int seat = 0; seat < 4; ++seat) flags[seat] = seat == setup_.seat && !ready_ ? "0" : "1";
+  Say(Frame({"16", flags[0], flags[1], flags[2], flags[3]}));
+}
+
+void Table::SendSeating() {
+  const int header = setup_.room->gameType == 805 ? 855 : 850;
+  Say(Frame({"-10", std::to_string(header), "0", "0", "1"}));
+  // Without the game state the player's table gives up waiting after half a minute.
+  Say(Frame({"100", "0"}));
+  for (int seat = 0; seat < 4; ++seat) SendMemberData(seat);
+  SendPlayerState();
+  SendReadyStates();
+}
+
+void Table::OnFrame(const std::vector<std::string>& f) {
+  const std::optional<int> command = ParseInt(f[1]);
+  switch (command.value_or(0)) {
+    case 101:
+      if (phase_ != Phase::Announced) return Note("ignored a second announcement of the player");
+      if (f.size() < 5 || ParseInt(f[3]) != setup_.memberId || f[4] != G())
+        return Note("ignored an announcement that does not name this player and game");
+      phase_ = Phase::Seating;
+      return SendSeating();
+    case 68:
+      return OnReady(f);
+    case 63:
+      return Note("the player asked for a computer player: every other seat already has one");
+    case 109:
+      return OnFee(f);
+    case 111:
+      return Note("the player's booster is noted; it changes nothing here");
+    case 40:
+      return OnStart();
+    case 43:
+      return OnBid(f);
+    case 42:
+      return OnTrump(f);
+    case 41:
+      return OnPlay(f);
+    case 45:
+      return Note("a burst claim is not offered here; ignored");
+    case 46:
+      return OnTimeOver(f);
+    case 71:
+      return OnLeave(f);
+    case 78:
+      return OnPause(f);
+    case 69:
+    case 6969:
+      return Note("table chat and taunts are not relayed here");
+    default:
+      return Note("unanswered table command " + f[1]);
+  }
+}
+
+void Table::OnReady(const std::vector<std::string>& f) {
+  const std::optional<int> seat = f.size() >= 3 ? ParseInt(f[2]) : std::nullopt;
+  if (!seat || *seat < 0 || *seat > 3) return Note("ignored a seat command without a seat");
+  if (rejoinAccepted_) {
+    if (*seat != setup_.seat) return Note("ignored a rejoin for seat " + f[2] + ", not the player's");
+    return Rejoin();
+  }
+  if (phase_ != Phase::Seating || ready_) return Note("ignored a seat command: the seat is ready already");
+  if (*seat != setup_.seat) return Note("ignored a seat command for seat " + f[2] + ", not the player's");
+  ready_ = true;
+  SendReadyStates();
+}
+
+bool Table::TakeFee() {
+  if (feePaid_) return true;
+  const Room& room = *setup_.room;
+  if (!members_.Charge(setup_.memberId, room.entryCoins, room.entryCrystals)) {
+    Note("member " + std::to_string(setup_.memberId) + " cannot pay the entry fee");
+    Say(Frame({"25", "206", std::to_string(setup_.memberId)}));
+    Say(Frame({"13"}));
+    phase_ = Phase::Over;
+    host_.TableEnded(setup_.gameId);
+    return false;
+  }
+  feePaid_ = true;
+  Note("took the entry fee: " + std::to_string(room.entryCoins) + " coins, " +
+       std::to_string(room.entryCrystals) + " crystals");
+  return true;
+}
+
+void Table::OnFee(const std::vector<std::string>& f) {
+  if (phase_ != Phase::Seating) return Note("ignored a fee payment outside the seating");
+  if (f.size() < 7 || ParseInt(f[2]) != setup_.memberId || f[3] != G() || f[4] != "5")
+    return Note("ignored a fee payment that is not this player's entry fee");
+  // The room's fee is charged, whatever amounts the frame names.
+  if (TakeFee()) Say(Frame({"110"}));
+}
+
+void Table::OnStart() {
+  if (phase_ == Phase::HandStart) return Deal();
+  if (phase_ != Phase::Seating) return Note("ignored a start command while the game runs");
+  if (!TakeFee()) return;
+  ready_ = true;
+  BeginGame();
+}
+
+void Table::BeginGame() {
+  members_.Update(setup_.memberId, [](Member& m) { ++m.gamesStarted; });
+  Note("the game begins");
+  Say(Frame({"100", "1"}));
+  Say(Frame({"99"}));
+  AnnounceHand();
+}
+
+void Table::AnnounceHand() {
+  phase_ = Phase::HandStart;
+  Say(Frame({"97"}));
+  // An absent player cannot answer the new hand; the deal goes on without it.
+  if (away_ || paused_) Deal();
+}
+
+void Table::Deal() {
+  hands_ = rules::Deal(rng_);
+  for (int i = 0; i < 13; ++i) dealt_[i] = rules::Code(hands_[setup_.seat][i]);
+  passed_.fill(false);
+  highestBid_ = 0;
+  bidder_ = -1;
+  trump_ = 0;
+  trick_ = {};
+  tricksDone_ = 0;
+  tricks_ = {0, 0};
+  swallowPass_ = false;
+  phase_ = Phase::Bidding;
+  std::vector<std::string> cards{std::to_string(setup_.seat)};
+  for (const std::string& code : dealt_) cards.push_back(code);
+  Say(G() + ",7," + Join(cards, 0, ','));
+  RequestBid(handNumber_ % 4);
+}
+
+void Table::ArmTurn() {
+  if (turnSeat_ != setup_.seat) return;
+  host_.ArmTimer(setup_.gameId, away_ || paused_ ? setup_.awayTurnSeconds : setup_.turnLimitSeconds);
+}
+
+void Table::RequestBid(int seat) {
+  turn_ = Turn::Bid;
+  turnSeat_ = seat;
+  Say(Frame({"21", std::to_string(seat), std::to_string(MinimumBid())}));
+  if (seat == setup_.seat) return ArmTurn();
+  ApplyBid(seat, rules::BotBid(hands_[seat], MinimumBid()));
+}
+
+void Table::ApplyBid(int seat, int bid) {
+  turn_ = Turn::None;
+  if (seat == setup_.seat) host_.CancelTimer(setup_.gameId);
+  Say(Frame({"43", std::to_string(seat), std::to_string(bid)}));
+  if (bid < 0) {
+    passed_[seat] = true;
+  } else {
+    highestBid_ = bid;
+    bidder_ = seat;
+  }
+  const int passes = static_cast<int>(std::count(passed_.begin(), passed_.end(), true));
+  if (passes == 4) {
+    Note("all four passed: the hand is dealt again");
+    ++handNumber_;
+    phase_ = Phase::HandStart;
+    Say(Frame({"93"}));
+    if (away_ || paused_) Deal();
+    return;
+  }
+  if (highestBid_ == 13 || (bidder_ >= 0 && passes == 3)) return RequestTrump();
+  int next = (seat + 1) % 4;
+  while (passed_[next]) next = (next + 1) % 4;
+  RequestBid(next);
+}
+
+void Table::RequestTrump() {
+  phase_ = Phase::Trump;
+  turn_ = Turn::Trump;
+  turnSeat_ = bidder_;
+  Say(Frame({"23", std::to_string(bidder_)}));
+  if (bidder_ == setup_.seat) return ArmTurn();
+  ApplyTrump(bidder_, rules::BotTrump(hands_[bidder_]));
+}
+
+void Table::ApplyTrump(int seat, char suit) {
+  turn_ = Turn::None;
+  if (seat == setup_.seat) host_.CancelTimer(setup_.gameId);
+  trump_ = suit;
+  const std::string s(1, suit);
+  Say(Frame({"42", std::to_string(seat), s}));
+  Say(Frame({"5", std::to_string(seat), std::to_string(highestBid_), s}));
+  Note("seat " + std::to_string(seat) + " bid " + std::to_string(highestBid_) + " with " + s + " as trump");
+  phase_ = Phase::Playing;
+  leader_ = bidder_;
+  RequestPlay(leader_);
+}
+
+char Table::LedSuit() const {
+  return trick_[leader_] ? trick_[leader_].suit : 0;
+}
+
+void Table::RequestPlay(int seat) {
+  turn_ = Turn::Play;
+  turnSeat_ = seat;
+  Say(Frame({"22", std::to_string(seat), rules::LegalSet(hands_[seat], LedSuit())}));
+  if (seat == setup_.seat) return ArmTurn();
+  ApplyPlay(seat, rules::BotPlay(hands_[seat], trick_, leader_, seat, trump_));
+}
+
+void Table::ApplyPlay(int seat, Card card) {
+  turn_ = Turn::None;
+  if (seat == setup_.seat) {
+    host_.CancelTimer(setup_.gameId);
+    const std::string code = rules::Code(card);
+    for (std::string& dealt : dealt_)
+      if (dealt == code) dealt = "00";
+  }
+  rules::Hand& hand = hands_[seat];
+  hand.erase(std::find(hand.begin(), hand.end(), card));
+  trick_[seat] = card;
+  Say(Frame({"41", std::to_string(seat), rules::Code(card)}));
+  const int next = (seat + 1) % 4;
+  if (next != leader_) return RequestPlay(next);
+
+  const int winner = rules::TrickWinner(trick_, leader_, trump_);
+  ++tricks_[rules::TeamOf(winner)];
+  ++tricksDone_;
+  Say(Frame({"8", std::to_string(winner)}));
+  Say(Frame({"87", std::to_string(tricksDone_)}));
+  Say(Frame({"11", rules::Code(trick_[0]), rules::Code(trick_[1]), rules::Code(trick_[2]),
+             rules::Code(trick_[3])}));
+  Say(Frame({"17", std::to_string(tricks_[0]), std::to_string(tricks_[1])}));
+  trick_ = {};
+  leader_ = winner;
+  if (tricksDone_ == 13) return EndHand();
+  RequestPlay(winner);
+}
+
+void Table::EndHand() {
+  const std::array<int, 2> points = rules::ScoreHand(bidder_, highestBid_, tricks_);
+  scores_[0] += points[0];
+  scores_[1] += points[1];
+  Note("hand " + std::to_string(handNumber_ + 1) + " ends " + std::to_string(tricks_[0]) + "-" +
+       std::to_string(tricks_[1]) + " in tricks; the score is " + std::to_string(scores_[0]) + "-" +
+       std::to_string(scores_[1]));
+  Say(Frame({"3", std::to_string(scores_[0]), std::to_string(scores_[1]), std::to_string(setup_.winScore)}));
+  ++handNumber_;
+  if (std::max(scores_[0], scores_[1]) >= setup_.winScore && scores_[0] != scores_[1]) return GameOver();
+  AnnounceHand();
+}
+
+void Table::GameOver() {
+  phase_ = Phase::Over;
+  turn_ = Turn::None;
+  host_.CancelTimer(setup_.gameId);
+  const Room& room = *setup_.room;
+  const bool won = (scores_[0] > scores_[1]) == (rules::TeamOf(setup_.seat) == 0);
+  const int coins = won ? room.winCoins : room.loseCoins;
+  const int crystals = won ? room.winCrystals : room.loseCrystals;
+  const int xp = won ? room.winXp : room.loseXp;
+  std::int64_t xpBefore = 0;
+  bool premium = false;
+  members_.Update(setup_.memberId, [&](Member& m) {
+    xpBefore = m.xp;
+    premium = m.premium;
+    m.coins += coins;
+    m.crystals += crystals;
+    m.xp += xp;
+    if (won) {
+      ++m.gamesWon;
+      m.maxConsecutiveWins = std::max(m.maxConsecutiveWins, ++m.consecutiveWins);
+    } else {
+      ++m.gamesLost;
+      m.consecutiveWins = 0;
+    }
+  });
+  const auto part = [](int base) {
+    return nlohmann::json{{"Base", base}, {"SheeshaBonus", 0}, {"PremiumBonus", 0}, {"Total", base}};
+  };
+  const nlohmann::json sheet = {{"Win", won},
+                                {"IsPremium", premium},
+                                {"Rewards",
+                                 {{"Coins", part(coins)},
+                                  {"Crystals", part(crystals)},
+                                  {"XP", {{"Base", xp}, {"PremiumBonus", 0}, {"Total", xp}}},
+                                  {"Item", nullptr}}},
+                                {"Score", {{"XP", xpBefore}}}};
+  Note(std::string("game over: the player ") + (won ? "won" : "lost") + "; " + std::to_string(coins) +
+       " coins, " + std::to_string(xp) + " experience");
+  Say(Frame({"120", "0", Base64(sheet.dump())}));
+  host_.TableEnded(setup_.gameId);
+}
+
+void Table::OnBid(const std::vector<std::string>& f) {
+  const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
+  const std::optional<int> bid = f.size() >= 4 ? ParseInt(f[3]) : std::nullopt;
+  if (!seat || !bid) return Note("ignored a bid frame it cannot read");
+  if (swallowPass_ && *bid == -1) {
+    swallowPass_ = false;
+    return Note("ignored the pass that follows the player's time-over");
+  }
+  if (turn_ != Turn::Bid || turnSeat_ != setup_.seat || *seat != setup_.seat)
+    return Note("ignored a bid out of turn");
+  if (*bid != -1 && (*bid < MinimumBid() || *bid > 13)) {
+    Note("refused the bid " + f[3] + ": the lowest bid now is " + std::to_string(MinimumBid()));
+    return Say(Frame({"21", std::to_string(setup_.seat), std::to_string(MinimumBid())}));
+  }
+  ApplyBid(setup_.seat, *bid);
+}
+
+void Table::OnTrump(const std::vector<std::string>& f) {
+  const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
+  if (!seat || turn_ != Turn::Trump || turnSeat_ != setup_.seat || *seat != setup_.seat)
+    return Note("ignored a trump choice out of turn");
+  if (f[3].size() != 1 || rules::kSuits.find(f[3][0]) == std::string_view::npos) {
+    Note("refused the trump \"" + f[3].substr(0, 8) + "\": not one of H, C, S, D");
+    return Say(Frame({"23", std::to_string(setup_.seat)}));
+  }
+  ApplyTrump(setup_.seat, f[3][0]);
+}
+
+void Table::OnPlay(const std::vector<std::string>& f) {
+  const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
+  if (!seat || turn_ != Turn::Play || turnSeat_ != setup_.seat || *seat != setup_.seat)
+    return Note("ignored a card out of turn");
+  const std::optional<Card> card = rules::ParseCard(f[3]);
+  const rules::Hand& hand = hands_[setup_.seat];
+  if (!card || !rules::IsLegal(hand, *card, LedSuit())) {
+    const std::string legal = rules::LegalSet(hand, LedSuit());
+    Note("refused the card \"" + f[3].substr(0, 8) +
+         "\": " + (legal == "A" ? std::string("not in the hand") : "the hand must follow " + legal));
+    // What lies on the table, then the same request again.
+    Say(TableCards());
+    return Say(Frame({"22", std::to_string(setup_.seat), legal}));
+  }
+  ApplyPlay(setup_.seat, *card);
+}
+
+void Table::OnTimeOver(const std::vector<std::string>& f) {
+  const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
+  const std::optional<int> stage = f.size() >= 4 ? ParseInt(f[3]) : std::nullopt;
+  const int expected = turn_ == Turn::Bid ? kStageBid : turn_ == Turn::Trump ? kStageTrump : kStagePlay;
+  if (!seat || !stage || turn_ == Turn::None || turnSeat_ != setup_.seat || *seat != setup_.seat ||
+      *stage != expected)
+    return Note("ignored a time-over that does not match the player's turn");
+  PlayForPlayer(true);
+}
+
+void Table::PlayForPlayer(bool timeOver) {
+  const int seat = setup_.seat;
+  const std::string s = std::to_string(seat);
+  switch (turn_) {
+    case Turn::Bid:
+      // A player who did not answer never commits the team.
+      if (timeOver) {
+        swallowPass_ = true;
+        Say(Frame({"47", s, std::to_string(kStageBid), "-1"}));
+      }
+      return ApplyBid(seat, -1);
+    case Turn::Trump: {
+      const char suit = rules::BotTrump(hands_[seat]);
+      if (timeOver) Say(Frame({"47", s, std::to_string(kStageTrump), std::string(1, suit)}));
+      return ApplyTrump(seat, suit);
+    }
+    case Turn::Play: {
+      const Card card = rules::BotPlay(hands_[seat], trick_, leader_, seat, trump_);
+      if (timeOver) Say(Frame({"47", s, std::to_string(kStagePlay), rules::Code(card)}));
+      return ApplyPlay(seat, card);
+    }
+    case Turn::None:
+      return;
+  }
+}
+
+void Table::OnTimer() {
+  if (phase_ == Phase::Over || turn_ == Turn::None || turnSeat_ != setup_.seat) return;
+  Note(std::string("the player's turn ran out") + (away_ || paused_ ? " while away" : "") +
+       ": the server plays for the seat");
+  PlayForPlayer(false);
+}
+
+void Table::OnLeave(const std::vector<std::string>& f) {
+  if (f.size() < 4 || f[2] != G() || ParseInt(f[3]) != setup_.memberId)
+    return Note("ignored a leave frame that does not name this game and player");
+  Abandon("the player left the table");
+}
+
+void Table::Abandon(const std::string& why) {
+  if (phase_ == Phase::Over) return;
+  if (Running()) members_.Update(setup_.memberId, [](Member& m) { ++m.gamesAbandoned; });
+  Note(why + ": the table closes");
+  phase_ = Phase::Over;
+  host_.CancelTimer(setup_.gameId);
+  host_.TableEnded(setup_.gameId);
+}
+
+void Table::OnPause(const std::vector<std::string>& f) {
+  if (f.size() < 4 || ParseInt(f[2]) != setup_.memberId || (f[3] != "0" && f[3] != "1"))
+    return Note("ignored a pause frame it cannot read");
+  paused_ = f[3] == "1";
+  Note(paused_ ? "the player paused" : "the player is back");
+  if (paused_ && phase_ == Phase::HandStart) return Deal();
+  if (turn_ != Turn::None) ArmTurn();
+}
+
+void Table::PlayerAway() {
+  if (!Running()) return Abandon("the player's connection closed before the game began");
+  away_ = true;
+  rejoinAccepted_ = false;
+  awaySinceMs_ = NowMs();
+  Note("the player's connection closed; the seat plays on until it comes back");
+  if (phase_ == Phase::HandStart) return Deal();
+  if (turn_ != Turn::None) ArmTurn();
+}
+
+void Table::RejoinAnswer(bool yes) {
+  if (!away_ || !Running()) return Note("ignored a rejoin answer: nothing to rejoin");
+  rejoinAccepted_ = yes;
+  Note(yes ? "the player takes the rejoin offer"
+           : "the player refused to rejoin; the seat plays on without it");
+}
+
+std::string Table::TableCards() const {
+  std::string out = G() + ",9";
+  for (Card card : trick_) out += "," + (card ? rules::Code(card) : std::string("0"));
+  return out;
+}
+
+std::string Table::PendingRequest() const {
+  const std::string s = std::to_string(turnSeat_);
+  switch (turn_) {
+    case Turn::Bid:
+      return Frame({"21", s, std::to_string(MinimumBid())});
+    case Turn::Trump:
+      return Frame({"23", s});
+    case Turn::Play:
+      return Frame({"22", s, rules::LegalSet(hands_[turnSeat_], LedSuit())});
+    case Turn::None:
+      break;
+  }
+  return {};
+}
+
+void Table::Rejoin() {
+  Note("the player is back at the table after " + std::to_string(static_cast<int>(AwaySeconds())) + " s");
+  rejoinAccepted_ = false;
+  away_ = false;
+  const int header = setup_.room->gameType == 805 ? 855 : 850;
+  Say(Frame({"-10", std::to_string(header), "0", "0", "1"}));
+  SendPlayerState();
+  for (int seat = 0; seat < 4; ++seat) SendMemberData(seat);
+  std::vector<std::string> cards{std::to_string(setup_.seat)};
+  for (const std::string& code : dealt_) cards.push_back(code);
+  Say(G() + ",7," + Join(cards, 0, ','));
+  Say(TableCards());
+  Say(Frame({"3", std::to_string(scores_[0]), std::to_string(scores_[1]), std::to_string(setup_.winScore)}));
+  Say(Frame({"17", std::to_string(tricks_[0]), std::to_string(tricks_[1])}));
+  if (trump_ != 0)
+    Say(Frame({"5", std::to_string(bidder_), std::to_string(highestBid_), std::string(1, trump_)}));
+  if (const std::string pending = PendingRequest(); !pending.empty()) Say(pending);
+  if (turn_ != Turn::None) ArmTurn();
+}
+
+}  // namespace devserver

@@ -1,0 +1,148 @@
+// One table of the development server: one person and three computer players from the join to
+// the game-over frame, with a seat that may drop away and come back. Runs on the game server's
+// thread only; everything it says goes out through its host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devserver/Rooms.h"
+#include "devserver/Rules.h"
+
+namespace devserver {
+
+class Log;
+class Members;
+
+class TableHost {
+ public:
+  virtual ~TableHost() = default;
+  // One frame to a member's current connection; dropped when it has none. No closing ";".
+  virtual void SendTo(int memberId, const std::string& frame) = 0;
+  // The table's one timer: arming replaces the previous wait; the host calls OnTimer when it ends.
+  virtual void ArmTimer(int gameId, double seconds) = 0;
+  virtual void CancelTimer(int gameId) = 0;
+  // The table is over; the host forgets it once the current call has returned.
+  virtual void TableEnded(int gameId) = 0;
+};
+
+struct TableSetup {
+  int gameId = 0;
+  const Room* room = nullptr;
+  int winScore = 2;
+  int memberId = 0;
+  int seat = 0;
+  bool kivras = false;  // a VIP table where the player asked for the built-in computer player
+  std::uint64_t seed = 0;
+  double turnLimitSeconds = 45;
+  double awayTurnSeconds = 10;
+};
+
+class Table {
+ public:
+  Table(const TableSetup& setup, Members& members, Log& log, TableHost& host);
+
+  int gameId() const { return setup_.gameId; }
+  int memberId() const { return setup_.memberId; }
+  int seat() const { return setup_.seat; }
+  int settingId() const { return setup_.room->settingId; }
+  // The game has begun (the player's start command came) and is not over.
+  bool Running() const {
+    return phase_ != Phase::Announced && phase_ != Phase::Seating && phase_ != Phase::Over;
+  }
+  bool Away() const { return away_; }
+  double AwaySeconds() const;
+
+  // The placement frame: the player's seat at this table.
+  void Start();
+  // A table frame of the player: field 0 the game id, field 1 the command.
+  void OnFrame(const std::vector<std::string>& fields);
+  void OnTimer();
+  // The player's connection closed.
+  void PlayerAway();
+  // The player answered the rejoin offer: with yes, the next seat command gets the table back.
+  void RejoinAnswer(bool yes);
+  // The player sat down at another table or left: the game ends without a result.
+  void Abandon(const std::string& why);
+
+ private:
+  enum class Phase { Announced, Seating, HandStart, Bidding, Trump, Playing, Over };
+  enum class Turn { None, Bid, Trump, Play };
+
+  void Say(const std::string& frame) { host_.SendTo(setup_.memberId, frame); }
+  std::string Frame(std::initializer_list<std::string> fields) const;
+  std::string G() const { return std::to_string(setup_.gameId); }
+  void Note(const std::string& text) const;
+  int MemberAt(int seat) const;
+
+  void SendSeating();
+  void SendMemberData(int seat);
+  void SendReadyStates();
+  void SendPlayerState();
+  bool TakeFee();
+  void BeginGame();
+  void AnnounceHand();
+  void Deal();
+  void RequestBid(int seat);
+  void ApplyBid(int seat, int bid);
+  void RequestTrump();
+  void ApplyTrump(int seat, char suit);
+  void RequestPlay(int seat);
+  void ApplyPlay(int seat, rules::Card card);
+  void EndHand();
+  void GameOver();
+  void ArmTurn();
+  void PlayForPlayer(bool timeOver);
+  void Rejoin();
+
+  void OnReady(const std::vector<std::string>& f);
+  void OnFee(const std::vector<std::string>& f);
+  void OnStart();
+  void OnBid(const std::vector<std::string>& f);
+  void OnTrump(const std::vector<std::string>& f);
+  void OnPlay(const std::vector<std::string>& f);
+  void OnTimeOver(const std::vector<std::string>& f);
+  void OnLeave(const std::vector<std::string>& f);
+  void OnPause(const std::vector<std::string>& f);
+
+  char LedSuit() const;
+  int MinimumBid() const { return highestBid_ < 7 ? 7 : highestBid_ + 1; }
+  std::string PendingRequest() const;
+  std::string TableCards() const;
+
+  TableSetup setup_;
+  Members& members_;
+  Log& log_;
+  TableHost& host_;
+  rules::Rng rng_;
+
+  Phase phase_ = Phase::Announced;
+  std::array<int, 4> seats_{};  // member ids by seat
+  bool ready_ = false;
+  bool feePaid_ = false;
+  bool away_ = false;
+  bool paused_ = false;
+  bool rejoinAccepted_ = false;
+  bool swallowPass_ = false;
+  std::int64_t awaySinceMs_ = 0;
+
+  int handNumber_ = 0;
+  std::array<rules::Hand, 4> hands_;
+  std::array<std::string, 13> dealt_;  // the player's cards as dealt, "00" once played
+  std::array<bool, 4> passed_{};
+  int highestBid_ = 0;
+  int bidder_ = -1;
+  char trump_ = 0;
+  rules::Trick trick_{};
+  int leader_ = 0;
+  int tricksDone_ = 0;
+  std::array<int, 2> tricks_{};
+  std::array<int, 2> scores_{};
+
+  Turn turn_ = Turn::None;
+  int turnSeat_ = -1;
+};
+
+}  // namespace devserver

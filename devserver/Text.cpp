@@ -1,0 +1,64 @@
+#include "devserver/Text.h"
+
+#include <charconv>
+#include <chrono>
+
+namespace devserver {
+namespace {
+
+template <typename Number>
+std::optional<Number> Parse(std::string_view text) {
+  Number out = 0;
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<int> ParseInt(std::string_view text) {
+  return Parse<int>(text);
+}
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+  return Parse<std::int64_t>(text);
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                       static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift : {18, 12, 6, 0}) out += kAlphabet[(v >> shift) & 63];
+  }
+  if (const std::size_t left = bytes.size() - i; left > 0) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (left == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& fields, std::size_t from, char separator) {
+  std::string out;
+  for (std::size_t i = from; i < fields.size(); ++i) {
+    if (i > from) out += separator;
+    out += fields[i];
+  }
+  return out;
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace devserver

@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "devserver/DevServer.h"
+#include "tests/devserver/ScriptedClient.h"
+
+namespace {
+
+using devserver_test::Fields;
+using devserver_test::ScriptedClient;
+using namespace std::chrono_literals;
+
+constexpr int kMember = 555;
+
+devserver::Options TestOptions() {
+  devserver::Options options;
+  options.signingKey = std::string(64, 'c');
+  options.tablePassword = "4321";
+  options.quiet = true;
+  options.seeded = true;
+  options.seed = 7;
+  options.awayTurnSeconds = 30;
+  return options;
+}
+
+std::string Decode64(const std::string& text) {
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const std::size_t v = kAlphabet.find(c);
+    if (v == std::string::npos) break;
+    bits = bits << 6 | static_cast<unsigned>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+bool IsTable(const Fields& f, const std::string& command) {
+  return f.size() > 1 && f[0] != "-10" && f[1] == command;
+}
+
+// One person at a table, played by the rules from what the server says.
+struct Game {
+  std::string id;
+  int seat = -1;
+  std::vector<std::string> hand;
+  std::vector<std::string> bids;    // the player's own bids as the server echoed them
+  std::string trump;                // the suit the player named
+  std::vector<std::string> tricks;  // "87" numbers in order
+  std::string S() const { return std::to_string(seat); }
+  void Say(ScriptedClient& c, const std::string& rest) const { ASSERT_TRUE(c.Send(id + "," + rest + "*")); }
+  void TakeHand(const Fields& seven) {
+    hand.clear();
+    for (std::size_t i = 3; i < seven.size(); ++i)
+      if (seven[i] != "00") hand.push_back(seven[i]);
+  }
+  std::string Legal(const std::string& set) const {
+    for (const std::string& card : hand)
+      if (set == "A" || card.back() == set[0]) return card;
+    return {};
+  }
+};
+
+std::optional<Fields> Identify(ScriptedClient& c, int member = kMember) {
+  c.Send("102," + std::to_string(member) + ",Nadia,2026,12,27,16,5,0,11,1.0*");
+  return c.Until([](const Fields& f) { return f.size() > 1 && f[0] == "-10" && f[1] == "900"; });
+}
+
+// Identification, join, seating, fee and start, up to the dealt hand.
+Game Sit(ScriptedClient& c, const std::string& join = "-10,800,555,1,2,0,4321,1,1,3,0*") {
+  Game g;
+  EXPECT_TRUE(Identify(c));
+  c.Send(join);
+  auto placed = c.Until([](const Fields& f) { return f.size() == 4 && f[0] == "-10" && f[1] == "553"; });
+  if (!placed) {
+    ADD_FAILURE() << "no placement";
+    return g;
+  }
+  g.id = (*placed)[2];
+  g.seat = (*placed)[3].back() - '0';
+  c.Send(g.id + ",101,-1,555," + g.id + "*");
+  auto header = c.Next();
+  EXPECT_TRUE(header && header->size() == 6 && (*header)[1] == "-10");
+  auto state = c.Next();
+  EXPECT_TRUE(state && IsTable(*state, "100") && (*state)[2] == "0") << "the game state comes at once";
+  int members = 0;
+  std::optional<Fields> f;
+  while ((f = c.Next()) && IsTable(*f, "30")) {
+    const auto data = nlohmann::json::parse(Decode64((*f)[4]));
+    EXPECT_TRUE(data.contains("DisplayName") && data["QuorinLevel"].is_number()) << data.dump();
+    ++members;
+  }
+  EXPECT_EQ(members, 4);
+  EXPECT_TRUE(f && IsTable(*f, "6") && (*f)[2 + g.seat] == "555");
+  auto ready = c.Next();
+  EXPECT_TRUE(ready && IsTable(*ready, "16") && (*ready)[2 + g.seat] == "0")
+      << "the player's seat is not ready";
+  g.Say(c, "68," + g.S());
+  ready = c.Next();
+  EXPECT_TRUE(ready && *ready == (Fields{g.id, "16", "1", "1", "1", "1"}));
+  g.Say(c, "109,555," + g.id + ",5,500,0,0");
+  EXPECT_TRUE(c.UntilCommand("110"));
+  g.Say(c, "40,0");
+  EXPECT_TRUE(c.UntilCommand("99"));
+  EXPECT_TRUE(c.UntilCommand("97"));
+  g.Say(c, "40,0");
+  auto seven = c.UntilCommand("7");
+  EXPECT_TRUE(seven && seven->size() == 16 && (*seven)[2] == g.S());
+  if (seven) g.TakeHand(*seven);
+  return g;
+}
+
+// What a test does at the player's requests; returning true means it answered itself.
+struct Hooks {
+  std::function<bool(Game&, const Fields&)> bid;
+  std::function<bool(Game&, const Fields&)> play;
+};
+
+// Answers every request as a player would, up to the game-over frame.
+std::optional<Fields> PlayToTheEnd(ScriptedClient& c, Game& g, const Hooks& hooks = {}) {
+  for (;;) {
+    auto f = c.Next(10s);
+    if (!f) return std::nullopt;
+    if (f->size() < 2 || (*f)[0] == "-10") continue;
+    const std::string& command = (*f)[1];
+    const bool mine = f->size() > 2 && (*f)[2] == g.S();
+    if (command == "7") {
+      g.TakeHand(*f);
+    } else if (command == "21" && mine) {
+      if (hooks.bid && hooks.bid(g, *f)) continue;
+      const int minimum = std::stoi((*f)[3]);
+      g.Say(c, "43," + g.S() + "," + (minimum <= 13 ? std::to_string(minimum) : "-1") + ",0");
+    } else if (command == "43" && mine) {
+      g.bids.push_back((*f)[3]);
+    } else if (command == "23" && mine) {
+      std::map<char, int> counts;
+      for (const std::string& card : g.hand) ++counts[card.back()];
+      g.trump = std::string(1, std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                 return a.second < b.second;
+                               })->first);
+      g.Say(c, "42," + g.S() + "," + g.trump + ",0");
+    } else if (command == "22" && mine) {
+      if (hooks.play && hooks.play(g, *f)) continue;
+      const std::string card = g.Legal((*f)[3]);
+      EXPECT_FALSE(card.empty()) << "the legal set " << (*f)[3] << " names a suit the hand lacks";
+      g.Say(c, "41," + g.S() + "," + card + ",1200");
+    } else if (command == "41") {
+      if (mine) g.hand.erase(std::remove(g.hand.begin(), g.hand.end(), (*f)[3]), g.hand.end());
+    } else if (command == "8") {
+      for (const char* next : {"87", "11", "17"}) {
+        auto after = c.Next();
+        EXPECT_TRUE(after && IsTable(*after, next)) << "a trick ends with 8, 87, 11 and 17";
+        if (after && IsTable(*after, "87")) g.tricks.push_back((*after)[2]);
+      }
+    } else if (command == "93" || command == "97") {
+      g.Say(c, "40,0");
+    } else if (command == "120") {
+      return f;
+    }
+  }
+}
+
+class GameServerTest : public ::testing::Test {
+ protected:
+  void Start(devserver::Options options = TestOptions()) {
+    server_ = std::make_unique<devserver::DevServer>(std::move(options));
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+  }
+  int port() const { return server_->gamePort(); }
+  std::unique_ptr<devserver::DevServer> server_;
+};
+
+TEST_F(GameServerTest, WelcomesTheIdentificationAndEchoesHeartbeats) {
+  Start();
+  ScriptedClient c(port());
+  auto welcome = Identify(c);
+  ASSERT_TRUE(welcome);
+  EXPECT_EQ((*welcome)[2], "555");
+  EXPECT_EQ((*welcome)[3], "25000") << "a member seen for the first time starts with the guest's coins";
+  c.Send("-10,911,555,-10,-911,4242,1,1766851200*");
+  EXPECT_EQ(c.Next(), (Fields{"-10", "-911", "4242", "1", "1766851200"}));
+  c.Send("-10,911,556,-10,-911,4242,2,1766851200*");
+  c.Send("-10,911,555,-10,-911,4242,3,1766851205*");
+  EXPECT_EQ(c.Next(), (Fields{"-10", "-911", "4242", "3", "1766851205"}))
+      << "a relay to another member is dropped";
+}
+
+TEST_F(GameServerTest, PlaysAWholeGameFromTheJoinToTheResults) {
+  auto options = TestOptions();
+  options.winScore = 2;  // forced: the join below asks for 31
+  Start(options);
+  ScriptedClient c(port());
+  Game g = Sit(c, "-10,800,555,1,31,0,4321,1,1,3,0*");
+  ASSERT_EQ(g.hand.size(), 13u);
+  auto over = PlayToTheEnd(c, g);
+  ASSERT_TRUE(over);
+  EXPECT_FALSE(g.bids.empty());
+  EXPECT_FALSE(g.trump.empty()) << "the player who keeps raising names the trump";
+  EXPECT_EQ(g.tricks,
+            (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}));
+  EXPECT_TRUE(g.hand.empty());
+  const auto scores =
+      std::find_if(c.seen().rbegin(), c.seen().rend(), [](const Fields& f) { return IsTable(f, "3"); });
+  ASSERT_NE(scores, c.seen().rend());
+  EXPECT_EQ((*scores)[4], "2") << "the forced win score";
+
+  const auto sheet = nlohmann::json::parse(Decode64((*over)[3]));
+  ASSERT_TRUE(sheet["Win"].is_boolean()) << sheet.dump();
+  const bool won = sheet["Win"].get<bool>();
+  EXPECT_EQ(sheet["Rewards"]["Coins"]["Total"], won ? 900 : 0);
+  EXPECT_EQ(sheet["Rewards"]["XP"]["Total"], won ? 40 : 10);
+  EXPECT_EQ(sheet["Score"]["XP"], 0);
+  const auto member = server_->members().Find(kMember);
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->coins, 25000 - 500 + (won ? 900 : 0));
+  EXPECT_EQ(member->xp, won ? 40 : 10);
+  EXPECT_EQ(member->gamesStarted, 1);
+  EXPECT_EQ(member->gamesWon + member->gamesLost, 1);
+}
+
+TEST_F(GameServerTest, RefusesIllegalCardsAndAsksAgain) {
+  Start();
+  ScriptedClient c(port());
+  Game g = Sit(c);
+  bool refusedForeign = false;
+  bool refusedRevoke = false;
+  Hooks hooks;
+  hooks.play = [&](Game& game, const Fields& request) {
+    const std::string& legal = request[3];
+    std::string wrong;
+    if (!refusedForeign) {
+      // A card that is in no one's hand twice: one the player does not hold.
+      for (const char* code : {"2H", "2C", "2S", "2D", "3H", "3C"})
+        if (std::find(game.hand.begin(), game.hand.end(), code) == game.hand.end()) wrong = code;
+      refusedForeign = true;
+    } else if (!refusedRevoke && legal != "A") {
+      for (const std::string& card : game.hand)
+        if (card.back() != legal[0]) wrong = card;
+      if (wrong.empty()) return false;
+      refusedRevoke = true;
+    } else {
+      return false;
+    }
+    game.Say(c, "41," + game.S() + "," + wrong + ",900");
+    auto table = c.Next();
+    EXPECT_TRUE(table && IsTable(*table, "9") && table->size() == 6) << "what lies on the table comes first";
+    EXPECT_EQ(c.Next(), request) << "then the same request";
+    return false;  // and now a legal card
+  };
+  ASSERT_TRUE(PlayToTheEnd(c, g, hooks));
+  EXPECT_TRUE(refusedForeign);
+  EXPECT_TRUE(refusedRevoke) << "this seed's game has a trick where the player must follow suit";
+  EXPECT_TRUE(server_->log().Contains("not in the hand"));
+  EXPECT_TRUE(server_->log().Contains("the hand must follow"));
+}
+
+TEST_F(GameServerTest, AnswersATimeOverWithTheServersChoice) {
+  Start();
+  ScriptedClient c(port());
+  Game g = Sit(c);
+  bool bidTimedOut = false;
+  bool playTimedOut = false;
+  Hooks hooks;
+  hooks.bid = [&](Game& game, const Fields&) {
+    if (bidTimedOut) return false;
+    bidTimedOut = true;
+    game.Say(c, "46," + game.S() + ",2");
+    EXPECT_EQ(c.Next(), (Fields{game.id, "47", game.S(), "2", "-1"}));
+    EXPECT_EQ(c.Next(), (Fields{game.id, "43", game.S(), "-1"}));
+    // The closing bid panel's pass, which the server must not take as the next answer.
+    game.Say(c, "43," + game.S() + ",-1,0");
+    return true;
+  };
+  hooks.play = [&](Game& game, const Fields&) {
+    if (playTimedOut) return false;
+    playTimedOut = true;
+    game.Say(c, "46," + game.S() + ",4");
+    auto answer = c.Next();
+    EXPECT_TRUE(answer && IsTable(*answer, "47") && (*answer)[3] == "4");
+    EXPECT_TRUE(answer && std::find(game.hand.begin(), game.hand.end(), (*answer)[4]) != game.hand.end());
+    auto played = c.Next();
+    EXPECT_TRUE(played && answer && *played == (Fields{game.id, "41", game.S(), (*answer)[4]}));
+    if (played)
+      game.hand.erase(std::remove(game.hand.begin(), game.hand.end(), (*played)[3]), game.hand.end());
+    return true;
+  };
+  ASSERT_TRUE(PlayToTheEnd(c, g, hooks));
+  EXPECT_TRUE(bidTimedOut && playTimedOut);
+  EXPECT_TRUE(server_->log().Contains("ignored the pass that follows the player's time-over"));
+}
+
+TEST_F(GameServerTest, ADroppedPlayerRejoinsAndGetsTheTableBack) {
+  Start();
+  auto first = std::make_unique<ScriptedClient>(port());
+  Game g = Sit(*first);
+  Fields request;
+  int plays = 0;
+  Hooks hooks;
+  hooks.play = [&](Game&, const Fields& f) {
+    if (++plays < 2) return false;
+    request = f;
+    first->Close();
+    return true;
+  };
+  // The first card played, then the connection drops at the second request.
+  EXPECT_FALSE(PlayToTheEnd(*first, g, hooks));
+  ASSERT_FALSE(request.empty());
+
+  ScriptedClient again(port());
+  ASSERT_TRUE(Identify(again));
+  auto offer = again.Next();
+  ASSERT_TRUE(offer);
+  ASSERT_EQ(offer->size(), 6u);
+  EXPECT_EQ((*offer)[1], "902");
+  EXPECT_EQ((*offer)[3], g.id);
+  EXPECT_EQ((*offer)[4], g.S());
+  again.Send("-10,903," + g.id + ",555," + g.S() + ",1*");
+  again.Send(g.id + ",68," + g.S() + "*");
+
+  std::vector<std::string> order;
+  std::optional<Fields> f;
+  while ((f = again.Next()) && !IsTable(*f, "22")) {
+    order.push_back((*f)[1]);
+    if (IsTable(*f, "7")) {
+      EXPECT_EQ(std::count(f->begin(), f->end(), "00"), 1) << "the card already played shows as 00";
+      g.TakeHand(*f);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"-10", "6", "30", "30", "30", "30", "7", "9", "3", "17", "5"}));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(*f, request) << "the pending request comes last";
+  EXPECT_EQ(g.hand.size(), 12u);
+  const std::string card = g.Legal((*f)[3]);
+  g.Say(again, "41," + g.S() + "," + card + ",500");
+  g.hand.erase(std::remove(g.hand.begin(), g.hand.end(), card), g.hand.end());
+  EXPECT_TRUE(PlayToTheEnd(again, g));
+}
+
+TEST_F(GameServerTest, PlaysForASeatThatStaysAway) {
+  auto options = TestOptions();
+  options.awayTurnSeconds = 0;
+  Start(options);
+  auto c = std::make_unique<ScriptedClient>(port());
+  Game g = Sit(*c);
+  c.reset();
+  // The server finishes the game without the player; its record shows the result.
+  for (int i = 0; i < 500; ++i) {
+    const auto member = server_->members().Find(kMember);
+    if (member && member->gamesWon + member->gamesLost == 1) return;
+    std::this_thread::sleep_for(10ms);
+  }
+  ADD_FAILURE() << "the game never ended";
+}
+
+TEST_F(GameServerTest, RefusesAJoinWithTheWrongPasswordOrAnUnknownRoom) {
+  Start();
+  ScriptedClient c(port());
+  ASSERT_TRUE(Identify(c));
+  c.Send("-10,800,555,1,2,0,9999,1,1,3,0*");
+  EXPECT_EQ(c.Next(), (Fields{"-10", "25", "215", "555"}));
+  c.Send("-10,800,555,1,2,0,4321,1,1,12,0*");
+  EXPECT_EQ(c.Next(), (Fields{"-10", "25", "201", "12"})) << "setting 12 is a VIP room, not a casual one";
+  c.Send("-10,805,555,1,2,1,4321,1,1,12*");
+  auto placed = c.Next();
+  EXPECT_TRUE(placed && (*placed)[1] == "553" && (*placed)[3] == "Seat0")
+      << "a VIP join of ten fields plays again";
+  for (const std::string& line : server_->log().Lines())
+    EXPECT_EQ(line.find("9999"), std::string::npos) << "the table password never reaches the log: " << line;
+}
+
+TEST_F(GameServerTest, SurvivesWhatAClientCannotMeanToSend) {
+  Start();
+  ScriptedClient c(port());
+  ASSERT_TRUE(Identify(c));
+  for (const char* junk : {"abc*", "*,,,*", "102*", "-10,911*", "-10*", "99999999999999999999,41,0,AS*",
+                           "1001,41*", "-10,903,1,2*", "-10,800,555*", ",,,,*", "\xff\xfe,\x01*"})
+    c.Send(junk);
+  c.Send("-10,911,555,-10,-911,1,1,1*");
+  EXPECT_EQ(c.Next(), (Fields{"-10", "-911", "1", "1", "1"})) << "the connection still answers";
+  c.Send(std::string(5000, 'x'));
+  EXPECT_FALSE(c.Next(2s));
+  EXPECT_TRUE(c.closedByServer()) << "an endless frame ends the connection";
+  ScriptedClient next(port());
+  EXPECT_TRUE(Identify(next)) << "and the server serves the next one";
+}
+
+TEST_F(GameServerTest, ASilentServerNeverWelcomes) {
+  auto options = TestOptions();
+  options.silent = true;
+  Start(options);
+  ScriptedClient c(port());
+  ASSERT_TRUE(c.connected());
+  c.Send("102,555,Nadia,2026,12,27,16,5,0,11,1.0*");
+  EXPECT_FALSE(c.Next(300ms));
+  EXPECT_FALSE(c.closedByServer());
+}
+
+TEST_F(GameServerTest, DropsTheFirstConnectionWhenToldTo) {
+  auto options = TestOptions();
+  options.dropAfterSeconds = 0.1;
+  Start(options);
+  ScriptedClient c(port());
+  ASSERT_TRUE(Identify(c));
+  EXPECT_FALSE(c.Next(3s));
+  EXPECT_TRUE(c.closedByServer());
+  ScriptedClient again(port());
+  ASSERT_TRUE(Identify(again));
+  again.Send("-10,911,555,-10,-911,1,1,1*");
+  EXPECT_TRUE(again.Next(1s)) << "only the first connection is dropped";
+}
+
+TEST_F(GameServerTest, KeepsToItsConnectionCap) {
+  auto options = TestOptions();
+  options.maxConnections = 1;
+  Start(options);
+  ScriptedClient first(port());
+  ASSERT_TRUE(Identify(first));
+  ScriptedClient second(port());
+  EXPECT_FALSE(second.Next(2s));
+  EXPECT_TRUE(second.closedByServer());
+}
+
+}  // namespace
