@@ -1,17 +1,431 @@
 #include "devserver/RestServer.h"
 
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "devserver/Log.h"
+#include "devserver/Members.h"
+#include "devserver/Options.h"
+#include "devserver/Presence.h"
+#include "devserver/RestReplies.h"
+#include "devserver/RestSignature.h"
+#include "devserver/Text.h"
+
 namespace devserver {
+namespace {
 
-struct RestServer::Impl {};
+using nlohmann::json;
 
-RestServer::RestServer(const Options&, Members&, Presence&, Log&) : impl_(std::make_unique<Impl>()) {}
-RestServer::~RestServer() = default;
-bool RestServer::Start() {
+constexpr std::size_t kMaxPayload = std::size_t{1024} * 1024;
+constexpr std::size_t kMaxLoggedPath = 160;
+constexpr std::size_t kMaxTokenLength = 256;
+constexpr int kMaxJsonDepth = 32;
+// Members the REST side may add (guests and ids seen), so a client cannot grow the store without end.
+constexpr int kMaxNewMembers = 10000;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
   return true;
 }
-void RestServer::Stop() {}
+
+std::string_view PathOf(std::string_view target) {
+  return target.substr(0, target.find('?'));
+}
+
+// A path as it may go into the log: never its query, and not longer than a line should be.
+std::string LoggedPath(std::string_view target) {
+  std::string_view path = PathOf(target);
+  if (path.size() <= kMaxLoggedPath) return std::string(path);
+  return std::string(path.substr(0, kMaxLoggedPath)) + "...";
+}
+
+std::vector<std::string_view> Segments(std::string_view path) {
+  std::vector<std::string_view> out;
+  while (!path.empty()) {
+    const std::size_t cut = path.find('/');
+    out.push_back(path.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    path.remove_prefix(cut + 1);
+  }
+  // "notifications/" and "notifications" are the same request.
+  if (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+// A member id of a path or body: a positive 32-bit decimal number, nothing else.
+std::optional<int> ReadId(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  int id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (ec != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
+  return id;
+}
+
+// The parser copes with any depth, but a body nested thousands deep is no request of the client.
+bool NestedTooDeep(std::string_view body) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : body) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::optional<json> ReadObject(std::string_view body) {
+  if (NestedTooDeep(body)) return std::nullopt;
+  json value = json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  return value;
+}
+
+// A number the client may send as a JSON number or as its decimal text.
+std::optional<std::int64_t> NumberField(const json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_string()) return ParseInt64(it->get_ref<const std::string&>());
+  return std::nullopt;
+}
+
+struct Reply {
+  Reply() = default;
+  Reply(int code, std::string text, std::string aside = {}, std::string ownLine = {})
+      : status(code), body(std::move(text)), note(std::move(aside)), line(std::move(ownLine)) {}
+
+  int status = 200;
+  std::string body;
+  // What the request's log line adds to "METHOD path status".
+  std::string note;
+  // A log line of its own instead (refusals, unanswered requests), followed by the status.
+  std::string line;
+};
+
+Reply Json(std::string body) {
+  return {200, std::move(body), {}};
+}
+
+Reply BadInput(std::string_view what) {
+  return {400, ErrorObject("3", what), std::string(what)};
+}
+
+// The logger runs on the thread that handled the request, right after it: the handler leaves the
+// request's own log line here.
+thread_local std::string tNote;
+
+}  // namespace
+
+struct RestServer::Impl {
+  Impl(const Options& options, Members& memberStore, Presence& presenceTable, Log& logSink)
+      : secret(options.signingKey),
+        wantedPort(options.restPort),
+        members(memberStore),
+        presence(presenceTable),
+        log(logSink) {}
+
+  void Handle(const httplib::Request& req, httplib::Response& res);
+  Reply Check(const httplib::Request& req) const;
+  Reply Route(const httplib::Request& req);
+  Reply Get(const std::vector<std::string_view>& path, const httplib::Request& req);
+  Reply Post(const std::vector<std::string_view>& path, const httplib::Request& req);
+  Reply Put(const std::vector<std::string_view>& path);
+  Reply Member(std::string_view idText);
+  Reply CreateGuest(const httplib::Request& req);
+  Reply Login(const httplib::Request& req);
+  Reply UpdateMemberInfo(std::string_view idText, const httplib::Request& req);
+  bool MayAddMember();
+
+  const std::string secret;
+  const int wantedPort;
+  Members& members;
+  Presence& presence;
+  Log& log;
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<int> addedMembers{0};
+  std::atomic<bool> listenEnded{false};
+};
+
+void RestServer::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
+  Reply reply = Check(req);
+  if (reply.status == 200) reply = Route(req);
+  const std::string status = std::to_string(reply.status);
+  if (!reply.line.empty()) {
+    tNote = reply.line + " (" + status + ")";
+  } else {
+    tNote = req.method + " " + LoggedPath(req.target) + " " + status;
+    if (!reply.note.empty()) tNote += ": " + reply.note;
+  }
+  res.status = reply.status;
+  res.set_content(reply.body, "application/json; charset=utf-8");
+}
+
+Reply RestServer::Impl::Check(const httplib::Request& req) const {
+  for (const char* name : {"appName", "appVersion", "store"}) {
+    if (!req.has_header(name))
+      return {400, ErrorObject("3", "Missing header."), "missing header " + std::string(name)};
+    if (std::string_view(name) == "appName" && req.get_header_value(name) != "Pendramor")
+      return {400, ErrorObject("3", "Bad header."), "bad header " + std::string(name)};
+  }
+  if (req.method != "GET" && req.method != "POST" && req.method != "PUT") return {};
+  // GET signs its target as sent; POST and PUT sign the whole address.
+  const std::string pathText =
+      req.method == "GET" ? req.target : "http://" + req.get_header_value("Host") + req.target;
+  // The HTTP library has undone the percent escapes of header values already and leaves a "+" as
+  // it is, so the Base64 text arrives as the client made it.
+  const SignatureVerdict verdict =
+      CheckSignature(req.get_header_value("X-signature"), req.method, pathText, secret, req.body, NowMs());
+  if (verdict == SignatureVerdict::kGood) return {};
+  // The one line of a refusal; never the signature, the body or the secret.
+  return {
+      401, "Failed", {}, "refused " + req.method + " " + LoggedPath(req.target) + ": " + Describe(verdict)};
+}
+
+Reply RestServer::Impl::Route(const httplib::Request& req) {
+  constexpr std::string_view kBase = "/v0.1/";
+  const std::string_view path = PathOf(req.target);
+  if (path.substr(0, kBase.size()) != kBase) return {404, "", "not under " + std::string(kBase)};
+  const std::vector<std::string_view> segments = Segments(path.substr(kBase.size()));
+  Reply reply;
+  bool answered = true;
+  if (req.method == "GET") {
+    reply = Get(segments, req);
+    answered = reply.status != 0;
+  } else if (req.method == "POST") {
+    reply = Post(segments, req);
+    answered = reply.status != 0;
+  } else if (req.method == "PUT") {
+    reply = Put(segments);
+    answered = reply.status != 0;
+  } else {
+    answered = false;
+  }
+  if (answered) return reply;
+  // The client stores an empty state for what it asks beyond the main road.
+  return {
+      200, req.method == "GET" ? "{}" : "", {}, "unanswered " + req.method + " " + LoggedPath(req.target)};
+}
+
+Reply RestServer::Impl::Get(const std::vector<std::string_view>& path, const httplib::Request& req) {
+  auto is = [&path](std::initializer_list<std::string_view> words) {
+    if (path.size() != words.size()) return false;
+    std::size_t i = 0;
+    for (std::string_view word : words) {
+      if (word != "*" && !EqualsIgnoringCase(path[i], word)) return false;
+      ++i;
+    }
+    return true;
+  };
+  if (is({"versions", "devicesVersion"}))
+    return Json(VersionList(req.get_header_value("appVersion"), NowMs()));
+  if (is({"sync", "time"})) {
+    const auto t1 = ParseInt64(req.get_param_value("t1"));
+    if (!t1) return BadInput("Bad t1.");
+    return Json(TimeSync(*t1, NowMs()));
+  }
+  if (is({"gameTypes", "getKolvisaGames"})) return Json(RoomCatalogue());
+  if (is({"gameTypes", "getRotatingGameLives"})) return Json(R"({"Lives":0,"Purchased":0,"MaxExtra":0})");
+  if (is({"scores", "GetQuorinLevels"})) return Json(LevelTable());
+  if (is({"scores", "quorinGameStats"})) return Json(OnlineCounts(presence.Rooms()));
+  if (is({"scores", "lobbystatsIphone"})) return Json(R"({"rewardType":"Coins","amount":0})");
+  if (is({"notifications"})) return Json(R"({"Total":0,"UnreadCount":0,"Items":[]})");
+  if (is({"categories"}) || is({"products"})) return Json("[]");
+  if (is({"settings", "vipSubscription"}))
+    return Json(R"({"DailyCrystalsReward":0,"InitialCrystalsReward":0,"DailyFreeRetries":0})");
+  if (is({"wallOfFame"})) return Json("{}");
+  if (is({"members", "dailydeal"})) return Json(R"({"Status":0,"Message":"","Data":[]})");
+  if (is({"members", "rewardedVideos"})) return Json(R"({"Data":[]})");
+  if (is({"members", "PurchasesOptions"})) return Json("[]");
+  if (path.size() < 2 || !EqualsIgnoringCase(path[0], "members")) return {0, {}, {}};
+  if (path.size() == 2) return Member(path[1]);
+  const auto id = ReadId(path[1]);
+  // Every member-scoped answer below is empty, but a bad id is still bad input.
+  if (!id) return BadInput("Bad member id.");
+  if (is({"members", "*", "closet"})) return Json(json{{"Id", *id}, {"Items", json::array()}}.dump());
+  if (is({"members", "*", "quorinfriends"})) return Json(R"({"Total":0,"Items":[]})");
+  if (is({"members", "*", "promodeal"})) return Json(R"({"Data":[]})");
+  if (is({"members", "*", "DailyRewards"}))
+    return Json(
+        R"({"Data":{"currentReward":"Unavailable","nextReward":0,"timeLeftNextReward":"","dailyRewards":[]}})");
+  if (is({"members", "*", "lifeRewardAllowed"})) return Json("false");
+  if (is({"members", "*", "kv", "get", "*"})) return Json("{}");
+  return {0, {}, {}};
+}
+
+Reply RestServer::Impl::Post(const std::vector<std::string_view>& path, const httplib::Request& req) {
+  if (path.size() == 2 && EqualsIgnoringCase(path[0], "members") &&
+      EqualsIgnoringCase(path[1], "createnewguest"))
+    return CreateGuest(req);
+  if (path.size() == 1 && EqualsIgnoringCase(path[0], "authentication")) return Login(req);
+  if (path.size() == 3 && EqualsIgnoringCase(path[0], "members") &&
+      EqualsIgnoringCase(path[2], "UpdateMemberInfo"))
+    return UpdateMemberInfo(path[1], req);
+  if (path.size() == 4 && EqualsIgnoringCase(path[0], "members") && EqualsIgnoringCase(path[2], "kv") &&
+      EqualsIgnoringCase(path[3], "set")) {
+    if (!ReadId(path[1])) return BadInput("Bad member id.");
+    return {200, "", {}};
+  }
+  return {0, {}, {}};
+}
+
+Reply RestServer::Impl::Put(const std::vector<std::string_view>& path) {
+  // Marking a notification read: the client counts an empty answer as done.
+  if (path.size() == 2 && EqualsIgnoringCase(path[0], "notifications")) {
+    if (!ReadId(path[1])) return BadInput("Bad notification id.");
+    return {200, "", {}};
+  }
+  return {0, {}, {}};
+}
+
+bool RestServer::Impl::MayAddMember() {
+  return addedMembers.fetch_add(1) < kMaxNewMembers;
+}
+
+Reply RestServer::Impl::Member(std::string_view idText) {
+  const auto id = ReadId(idText);
+  if (!id) return BadInput("Bad member id.");
+  std::optional<devserver::Member> member = members.Find(*id);
+  if (!member) {
+    if (!MayAddMember()) return {503, ErrorObject("3", "Too many members."), "member store full"};
+    member = members.Get(*id);
+  }
+  if (!member) return BadInput("Bad member id.");
+  return Json(MemberRecord(*member));
+}
+
+Reply RestServer::Impl::CreateGuest(const httplib::Request& req) {
+  const auto body = ReadObject(req.body);
+  if (!body) return BadInput("The body is not a JSON object.");
+  const auto token = body->find("Token");
+  if (token == body->end() || !token->is_string() || token->get_ref<const std::string&>().empty() ||
+      token->get_ref<const std::string&>().size() > kMaxTokenLength)
+    return {200, ErrorObject("1", "Token is required."), "guest sign-up without a token"};
+  const int languageId = static_cast<int>(NumberField(*body, "LanguageId").value_or(1) == 2 ? 2 : 1);
+  const std::string& deviceToken = token->get_ref<const std::string&>();
+  if (members.FindGuestByToken(deviceToken))
+    return {200, ErrorObject("12", "Token already exists."), "guest sign-up for a known device"};
+  if (!MayAddMember()) return {503, ErrorObject("3", "Too many members."), "member store full"};
+  const auto guest = members.CreateGuest(deviceToken, languageId);
+  // Another request may have taken the token in between.
+  if (!guest) return {200, ErrorObject("12", "Token already exists."), "guest sign-up for a known device"};
+  return {200, std::to_string(guest->id), "new guest " + std::to_string(guest->id)};
+}
+
+Reply RestServer::Impl::Login(const httplib::Request& req) {
+  const auto body = ReadObject(req.body);
+  if (!body) return BadInput("The body is not a JSON object.");
+  const bool guest = EqualsIgnoringCase(req.get_param_value("isGuest"), "True");
+  const auto device = body->find("DeviceId");
+  if (!guest || device == body->end() || !device->is_string())
+    return {200, ErrorObject("1", "No such account."), "login refused: not a guest"};
+  const auto member = members.FindGuestByToken(device->get<std::string>());
+  if (!member) return {200, ErrorObject("1", "No such account."), "login refused: unknown device"};
+  return Json(json{{"MemberId", member->id}}.dump());
+}
+
+Reply RestServer::Impl::UpdateMemberInfo(std::string_view idText, const httplib::Request& req) {
+  const auto id = ReadId(idText);
+  if (!id) return BadInput("Bad member id.");
+  const auto body = ReadObject(req.body);
+  if (!body) return BadInput("The body is not a JSON object.");
+  const auto languageId = NumberField(*body, "LanguageId");
+  if (!languageId || (*languageId != 1 && *languageId != 2)) return BadInput("Bad LanguageId.");
+  if (!members.Find(*id) && !MayAddMember())
+    return {503, ErrorObject("3", "Too many members."), "member store full"};
+  members.Update(*id, [&languageId](devserver::Member& m) { m.languageId = static_cast<int>(*languageId); });
+  return {200, "", {}};
+}
+
+RestServer::RestServer(const Options& options, Members& members, Presence& presence, Log& log)
+    : impl_(std::make_unique<Impl>(options, members, presence, log)) {}
+
+RestServer::~RestServer() {
+  Stop();
+}
+
+bool RestServer::Start() {
+  Impl& impl = *impl_;
+  httplib::Server& server = impl.server;
+  server.set_payload_max_length(kMaxPayload);
+  server.set_read_timeout(std::chrono::seconds(5));
+  server.set_write_timeout(std::chrono::seconds(5));
+  // Short, so Stop does not wait long for a client's idle connection.
+  server.set_keep_alive_timeout(1);
+  const auto handler = [&impl](const httplib::Request& req, httplib::Response& res) {
+    impl.Handle(req, res);
+  };
+  server.Get(".*", handler);
+  server.Post(".*", handler);
+  server.Put(".*", handler);
+  server.Delete(".*", handler);
+  server.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
+    // Requests the library answered itself (too large, unreadable) have no note of ours.
+    std::string line = tNote.empty()
+                           ? req.method + " " + LoggedPath(req.target) + " " + std::to_string(res.status)
+                           : std::move(tNote);
+    tNote.clear();
+    impl.log.Line("rest", line);
+  });
+  if (impl.wantedPort == 0) {
+    impl.port = server.bind_to_any_port("127.0.0.1");
+  } else {
+    impl.port = server.bind_to_port("127.0.0.1", impl.wantedPort) ? impl.wantedPort : -1;
+  }
+  if (impl.port <= 0) {
+    impl.port = 0;
+    return false;
+  }
+  impl.thread = std::thread([&impl] {
+    impl.server.listen_after_bind();
+    impl.listenEnded = true;
+  });
+  // A stop before the loop runs would be missed by the library, and the join would never end.
+  while (!server.is_running() && !impl.listenEnded) std::this_thread::yield();
+  if (impl.listenEnded) {
+    impl.thread.join();
+    return false;
+  }
+  impl.log.Line("rest", "listening on 127.0.0.1:" + std::to_string(impl.port));
+  return true;
+}
+
+void RestServer::Stop() {
+  if (!impl_->thread.joinable()) return;
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
 int RestServer::port() const {
-  return 0;
+  return impl_->port;
 }
 
 }  // namespace devserver

@@ -1,11 +1,88 @@
 #!/usr/bin/env bash
-# Builds the client (optimised, without tests, with clang like the tests) and runs it; arguments go
-# to kolvisa. The build takes absolute paths, so the client runs in the caller's directory and
+# Builds the client and the development back end (optimised, without tests, with clang like the
+# tests) and runs the client against a back end of its own on free loopback ports; arguments go to
+# kolvisa. The build takes absolute paths, so the client runs in the caller's directory and
 # relative --script, --screenshot and --data-dir paths are the caller's.
+#
+#   KOLVISA_SERVICE_URL or KOLVISA_GAME_HOST set: no back end is started; the client goes there.
+#   --devserver-only: only the back end runs, in the foreground, until interrupted.
+#   KOLVISA_DEVSERVER_ARGS: options for the back end (kolvisa-devserver --help).
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$repo/scripts/install-deps.sh" >&2
+
+devserver_only=0
+client_args=()
+for arg in "$@"; do
+  if [ "$arg" = "--devserver-only" ]; then devserver_only=1; else client_args+=("$arg"); fi
+done
+
 cmake -S "$repo" -B "$repo/build/release" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DKOLVISA_TESTS=OFF >/dev/null
-cmake --build "$repo/build/release" -j "$(nproc)" --target kolvisa >&2
-exec "$repo/build/release/app/kolvisa" "$@"
+cmake --build "$repo/build/release" -j "$(nproc)" --target kolvisa kolvisa-devserver >&2
+client="$repo/build/release/app/kolvisa"
+
+# The preference command, and a client told where to go, need no back end.
+if [ "$devserver_only" = 0 ] && { [ "${client_args[0]:-}" = "prefs" ] || [ -n "${KOLVISA_SERVICE_URL:-}" ] ||
+  [ -n "${KOLVISA_GAME_HOST:-}" ]; }; then
+  exec "$client" "$@"
+fi
+
+# One secret and one table password for both sides, new for every run unless the caller set them.
+if [ -z "${KOLVISA_REST_SIGNING_KEY:-}" ]; then
+  KOLVISA_REST_SIGNING_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
+fi
+if [ -z "${KOLVISA_TABLE_PASSWORD:-}" ]; then
+  KOLVISA_TABLE_PASSWORD="$(od -An -N2 -tu2 /dev/urandom | tr -d ' ' | awk '{ printf "%04d", $1 % 10000 }')"
+fi
+export KOLVISA_REST_SIGNING_KEY KOLVISA_TABLE_PASSWORD
+
+log="${KOLVISA_DEVSERVER_LOG:-$repo/build/devserver.log}"
+ports="$(mktemp)"
+# shellcheck disable=SC2086
+"$repo/build/release/devserver/kolvisa-devserver" ${KOLVISA_DEVSERVER_ARGS:-} >"$ports" 2>"$log" &
+server=$!
+cleanup() {
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  rm -f "$ports"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+for _ in $(seq 100); do
+  grep -q 'service-url=' "$ports" && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "kolvisa-devserver did not start:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+line="$(grep 'service-url=' "$ports" || true)"
+if [ -z "$line" ]; then
+  echo "kolvisa-devserver did not report its ports; its log is $log" >&2
+  exit 1
+fi
+game_port="$(sed -n 's/.*game-port=\([0-9]*\).*/\1/p' <<<"$line")"
+service_url="$(sed -n 's/.*service-url=\([^ ]*\).*/\1/p' <<<"$line")"
+export KOLVISA_SERVICE_URL="$service_url" KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT="$game_port"
+echo "development back end: REST $service_url, game socket 127.0.0.1:$game_port, log $log" >&2
+
+if [ "$devserver_only" = 1 ]; then
+  # The secrets go to a file only this user can read, never to the terminal.
+  env_file="$repo/build/devserver.env"
+  (
+    umask 077
+    printf 'export KOLVISA_SERVICE_URL=%q KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT=%q\n' "$service_url" "$game_port"
+    printf 'export KOLVISA_REST_SIGNING_KEY=%q KOLVISA_TABLE_PASSWORD=%q\n' "$KOLVISA_REST_SIGNING_KEY" \
+      "$KOLVISA_TABLE_PASSWORD"
+  ) >"$env_file"
+  echo "to point a client at it: source $env_file; then run $client" >&2
+  wait "$server"
+  exit $?
+fi
+
+status=0
+"$client" "${client_args[@]}" || status=$?
+exit "$status"

@@ -1,0 +1,159 @@
+#include "devserver/RestReplies.h"
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/Members.h"
+#include "devserver/Rooms.h"
+
+namespace devserver {
+namespace {
+
+using nlohmann::json;
+
+const char* Flag(bool value) {
+  return value ? "True" : "False";
+}
+
+json RoomObject(const Room& room) {
+  json out = {{"AltCr", 0},
+              {"EntryCr", room.entryCrystals},
+              {"EntryQuorinCoins", room.entryCoins},
+              {"LeavePenalty", room.leavePenalty},
+              {"LoseCr", room.loseCrystals},
+              {"LoseQuorinCoins", room.loseCoins},
+              {"LoseQuorinXP", room.loseXp},
+              {"BugattiOnly", Flag(false)},
+              {"AllowChat", Flag(true)},
+              {"AllowTaunt", Flag(true)},
+              {"HasChatCooldown", Flag(true)},
+              {"KolvisaGameTypeSettingsId", room.settingId},
+              {"WinCr", room.winCrystals},
+              {"WinQuorinCoins", room.winCoins},
+              {"WinQuorinXP", room.winXp},
+              {"MinQuorinLevel", room.minLevel},
+              {"Theme", {{"ID", room.theme}, {"URLHi", std::to_string(room.theme)}}},
+              {"Key", room.key}};
+  if (room.mode == "Friendly") {
+    // The friendly host picks a stake from the casual rooms' entry fees and prizes.
+    json slider = json::object();
+    slider["0"] = "0";
+    for (const Room& casual : Rooms())
+      if (casual.mode == "FFA") slider[std::to_string(casual.entryCoins)] = std::to_string(casual.winCoins);
+    out["FriendSlider"] = json{{"slider", slider}}.dump();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ServerDate(std::int64_t unixMs) {
+  return "/Date(" + std::to_string(unixMs) + "+0000)/";
+}
+
+std::string MemberRecord(const Member& member) {
+  const LevelProgress progress = ProgressFor(member.xp);
+  const json record = {{"Id", member.id},
+                       {"SignUpDate", ServerDate(member.signUpMs)},
+                       {"ScreenName", member.screenName},
+                       {"AccountType", member.guest ? 4 : 1},
+                       {"QuorinRank", progress.rank},
+                       {"QuorinXP", member.xp},
+                       {"QuorinCoins", member.coins},
+                       {"Crystals", member.crystals},
+                       {"QuorinLevel", progress.level},
+                       {"IsPremium", member.premium ? 1 : 0},
+                       {"PremiumRemainingDays", 0},
+                       {"MemberImage", ""},
+                       {"QuorinXpCurrentLevel", progress.inLevel},
+                       {"QuorinXpNextLevel", progress.levelSpan},
+                       {"CountryCode", ""},
+                       {"PercentageUntilNextLevel", progress.percent},
+                       {"QuorinGamesLost", member.gamesLost},
+                       {"QuorinGamesWon", member.gamesWon},
+                       {"QuorinGamesAbandoned", member.gamesAbandoned},
+                       {"ConsecutiveWins", member.consecutiveWins},
+                       {"MaxConsecutiveWins", member.maxConsecutiveWins},
+                       {"QuorinGamesStarted", member.gamesStarted},
+                       {"FbId", 0},
+                       {"FBImageURL", ""},
+                       {"FirstName", member.screenName},
+                       {"Gender", 1},
+                       {"Location", ""},
+                       {"LanguageId", member.languageId},
+                       {"IsSuspended", Flag(false)},
+                       {"IsBanned", Flag(false)},
+                       {"SuspendedMinutes", 0},
+                       {"TotalPaid", 0},
+                       {"SuspendedStartTime", nullptr},
+                       {"TopRankAchievements", json::array()},
+                       {"TopTieredRankAchievements", json::array()},
+                       {"GoodGamesCounter", 0},
+                       {"Wardrobe", {{"Id", member.id}, {"Items", json::array()}}},
+                       {"LeaguePoints", 0},
+                       {"HasLeagueTicket", Flag(false)},
+                       {"LeagueGameCount", 0},
+                       {"PremiumSubscriptionActive", Flag(false)},
+                       {"PremiumSubscriptoRetryCount", 0},
+                       {"Tier", 0}};
+  return record.dump();
+}
+
+std::string RoomCatalogue() {
+  json out = {{"FFA", json::array()},
+              {"Premium", json::array()},
+              {"Rotating", json::array()},
+              {"Friendly", json::array()},
+              {"VIPArenaOpened", Flag(false)}};
+  for (const Room& room : Rooms()) out[room.mode].push_back(RoomObject(room));
+  return out.dump();
+}
+
+std::string LevelTable() {
+  json rows = json::array();
+  for (const Level& level : Levels())
+    rows.push_back({{"QuorinLevel", level.level},
+                    {"QuorinRank", level.rank},
+                    {"QuorinXP", level.xp},
+                    {"CrystalsAwarded", level.crystals}});
+  return json{{"Data", rows}}.dump();
+}
+
+std::string VersionList(std::string_view appVersion, std::int64_t nowMs) {
+  const json rows = json::array({{{"DeviceType", "quorinAndroid"},
+                                  {"Mandatory", false},
+                                  {"Version", std::string(appVersion)},
+                                  {"VersionDate", ServerDate(nowMs)},
+                                  {"UpdateUrl", ""}}});
+  // The version is the client's own header text, which need not be valid UTF-8.
+  return rows.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string OnlineCounts(const std::map<int, RoomCount>& rooms) {
+  json rows = json::array();
+  std::map<std::string, int> numbers;
+  int casualPlayers = 0;
+  int casualGames = 0;
+  for (const Room& room : Rooms()) {
+    const std::string prefix = room.mode == "Premium" ? "VIP" : room.mode;
+    const std::string type = prefix + std::to_string(++numbers[prefix]);
+    RoomCount count;
+    if (auto it = rooms.find(room.settingId); it != rooms.end()) count = it->second;
+    rows.push_back({{"type", type}, {"countPlayers", count.players}, {"countGames", count.games}});
+    if (room.mode == "FFA") {
+      casualPlayers += count.players;
+      casualGames += count.games;
+    }
+  }
+  rows.push_back({{"type", "FFA"}, {"countPlayers", casualPlayers}, {"countGames", casualGames}});
+  return json{{"Data", rows}}.dump();
+}
+
+std::string TimeSync(std::int64_t t1, std::int64_t t2) {
+  return json{{"t1", t1}, {"t2", t2}}.dump();
+}
+
+std::string ErrorObject(std::string_view code, std::string_view message) {
+  return json{{"Error", {{"ErrorCode", std::string(code)}, {"Message", std::string(message)}}}}.dump();
+}
+
+}  // namespace devserver

@@ -1,0 +1,32 @@
+// The bodies of the REST answers, written in the shapes the client reads: numbers as JSON numbers
+// where it parses an integer from the value's text, flags as "True"/"False", dates as
+// "/Date(ms+0000)/" and "IsPremium" as the number 0 or 1.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "devserver/Presence.h"
+
+namespace devserver {
+
+struct Member;
+
+std::string ServerDate(std::int64_t unixMs);
+
+std::string MemberRecord(const Member& member);
+std::string RoomCatalogue();
+std::string LevelTable();
+// The version list with one row for the client's device type whose version is the client's own,
+// so it never offers an update.
+std::string VersionList(std::string_view appVersion, std::int64_t nowMs);
+// One entry per room under the name the client looks its rooms up by ("FFA1", "VIP2", ...), and
+// the casual total under "FFA".
+std::string OnlineCounts(const std::map<int, RoomCount>& rooms);
+std::string TimeSync(std::int64_t t1, std::int64_t t2);
+// {"Error":{"ErrorCode":code,"Message":message}}: the error answer the client recognises.
+std::string ErrorObject(std::string_view code, std::string_view message);
+
+}  // namespace devserver

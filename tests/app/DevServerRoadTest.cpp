@@ -1,0 +1,43 @@
+// The client against the development back end, as the run command starts them: a stored login
+// reaches the home screen, its identification is welcomed, its heartbeats come back and the
+// server refuses none of its requests on the way.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/KolvisaProcess.h"
+#include "tests/support/DevServerFixture.h"
+
+namespace {
+
+class DevServerRoad : public KolvisaDirectoryTest {
+ protected:
+  ProcessResult Prefs(std::vector<std::string> words) {
+    words.insert(words.begin(), "prefs");
+    words.push_back("--data-dir");
+    words.push_back(Data());
+    return RunKolvisa(words);
+  }
+};
+
+TEST_F(DevServerRoad, AStoredLoginIsWelcomedAndItsHeartbeatsAnswered) {
+  testing_support::DevServerFixture back;
+  ASSERT_TRUE(back.started());
+  ASSERT_EQ(Prefs({"set", "LogInApproved", "int", "1"}).exitCode, 0);
+  ASSERT_EQ(Prefs({"set", "MemberId", "int", "42"}).exitCode, 0);
+  back.ExportForClient();
+  // The first heartbeat goes out five seconds after start.
+  auto run = RunKolvisa({"--script", Script("wait 7\nquit\n"), "--data-dir", Data()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const auto& log = back.server().log();
+  EXPECT_TRUE(log.Contains("(member 42) sent 102,42,")) << run.output;
+  EXPECT_TRUE(log.Contains("(member 42) sent -10,911,42,-10,-911,"));
+  EXPECT_NE(run.output.find("Heartbeat: ID1"), std::string::npos) << run.output;
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find("refused"), std::string::npos) << line;
+    EXPECT_EQ(line.find("unanswered"), std::string::npos) << line;
+  }
+}
+
+}  // namespace

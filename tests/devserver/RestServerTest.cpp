@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devserver/DevServer.h"
+#include "devserver/Rooms.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The client's signature, written here from its definition so the server's check is tried
+// against an independent signer.
+std::string Sign(const std::string& method, const std::string& pathText, const std::string& body,
+                 std::int64_t t, const std::string& key = kKey) {
+  std::string material = Lower(method) + Lower(pathText) + key;
+  if (!body.empty() && method != "GET") material += body;
+  for (int i = 0; i < 8; ++i)
+    material += static_cast<char>((static_cast<std::uint64_t>(t) >> (8 * i)) & 0xffU);
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  EVP_Digest(material.data(), material.size(), digest.data(), &size, EVP_sha1(), nullptr);
+  std::array<unsigned char, 64> text{};
+  const int length = EVP_EncodeBlock(text.data(), digest.data(), static_cast<int>(size));
+  return std::to_string(t) + "_" + std::string(reinterpret_cast<const char*>(text.data()), length);
+}
+
+// Header values travel form-URL-encoded.
+std::string FormEncode(const std::string& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '!' || c == '*' || c == '(' || c == ')') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4U];
+      out += kHex[c & 15U];
+    }
+  }
+  return out;
+}
+
+enum class Signature { kGood, kNone, kWrongKey, kStale };
+
+class DevServerRestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    devserver::Options options;
+    options.signingKey = kKey;
+    options.tablePassword = "4321";
+    options.quiet = true;
+    server_ = std::make_unique<devserver::DevServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->restPort());
+    client_->set_read_timeout(std::chrono::seconds(10));
+  }
+
+  void TearDown() override {
+    // The server's own account of a failed test.
+    if (HasFailure() && server_)
+      for (const std::string& line : server_->log().Lines()) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+  httplib::Headers Headers(const std::string& method, const std::string& target, const std::string& body,
+                           Signature signature = Signature::kGood) const {
+    httplib::Headers headers = {{"appName", "Pendramor"},
+                                {"appVersion", "2.14.0"},
+                                {"deviceName", FormEncode("Test phone")},
+                                {"store", "PlayStore"}};
+    const std::string pathText =
+        method == "GET" ? target : "http://127.0.0.1:" + std::to_string(server_->restPort()) + target;
+    const std::int64_t t = signature == Signature::kStale ? NowMs() - 301'000 : NowMs();
+    const std::string key = signature == Signature::kWrongKey ? std::string(64, 'f') : kKey;
+    if (signature != Signature::kNone)
+      headers.emplace("X-signature", FormEncode(Sign(method, pathText, body, t, key)));
+    return headers;
+  }
+
+  httplib::Result Get(const std::string& path, Signature signature = Signature::kGood) {
+    const std::string target = "/v0.1/" + path;
+    return client_->Get(target.c_str(), Headers("GET", target, "", signature));
+  }
+
+  httplib::Result Post(const std::string& path, const std::string& body,
+                       Signature signature = Signature::kGood) {
+    const std::string target = "/v0.1/" + path;
+    return client_->Post(target.c_str(), Headers("POST", target, body, signature), body, "application/json");
+  }
+
+  json GetJson(const std::string& path) {
+    auto res = Get(path);
+    EXPECT_TRUE(res) << path;
+    if (!res) return {};
+    EXPECT_EQ(res->status, 200) << path;
+    return json::parse(res->body, nullptr, false);
+  }
+
+  std::unique_ptr<devserver::DevServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+const std::string kMemberQuery =
+    "?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=True&self=True";
+
+TEST_F(DevServerRestTest, CreatesSignsInAndReadsBackAGuest) {
+  auto created = Post("members/createnewguest",
+                      R"({"LanguageId":"2","SourceAppId":"11","Gender":1,"Token":"device-aa11"})");
+  ASSERT_TRUE(created);
+  ASSERT_EQ(created->status, 200);
+  const int id = std::stoi(created->body);
+  EXPECT_EQ(created->body, std::to_string(id)) << "a plain decimal id";
+
+  auto login = Post("authentication/?IsEmailAuthentication=False&IsKeepLoggedInToken=False&isGuest=True",
+                    R"({"Username":"","Email":"","Password":"","FbId":0,"DeviceId":"device-aa11"})");
+  ASSERT_TRUE(login);
+  EXPECT_EQ(json::parse(login->body), (json{{"MemberId", id}}));
+
+  const json member = GetJson("members/" + std::to_string(id) + kMemberQuery);
+  EXPECT_EQ(member["Id"], id);
+  const int cheapestFee = devserver::Rooms().front().entryCoins;
+  ASSERT_TRUE(member["QuorinCoins"].is_number_integer());
+  EXPECT_GT(member["QuorinCoins"].get<std::int64_t>(), cheapestFee);
+  EXPECT_GT(member["Crystals"].get<int>(), 0);
+  EXPECT_EQ(member["QuorinGamesStarted"], 0);
+  EXPECT_EQ(member["IsPremium"], 0) << "a number, not a flag";
+  EXPECT_EQ(member["IsBanned"], "False");
+  EXPECT_EQ(member["IsSuspended"], "False");
+  EXPECT_EQ(member["LanguageId"], 2);
+  EXPECT_EQ(member["QuorinLevel"], 1);
+  EXPECT_TRUE(member["SignUpDate"].get<std::string>().starts_with("/Date("));
+}
+
+TEST_F(DevServerRestTest, ARepeatedDeviceTokenGetsTheTokenError) {
+  const std::string body = R"({"LanguageId":"1","SourceAppId":"11","Gender":1,"Token":"device-bb22"})";
+  ASSERT_EQ(Post("members/createnewguest", body)->status, 200);
+  auto again = Post("members/createnewguest", body);
+  ASSERT_TRUE(again);
+  const json reply = json::parse(again->body);
+  EXPECT_EQ(reply["Error"]["ErrorCode"], "12");
+  EXPECT_EQ(reply["Error"]["Message"], "Token already exists.");
+}
+
+TEST_F(DevServerRestTest, SignsInOnlyKnownGuestDevices) {
+  struct Case {
+    const char* query;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"&isGuest=True", R"({"Username":"","Email":"","Password":"","FbId":0,"DeviceId":"never-seen"})"},
+      {"&isGuest=False", R"({"Username":"","Email":"a@b.c","Password":"x","FbId":0,"DeviceId":""})"},
+      {"&isGuest=True", R"({"Username":"","Email":"","Password":"","FbId":0})"},
+  };
+  for (const Case& c : cases) {
+    auto res =
+        Post(std::string("authentication/?IsEmailAuthentication=False&IsKeepLoggedInToken=False") + c.query,
+             c.body);
+    ASSERT_TRUE(res) << c.body;
+    EXPECT_EQ(json::parse(res->body)["Error"]["ErrorCode"], "1") << c.body;
+  }
+}
+
+TEST_F(DevServerRestTest, RefusesBadMissingAndStaleSignatures) {
+  const std::string body = R"({"Token":"device-cc33"})";
+  for (Signature signature : {Signature::kWrongKey, Signature::kNone, Signature::kStale}) {
+    auto post = Post("members/createnewguest", body, signature);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 401);
+    EXPECT_EQ(post->body, "Failed");
+    auto get = Get("gameTypes/getKolvisaGames?platform=quorin-new", signature);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, 401);
+  }
+  devserver::Log& log = server_->log();
+  EXPECT_TRUE(log.Contains("refused POST /v0.1/members/createnewguest: bad signature"));
+  EXPECT_TRUE(log.Contains("refused POST /v0.1/members/createnewguest: missing signature"));
+  EXPECT_TRUE(log.Contains("refused POST /v0.1/members/createnewguest: stale signature"));
+  EXPECT_TRUE(log.Contains("refused GET /v0.1/gameTypes/getKolvisaGames: bad signature"));
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find(kKey), std::string::npos) << line;
+    EXPECT_EQ(line.find("device-cc33"), std::string::npos) << line;
+    EXPECT_EQ(line.find("platform=quorin-new"), std::string::npos) << line;
+  }
+  // Nothing refused was acted on.
+  auto created = Post("members/createnewguest", body);
+  EXPECT_EQ(created->status, 200);
+  EXPECT_FALSE(created->body.empty());
+  EXPECT_EQ(created->body.find_first_not_of("0123456789"), std::string::npos) << created->body;
+}
+
+TEST_F(DevServerRestTest, SignsTheWholeAddressOfAPostAndOnlyThePathOfAGet) {
+  // A POST signed over its path alone, as a GET is, does not pass.
+  const std::string target = "/v0.1/members/createnewguest";
+  const std::string body = R"({"Token":"device-dd44"})";
+  httplib::Headers headers = Headers("GET", target, "");
+  headers.erase("X-signature");
+  headers.emplace("X-signature", FormEncode(Sign("POST", target, body, NowMs())));
+  auto res = client_->Post(target.c_str(), headers, body, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  // The method and path are compared in lower case, as the client signs them.
+  headers.erase("X-signature");
+  const std::string address =
+      "HTTP://127.0.0.1:" + std::to_string(server_->restPort()) + "/V0.1/members/createnewguest";
+  headers.emplace("X-signature", FormEncode(Sign("post", address, body, NowMs())));
+  res = client_->Post(target.c_str(), headers, body, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(DevServerRestTest, RefusesARequestWithoutTheFixedHeaders) {
+  for (const char* missing : {"appName", "appVersion", "store"}) {
+    const std::string target = "/v0.1/sync/time?t1=5";
+    httplib::Headers headers = Headers("GET", target, "");
+    headers.erase(missing);
+    auto res = client_->Get(target.c_str(), headers);
+    ASSERT_TRUE(res) << missing;
+    EXPECT_EQ(res->status, 400) << missing;
+    EXPECT_TRUE(server_->log().Contains(std::string("missing header ") + missing)) << missing;
+  }
+  const std::string target = "/v0.1/sync/time?t1=5";
+  httplib::Headers headers = Headers("GET", target, "");
+  headers.erase("appName");
+  headers.emplace("appName", "Other");
+  EXPECT_EQ(client_->Get(target.c_str(), headers)->status, 400);
+}
+
+TEST_F(DevServerRestTest, AnswersAnUnknownGetWithAnEmptyObjectAndLogsIt) {
+  auto res = Get("some/path?secret=hunter2");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "{}");
+  auto post = Post("another/path", R"({"a":1})");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 200);
+  EXPECT_EQ(post->body, "");
+  EXPECT_TRUE(server_->log().Contains("unanswered GET /v0.1/some/path"));
+  EXPECT_TRUE(server_->log().Contains("unanswered POST /v0.1/another/path"));
+  EXPECT_FALSE(server_->log().Contains("hunter2"));
+}
+
+TEST_F(DevServerRestTest, TheCatalogueHoldsTheCasualAndVipRoomsWithTheKeysTheClientReads) {
+  const json catalogue = GetJson("gameTypes/getKolvisaGames?platform=quorin-new");
+  ASSERT_TRUE(catalogue.is_object());
+  EXPECT_EQ(catalogue["Rotating"], json::array());
+  EXPECT_FALSE(catalogue.contains("League"));
+  auto find = [&catalogue](const char* mode, int setting) -> json {
+    for (const json& room : catalogue[mode])
+      if (room["KolvisaGameTypeSettingsId"] == setting) return room;
+    return {};
+  };
+  const char* const keys[] = {"AltCr",          "EntryCr",         "EntryQuorinCoins",
+                              "LeavePenalty",   "LoseCr",          "LoseQuorinCoins",
+                              "LoseQuorinXP",   "BugattiOnly",     "AllowChat",
+                              "AllowTaunt",     "HasChatCooldown", "KolvisaGameTypeSettingsId",
+                              "WinCr",          "WinQuorinCoins",  "WinQuorinXP",
+                              "MinQuorinLevel", "Theme",           "Key"};
+  for (const auto& [mode, setting] : {std::pair{"FFA", 3}, std::pair{"Premium", 12}}) {
+    const json room = find(mode, setting);
+    ASSERT_TRUE(room.is_object()) << mode << " " << setting;
+    for (const char* key : keys) EXPECT_TRUE(room.contains(key)) << setting << " " << key;
+    EXPECT_TRUE(room["EntryQuorinCoins"].is_number_integer());
+    EXPECT_EQ(room["AllowChat"], "True");
+    EXPECT_TRUE(room["Theme"]["ID"].is_number_integer());
+  }
+  ASSERT_EQ(catalogue["Friendly"].size(), 1u);
+  const json slider = json::parse(catalogue["Friendly"][0]["FriendSlider"].get<std::string>());
+  EXPECT_TRUE(slider["slider"].is_object());
+  EXPECT_FALSE(slider["slider"].empty());
+}
+
+TEST_F(DevServerRestTest, AnswersTheStartUpAndSyncRequestsInTheirShapes) {
+  const json versions = GetJson("versions/devicesVersion");
+  ASSERT_TRUE(versions.is_array());
+  EXPECT_EQ(versions[0]["DeviceType"], "quorinAndroid");
+  EXPECT_EQ(versions[0]["Version"], "2.14.0");
+  EXPECT_EQ(versions[0]["Mandatory"], false);
+
+  const json time = GetJson("sync/time?t1=1234");
+  EXPECT_EQ(time["t1"], 1234);
+  EXPECT_NEAR(static_cast<double>(time["t2"].get<std::int64_t>()), static_cast<double>(NowMs()), 60'000);
+
+  const json levels = GetJson("scores/GetQuorinLevels");
+  ASSERT_EQ(levels["Data"].size(), devserver::Levels().size());
+  EXPECT_EQ(levels["Data"][0]["QuorinLevel"], 1);
+  EXPECT_TRUE(levels["Data"][0]["QuorinRank"].is_string());
+
+  const json counts = GetJson("scores/quorinGameStats");
+  ASSERT_EQ(counts["Data"].size(), devserver::Rooms().size() + 1);
+  for (const json& row : counts["Data"]) {
+    EXPECT_TRUE(row["type"].is_string());
+    EXPECT_TRUE(row["countPlayers"].is_number_integer());
+  }
+
+  struct Case {
+    std::string path;
+    std::string body;
+  };
+  const std::vector<Case> empties = {
+      {"notifications/?MemberId=100001&RecordCount=20&IsRead=false",
+       R"({"Total":0,"UnreadCount":0,"Items":[]})"},
+      {"members/100001/quorinfriends?localeId=", R"({"Items":[],"Total":0})"},
+      {"members/100001/closet?forQuorin=true", R"({"Id":100001,"Items":[]})"},
+      {"members/100001/promodeal", R"({"Data":[]})"},
+      {"members/dailydeal", R"({"Data":[],"Message":"","Status":0})"},
+      {"members/rewardedVideos", R"({"Data":[]})"},
+      {"members/PurchasesOptions?platformType=quorin", "[]"},
+      {"members/PurchasesOptions?platformType=quorin&Type=crystals", "[]"},
+      {"categories/?forMobile=True", "[]"},
+      {"members/100001/kv/get/freeGifts", "{}"},
+      {"gameTypes/getRotatingGameLives?rotatingGameId=0&memberId=100001",
+       R"({"Lives":0,"MaxExtra":0,"Purchased":0})"},
+  };
+  for (const Case& c : empties) EXPECT_EQ(GetJson(c.path), json::parse(c.body)) << c.path;
+  const json rewards = GetJson("members/100001/DailyRewards");
+  EXPECT_EQ(rewards["Data"]["currentReward"], "Unavailable");
+  EXPECT_EQ(rewards["Data"]["dailyRewards"], json::array());
+  for (const std::string& line : server_->log().Lines())
+    EXPECT_EQ(line.find("unanswered"), std::string::npos) << line;
+}
+
+TEST_F(DevServerRestTest, StoresTheReportedLanguage) {
+  auto res = Post("members/7001/UpdateMemberInfo", R"({"LanguageId":2})");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "");
+  EXPECT_EQ(GetJson("members/7001" + kMemberQuery)["LanguageId"], 2);
+}
+
+TEST_F(DevServerRestTest, ReadsMemberCoinsAfterAGameChangedThem) {
+  const json before = GetJson("members/7002" + kMemberQuery);
+  EXPECT_EQ(before["ScreenName"], "Lina");
+  server_->members().Update(7002, [](devserver::Member& m) {
+    m.coins += 900;
+    m.xp += 40;
+    ++m.gamesStarted;
+  });
+  const json after = GetJson("members/7002" + kMemberQuery);
+  EXPECT_EQ(after["QuorinCoins"].get<std::int64_t>(), before["QuorinCoins"].get<std::int64_t>() + 900);
+  EXPECT_EQ(after["QuorinXP"].get<std::int64_t>(), before["QuorinXP"].get<std::int64_t>() + 40);
+  EXPECT_EQ(after["QuorinGamesStarted"], before["QuorinGamesStarted"].get<int>() + 1);
+}
+
+TEST_F(DevServerRestTest, AnswersBadInputWithAnErrorAndKeepsServing) {
+  struct Case {
+    const char* method;
+    std::string path;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "members/createnewguest", "not json"},
+      {"POST", "members/createnewguest", std::string(5000, '[')},
+      {"POST", "members/createnewguest", R"({"Token":17})"},
+      {"POST", "members/createnewguest", R"({"Token":")" + std::string(1000, 'x') + "\"}"},
+      {"POST", "members/createnewguest", R"({"LanguageId":"1"})"},
+      {"POST", "authentication/?isGuest=True", "[1,2"},
+      {"POST", "members/99999999999999999999/UpdateMemberInfo", R"({"LanguageId":1})"},
+      {"POST", "members/7001/UpdateMemberInfo", R"({"LanguageId":99999999999999999999})"},
+      {"POST", "members/7001/UpdateMemberInfo", "\xff\xfe"},
+      {"GET", "members/99999999999999999999", ""},
+      {"GET", "members/-5", ""},
+      {"GET", "members/abc", ""},
+      {"GET", "members/0", ""},
+      {"GET", "members/abc/closet", ""},
+      {"GET", "sync/time?t1=soon", ""},
+  };
+  for (const Case& c : cases) {
+    auto res = std::string(c.method) == "GET" ? Get(c.path) : Post(c.path, c.body);
+    ASSERT_TRUE(res) << c.path;
+    if (res->status == 200) {
+      // An answer the client reads as a refusal.
+      EXPECT_TRUE(json::parse(res->body, nullptr, false).contains("Error")) << c.path << " " << res->body;
+    } else {
+      EXPECT_EQ(res->status, 400) << c.path;
+      EXPECT_TRUE(json::parse(res->body, nullptr, false).contains("Error")) << c.path;
+    }
+  }
+  // A body beyond the limit is turned away by the server as a whole.
+  auto huge = Post("members/createnewguest", std::string(std::size_t{2} * 1024 * 1024, ' '));
+  // The library may also close the connection before reading it all, which is a refusal too.
+  if (huge) {
+    EXPECT_NE(huge->status, 200);
+  }
+  EXPECT_EQ(GetJson("sync/time?t1=1")["t1"], 1);
+}
+
+}  // namespace
