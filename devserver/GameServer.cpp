@@ -224,14 +224,16 @@ struct GameServer::Impl final : TableHost {
     if (!id || *id <= 0) return Say(Who(*conn) + ": ignored an identification without a member id");
     if (conn->memberId != 0 && conn->memberId != *id)
       return Say(Who(*conn) + ": ignored an identification as member " + f[1] + " on this connection");
+    const std::optional<Member> member = members.Get(*id);
+    if (!member) return Say(Who(*conn) + ": ignored an identification: the member store is full");
     if (auto earlier = byMember[*id].lock(); earlier && earlier != conn)
       Close(earlier, "member " + f[1] + " connected again");
     conn->memberId = *id;
     byMember[*id] = conn;
     if (!conn->counted) presence.MemberConnected();
     conn->counted = true;
-    const Member member = *members.Get(*id);
-    SendRaw(conn, "-10,900," + f[1] + "," + std::to_string(member.coins) + "," + (member.guest ? "0" : "1"));
+    SendRaw(conn,
+            "-10,900," + f[1] + "," + std::to_string(member->coins) + "," + (member->guest ? "0" : "1"));
     if (options.dropAfterSeconds > 0 && dropped.insert(*id).second) {
       conn->dropTimer.expires_after(Span(options.dropAfterSeconds));
       conn->dropTimer.async_wait(

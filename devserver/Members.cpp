@@ -12,7 +12,7 @@ Members::Members() {
                                                    {kComputerPlayers[2], "Omar"},
                                                    {kKivra, "Kivra"}};
   for (const auto& [id, name] : computers) {
-    Member& m = Create(id);
+    Member& m = *Create(id);
     m.screenName = name;
     m.guest = false;
     m.computer = true;
@@ -23,14 +23,15 @@ Members::Members() {
   }
 }
 
-Member& Members::Create(int id) {
+Member* Members::Create(int id) {
+  if (members_.size() >= kMaxMembers) return nullptr;
   Member& m = members_[id];
   m.id = id;
   m.screenName = "guest" + std::to_string(id);
   m.coins = kStartCoins;
   m.crystals = kStartCrystals;
   m.signUpMs = NowMs();
-  return m;
+  return &m;
 }
 
 std::optional<Member> Members::CreateGuest(const std::string& deviceToken, int languageId) {
@@ -38,10 +39,12 @@ std::optional<Member> Members::CreateGuest(const std::string& deviceToken, int l
   for (const auto& [id, m] : members_)
     if (!deviceToken.empty() && m.deviceToken == deviceToken) return std::nullopt;
   while (members_.count(nextGuestId_) > 0) ++nextGuestId_;
-  Member& m = Create(nextGuestId_++);
-  m.deviceToken = deviceToken;
-  m.languageId = languageId == 2 ? 2 : 1;
-  return m;
+  Member* m = Create(nextGuestId_);
+  if (!m) return std::nullopt;
+  ++nextGuestId_;
+  m->deviceToken = deviceToken;
+  m->languageId = languageId == 2 ? 2 : 1;
+  return *m;
 }
 
 std::optional<Member> Members::FindGuestByToken(const std::string& deviceToken) const {
@@ -57,7 +60,8 @@ std::optional<Member> Members::Get(int id) {
   std::lock_guard lock(mutex_);
   auto it = members_.find(id);
   if (it != members_.end()) return it->second;
-  return Create(id);
+  if (Member* m = Create(id)) return *m;
+  return std::nullopt;
 }
 
 std::optional<Member> Members::Find(int id) const {
@@ -71,7 +75,9 @@ bool Members::Update(int id, const std::function<void(Member&)>& change) {
   if (id <= 0) return false;
   std::lock_guard lock(mutex_);
   auto it = members_.find(id);
-  change(it != members_.end() ? it->second : Create(id));
+  Member* m = it != members_.end() ? &it->second : Create(id);
+  if (!m) return false;
+  change(*m);
   return true;
 }
 
@@ -79,10 +85,10 @@ bool Members::Charge(int id, std::int64_t coins, int crystals) {
   if (id <= 0 || coins < 0 || crystals < 0) return false;
   std::lock_guard lock(mutex_);
   auto it = members_.find(id);
-  Member& m = it != members_.end() ? it->second : Create(id);
-  if (m.coins < coins || m.crystals < crystals) return false;
-  m.coins -= coins;
-  m.crystals -= crystals;
+  Member* m = it != members_.end() ? &it->second : Create(id);
+  if (!m || m->coins < coins || m->crystals < crystals) return false;
+  m->coins -= coins;
+  m->crystals -= crystals;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // players. Safe from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +41,8 @@ class Members {
   static constexpr int kKivra = 404;
   // The computer players that fill the other seats of every other table.
   static constexpr int kComputerPlayers[3] = {7001, 7002, 7003};
+  // Members one run keeps at most, so no client can grow the store without end.
+  static constexpr std::size_t kMaxMembers = 20000;
 
   Members();
 
@@ -48,18 +51,18 @@ class Members {
   std::optional<Member> FindGuestByToken(const std::string& deviceToken) const;
 
   // The member of an id, created on first sight for any id above 0 (a stored login of an earlier
-  // run); none for an id of 0 or below.
+  // run); none for an id of 0 or below, or a new one when the store is full.
   std::optional<Member> Get(int id);
   std::optional<Member> Find(int id) const;
 
-  // Changes a member in place (created on first sight as Get does); false for an invalid id.
+  // Changes a member in place (created on first sight as Get does); false when Get gives none.
   bool Update(int id, const std::function<void(Member&)>& change);
 
   // Takes a fee; false, and nothing taken, when the member cannot pay it.
   bool Charge(int id, std::int64_t coins, int crystals);
 
  private:
-  Member& Create(int id);  // callers hold the mutex
+  Member* Create(int id);  // none when full; callers hold the mutex
 
   mutable std::mutex mutex_;
   std::map<int, Member> members_;

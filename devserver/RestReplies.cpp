@@ -35,11 +35,12 @@ json RoomObject(const Room& room) {
               {"Key", room.key}};
   if (room.mode == "Friendly") {
     // The friendly host picks a stake from the casual rooms' entry fees and prizes.
-    json slider = json::object();
+    // The room's stakes in slider order: an ordered object, as the slider takes its members in turn.
+    nlohmann::ordered_json slider = nlohmann::ordered_json::object();
     slider["0"] = "0";
     for (const Room& casual : Rooms())
       if (casual.mode == "FFA") slider[std::to_string(casual.entryCoins)] = std::to_string(casual.winCoins);
-    out["FriendSlider"] = json{{"slider", slider}}.dump();
+    out["FriendSlider"] = nlohmann::ordered_json{{"slider", slider}}.dump();
   }
   return out;
 }

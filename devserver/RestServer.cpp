@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "devserver/Log.h"
@@ -29,8 +30,6 @@ constexpr std::size_t kMaxPayload = std::size_t{1024} * 1024;
 constexpr std::size_t kMaxLoggedPath = 160;
 constexpr std::size_t kMaxTokenLength = 256;
 constexpr int kMaxJsonDepth = 32;
-// Members the REST side may add (guests and ids seen), so a client cannot grow the store without end.
-constexpr int kMaxNewMembers = 10000;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -137,9 +136,13 @@ Reply BadInput(std::string_view what) {
   return {400, ErrorObject("3", what), std::string(what)};
 }
 
-// The logger runs on the thread that handled the request, right after it: the handler leaves the
-// request's own log line here.
-thread_local std::string tNote;
+Reply StoreFull() {
+  return {503, ErrorObject("3", "Too many members."), "member store full"};
+}
+
+// The library's logger runs on the thread that handled the request, after the answer went out; it
+// logs only what the library answered itself, since the handler logs before answering.
+thread_local bool tLogged = false;
 
 }  // namespace
 
@@ -161,7 +164,6 @@ struct RestServer::Impl {
   Reply CreateGuest(const httplib::Request& req);
   Reply Login(const httplib::Request& req);
   Reply UpdateMemberInfo(std::string_view idText, const httplib::Request& req);
-  bool MayAddMember();
 
   const std::string secret;
   const int wantedPort;
@@ -171,7 +173,6 @@ struct RestServer::Impl {
   httplib::Server server;
   std::thread thread;
   int port = 0;
-  std::atomic<int> addedMembers{0};
   std::atomic<bool> listenEnded{false};
 };
 
@@ -179,12 +180,16 @@ void RestServer::Impl::Handle(const httplib::Request& req, httplib::Response& re
   Reply reply = Check(req);
   if (reply.status == 200) reply = Route(req);
   const std::string status = std::to_string(reply.status);
+  std::string line;
   if (!reply.line.empty()) {
-    tNote = reply.line + " (" + status + ")";
+    line = reply.line + " (" + status + ")";
   } else {
-    tNote = req.method + " " + LoggedPath(req.target) + " " + status;
-    if (!reply.note.empty()) tNote += ": " + reply.note;
+    line = req.method + " " + LoggedPath(req.target) + " " + status;
+    if (!reply.note.empty()) line += ": " + reply.note;
   }
+  // Before the answer, so whoever reads the answer finds the line.
+  log.Line("rest", line);
+  tLogged = true;
   res.status = reply.status;
   res.set_content(reply.body, "application/json; charset=utf-8");
 }
@@ -306,19 +311,11 @@ Reply RestServer::Impl::Put(const std::vector<std::string_view>& path) {
   return {0, {}, {}};
 }
 
-bool RestServer::Impl::MayAddMember() {
-  return addedMembers.fetch_add(1) < kMaxNewMembers;
-}
-
 Reply RestServer::Impl::Member(std::string_view idText) {
   const auto id = ReadId(idText);
   if (!id) return BadInput("Bad member id.");
-  std::optional<devserver::Member> member = members.Find(*id);
-  if (!member) {
-    if (!MayAddMember()) return {503, ErrorObject("3", "Too many members."), "member store full"};
-    member = members.Get(*id);
-  }
-  if (!member) return BadInput("Bad member id.");
+  const std::optional<devserver::Member> member = members.Get(*id);
+  if (!member) return StoreFull();
   return Json(MemberRecord(*member));
 }
 
@@ -333,10 +330,13 @@ Reply RestServer::Impl::CreateGuest(const httplib::Request& req) {
   const std::string& deviceToken = token->get_ref<const std::string&>();
   if (members.FindGuestByToken(deviceToken))
     return {200, ErrorObject("12", "Token already exists."), "guest sign-up for a known device"};
-  if (!MayAddMember()) return {503, ErrorObject("3", "Too many members."), "member store full"};
   const auto guest = members.CreateGuest(deviceToken, languageId);
-  // Another request may have taken the token in between.
-  if (!guest) return {200, ErrorObject("12", "Token already exists."), "guest sign-up for a known device"};
+  if (!guest) {
+    // Another request may have taken the token in between; else the store is full.
+    if (members.FindGuestByToken(deviceToken))
+      return {200, ErrorObject("12", "Token already exists."), "guest sign-up for a known device"};
+    return StoreFull();
+  }
   return {200, std::to_string(guest->id), "new guest " + std::to_string(guest->id)};
 }
 
@@ -359,9 +359,9 @@ Reply RestServer::Impl::UpdateMemberInfo(std::string_view idText, const httplib:
   if (!body) return BadInput("The body is not a JSON object.");
   const auto languageId = NumberField(*body, "LanguageId");
   if (!languageId || (*languageId != 1 && *languageId != 2)) return BadInput("Bad LanguageId.");
-  if (!members.Find(*id) && !MayAddMember())
-    return {503, ErrorObject("3", "Too many members."), "member store full"};
-  members.Update(*id, [&languageId](devserver::Member& m) { m.languageId = static_cast<int>(*languageId); });
+  if (!members.Update(*id,
+                      [&languageId](devserver::Member& m) { m.languageId = static_cast<int>(*languageId); }))
+    return StoreFull();
   return {200, "", {}};
 }
 
@@ -388,12 +388,9 @@ bool RestServer::Start() {
   server.Put(".*", handler);
   server.Delete(".*", handler);
   server.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
-    // Requests the library answered itself (too large, unreadable) have no note of ours.
-    std::string line = tNote.empty()
-                           ? req.method + " " + LoggedPath(req.target) + " " + std::to_string(res.status)
-                           : std::move(tNote);
-    tNote.clear();
-    impl.log.Line("rest", line);
+    // Requests the library answered itself (too large, unreadable).
+    if (!std::exchange(tLogged, false))
+      impl.log.Line("rest", req.method + " " + LoggedPath(req.target) + " " + std::to_string(res.status));
   });
   if (impl.wantedPort == 0) {
     impl.port = server.bind_to_any_port("127.0.0.1");

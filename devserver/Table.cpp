@@ -269,7 +269,7 @@ void Table::ApplyTrump(int seat, char suit) {
 }
 
 char Table::LedSuit() const {
-  return trick_[leader_] ? trick_[leader_].suit : 0;
+  return trick_[leader_] ? trick_[leader_].suit : '\0';
 }
 
 void Table::RequestPlay(int seat) {

@@ -95,14 +95,14 @@ ctest --test-dir build/test --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindin
 fuzz_pid=$!
 
 # The binaries whose own code starts threads: the game socket's managers, the services websocket's
-# proxy and its ping thread, the HTTP, TCP and websocket clients against loopback servers, and the
-# platform's vendor thread, timer and main-thread posts (README: which binaries are left out, and
-# why).
+# proxy and its ping thread, the HTTP, TCP and websocket clients against loopback servers, the
+# platform's vendor thread, timer and main-thread posts, and the development back end's servers
+# (README: which binaries are left out, and why).
 tsan() {
-  cmake --build build/tsan -j "$jobs" --target net_tests platform_net_tests platform_tests
+  cmake --build build/tsan -j "$jobs" --target net_tests platform_net_tests platform_tests devserver_tests
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_tests\.)'
+    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity|GameServerTest|DevServerRestTest)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_tests\.)'
 }
 phase "ThreadSanitizer build and tests" tsan
 

@@ -31,9 +31,11 @@ TEST_F(DevServerRoad, AStoredLoginIsWelcomedAndItsHeartbeatsAnswered) {
   auto run = RunKolvisa({"--script", Script("wait 7\nquit\n"), "--data-dir", Data()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto& log = back.server().log();
-  EXPECT_TRUE(log.Contains("(member 42) sent 102,42,")) << run.output;
+  EXPECT_TRUE(log.Contains(" sent 102,42,")) << run.output;
   EXPECT_TRUE(log.Contains("(member 42) sent -10,911,42,-10,-911,"));
-  EXPECT_NE(run.output.find("Heartbeat: ID1"), std::string::npos) << run.output;
+  // The welcome and the heartbeat's echo as the client received them.
+  EXPECT_NE(run.output.find("[RECEIVE] -10,900,42,"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[RECEIVE] -10,-911,"), std::string::npos) << run.output;
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find("refused"), std::string::npos) << line;
     EXPECT_EQ(line.find("unanswered"), std::string::npos) << line;

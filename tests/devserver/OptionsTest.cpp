@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/Members.h"
 #include "devserver/Options.h"
 
 namespace {
@@ -51,6 +52,25 @@ TEST(DevServerOptionsTest, NeedsTheSigningSecretAndTablePassword) {
   options.signingKey = std::string(64, 'a');
   options.tablePassword = "12a4";
   EXPECT_NE(devserver::CheckOptions(options).find("KOLVISA_TABLE_PASSWORD"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DevServerMembersTest, TheStoreStopsGrowingAtItsCapAndKeepsWhoItHas) {
+  devserver::Members members;
+  int id = 1;
+  while (members.Get(id)) ++id;
+  // Ids 1 and up, the computer players among them.
+  EXPECT_EQ(static_cast<std::size_t>(id - 1), devserver::Members::kMaxMembers);
+  EXPECT_FALSE(members.Update(id, [](devserver::Member&) {}));
+  EXPECT_FALSE(members.CreateGuest("device-1", 1));
+  EXPECT_FALSE(members.Charge(id, 0, 0));
+  EXPECT_TRUE(members.Charge(1, 500, 0));
+  EXPECT_EQ(members.Find(1)->coins, devserver::Members::kStartCoins - 500);
+  EXPECT_FALSE(members.Charge(1, devserver::Members::kStartCoins, 0)) << "more than is left";
+  EXPECT_EQ(members.Find(1)->coins, devserver::Members::kStartCoins - 500);
 }
 
 }  // namespace

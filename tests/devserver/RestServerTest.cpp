@@ -293,9 +293,12 @@ TEST_F(DevServerRestTest, TheCatalogueHoldsTheCasualAndVipRoomsWithTheKeysTheCli
     EXPECT_TRUE(room["Theme"]["ID"].is_number_integer());
   }
   ASSERT_EQ(catalogue["Friendly"].size(), 1u);
-  const json slider = json::parse(catalogue["Friendly"][0]["FriendSlider"].get<std::string>());
-  EXPECT_TRUE(slider["slider"].is_object());
-  EXPECT_FALSE(slider["slider"].empty());
+  const auto slider =
+      nlohmann::ordered_json::parse(catalogue["Friendly"][0]["FriendSlider"].get<std::string>())["slider"];
+  ASSERT_TRUE(slider.is_object());
+  std::vector<int> entries;
+  for (const auto& [entry, prize] : slider.items()) entries.push_back(std::stoi(entry));
+  EXPECT_EQ(entries, (std::vector<int>{0, 500, 2500, 10000})) << "the stakes come in the slider's order";
 }
 
 TEST_F(DevServerRestTest, AnswersTheStartUpAndSyncRequestsInTheirShapes) {
