@@ -72,12 +72,17 @@ echo "development back end: REST $service_url, game socket 127.0.0.1:$game_port,
 if [ "$devserver_only" = 1 ]; then
   # The secrets go to a file only this user can read, never to the terminal.
   env_file="$repo/build/devserver.env"
+  rm -f "$env_file"
+  trap 'rm -f "$env_file"; cleanup' EXIT
   (
     umask 077
-    printf 'export KOLVISA_SERVICE_URL=%q KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT=%q\n' "$service_url" "$game_port"
-    printf 'export KOLVISA_REST_SIGNING_KEY=%q KOLVISA_TABLE_PASSWORD=%q\n' "$KOLVISA_REST_SIGNING_KEY" \
-      "$KOLVISA_TABLE_PASSWORD"
-  ) >"$env_file"
+    {
+      printf 'export KOLVISA_SERVICE_URL=%q KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT=%q\n' "$service_url" \
+        "$game_port"
+      printf 'export KOLVISA_REST_SIGNING_KEY=%q KOLVISA_TABLE_PASSWORD=%q\n' "$KOLVISA_REST_SIGNING_KEY" \
+        "$KOLVISA_TABLE_PASSWORD"
+    } >"$env_file"
+  )
   echo "to point a client at it: source $env_file; then run $client" >&2
   wait "$server"
   exit $?
