@@ -44,7 +44,7 @@ void VoiceChatManager::SignIn() {
   ChangeGameVolume(0.1F);
 }
 
-void VoiceChatManager::ShutDown() {
+void VoiceChatManager::Shutdown() {
   if (!signedIn_) return;
   signedIn_ = false;
   ChangeGameVolume(1);

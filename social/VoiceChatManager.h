@@ -1,7 +1,7 @@
 // Voice chat at a table. There is no voice service in this client: the manager keeps the table of
 // voice participants a service would report (filled through AddParticipant), applies the mute and
 // volume adjustments to it, and relays the speech event a service would raise. SignIn and
-// ShutDown stand where the service's sign-in and shut-down would be, for the game's sound volume.
+// Shutdown stand where the service's sign-in and shut-down would be, for the game's sound volume.
 #pragma once
 
 #include <map>
@@ -38,7 +38,7 @@ class VoiceChatManager : public SingletonBase<VoiceChatManager> {
 
   // The game's effects are turned down while voice chat runs, and back up after it.
   void SignIn();
-  void ShutDown();
+  void Shutdown();
   bool SignedIn() const { return signedIn_; }
 
   int MicrophoneAdjustment() const { return microphoneAdjustment_; }

@@ -13,6 +13,7 @@ int PasswordField(const std::vector<std::string_view>& fields) {
   if (fields.size() < 2 || ParseFrameInt(FrameText::Trim(fields[0])) != -10) return -1;
   switch (ParseFrameInt(FrameText::Trim(fields[1])).value_or(0)) {
     case 800:  // InstantPlayFFA
+    case 802:  // NewFriendlyGame, laid out as 800
     case 805:  // JoinPremiumGame
     case 806:  // NewQuorinFriendChallenge
       return 6;

@@ -63,6 +63,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"RestSigningKey", ""},
     {"RestRequestHashSecret", ""},
     {"RestAuthorizationKeyPrefixSecret", ""},
+    {"TablePassword", ""},
     {"AppIosHelpdeskLink", ""},
     {"DeviceName", ""},
     {"DeviceId", ""},

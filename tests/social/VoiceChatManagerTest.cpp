@@ -96,7 +96,7 @@ TEST_F(VoiceChatManagerTest, TheGameIsQuieterWhileVoiceChatRuns) {
   EXPECT_FLOAT_EQ(sounds.volume, 0.1F);
   voice->SignIn();
   EXPECT_FLOAT_EQ(sounds.volume, 0.1F);
-  voice->ShutDown();
+  voice->Shutdown();
   EXPECT_FLOAT_EQ(sounds.volume, 1.0F);
   EXPECT_FALSE(voice->SignedIn());
 }
@@ -104,7 +104,7 @@ TEST_F(VoiceChatManagerTest, TheGameIsQuieterWhileVoiceChatRuns) {
 TEST_F(VoiceChatManagerTest, SigningInWithoutASoundManagerChangesNothingElse) {
   voice->SignIn();
   EXPECT_TRUE(voice->SignedIn());
-  voice->ShutDown();
+  voice->Shutdown();
   EXPECT_FALSE(voice->SignedIn());
 }
 

@@ -1,6 +1,8 @@
 // A loopback game server on a free port that runs by itself on a thread of its own, for tests that
 // drive the whole client: it welcomes every visitor identification with the lobby's 900, sends
-// heartbeats straight back as their -911 echo, and keeps every frame it received.
+// heartbeats straight back as their -911 echo, and keeps every frame it received. A test scripts it
+// further: text pushed to every client now (Push), and text written back whenever a received frame
+// begins with a given prefix (AnswerFramesStartingWith).
 #pragma once
 
 #include <arpa/inet.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,6 +46,23 @@ class LoopbackGameServer {
   }
   int Connections() const { return connections_.load(); }
 
+  // Written to every connected client from the server's thread, in the order pushed.
+  void Push(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    pushed_.push_back(text);
+  }
+  // Whenever a received frame (without its "*") begins with `prefix`, `reply` is written back; the
+  // latest answer for a prefix wins.
+  void AnswerFramesStartingWith(const std::string& prefix, const std::string& reply) {
+    std::lock_guard lock(mutex_);
+    answers_[prefix] = reply;
+  }
+  // Whether every pushed text has been written.
+  bool PushedAll() const {
+    std::lock_guard lock(mutex_);
+    return pushed_.empty();
+  }
+
  private:
   struct Client {
     int fd = -1;
@@ -53,7 +73,8 @@ class LoopbackGameServer {
     while (!stop_) {
       std::vector<pollfd> watched{{listener_, POLLIN, 0}};
       for (const Client& c : clients_) watched.push_back({c.fd, POLLIN, 0});
-      if (::poll(watched.data(), watched.size(), 50) <= 0) continue;
+      WritePushed();
+      if (::poll(watched.data(), watched.size(), 5) <= 0) continue;
       if (watched[0].revents & POLLIN) {
         const int fd = ::accept(listener_, nullptr, nullptr);
         if (fd >= 0) {
@@ -81,10 +102,28 @@ class LoopbackGameServer {
     }
   }
 
+  void WritePushed() {
+    std::vector<std::string> texts;
+    {
+      std::lock_guard lock(mutex_);
+      if (clients_.empty()) return;
+      texts.swap(pushed_);
+    }
+    for (const std::string& text : texts)
+      for (const Client& c : clients_) ::send(c.fd, text.data(), text.size(), MSG_NOSIGNAL);
+  }
+
   void Answer(int fd, const std::string& frame) {
+    std::string scripted;
     {
       std::lock_guard lock(mutex_);
       frames_.push_back(frame);
+      for (const auto& [prefix, reply] : answers_)
+        if (frame.rfind(prefix, 0) == 0) scripted = reply;
+    }
+    if (!scripted.empty()) {
+      ::send(fd, scripted.data(), scripted.size(), MSG_NOSIGNAL);
+      return;
     }
     std::string reply;
     if (frame.rfind("102,", 0) == 0) {
@@ -105,6 +144,8 @@ class LoopbackGameServer {
   std::vector<Client> clients_;  // the server's thread only
   mutable std::mutex mutex_;
   std::vector<std::string> frames_;
+  std::vector<std::string> pushed_;
+  std::map<std::string, std::string> answers_;
 };
 
 }  // namespace testing_support

@@ -36,8 +36,9 @@ TEST(FrameTextTest, LoggableMasksThePasswordOfLobbyJoinAndCreateFramesOnly) {
     const char* shown;
   };
   for (const Case& c : {
-           // InstantPlayFFA, JoinPremiumGame, NewQuorinFriendChallenge: field 6.
+           // InstantPlayFFA, NewFriendlyGame, JoinPremiumGame, NewQuorinFriendChallenge: field 6.
            Case{"-10,800,77,2,41,1,s3cret,10,1,800*", "-10,800,77,2,41,1,***,10,1,800*"},
+           Case{"-10,802,77,2,41,1,s3cret,10,1,802*", "-10,802,77,2,41,1,***,10,1,802*"},
            Case{"-10,805,77,2,41,1,s3cret,10,1,12*", "-10,805,77,2,41,1,***,10,1,12*"},
            Case{"-10,806,77,2,41,1,s3cret,10,1,806", "-10,806,77,2,41,1,***,10,1,806"},
            // JoinFriendlyGame: field 4.
@@ -51,7 +52,6 @@ TEST(FrameTextTest, LoggableMasksThePasswordOfLobbyJoinAndCreateFramesOnly) {
            // Too short to hold a password: unchanged.
            Case{"-10,803,77,5512*", "-10,803,77,5512*"},
            // Other lobby codes and table frames: unchanged.
-           Case{"-10,802,77,2,41,1,open,10,1,802*", "-10,802,77,2,41,1,open,10,1,802*"},
            Case{"-10,804,77,5512,1,2*", "-10,804,77,5512,1,2*"},
            Case{"12,800,77,2,41,1,s,10*", "12,800,77,2,41,1,s,10*"},
            Case{"hello", "hello"},
