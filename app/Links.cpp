@@ -247,6 +247,11 @@ class Screens final : public ScreensLink {
     if (NotificationCenter::Instance) platform::Destroy(&NotificationCenter::Instance->object());
   }
   void HideNotification(const Items& item) override { NotificationCenter::hideNotificaiton(item); }
+  bool FriendlyRoomSetGameType(int winTarget) override {
+    if (!FriendlyScreen::INSTANCE) return false;
+    FriendlyScreen::INSTANCE->OnSetGameType(winTarget);
+    return true;
+  }
 };
 
 class Social final : public SocialLink {

@@ -8,4 +8,13 @@ class FriendlyScreen {
   // True while voice chat is on for the current friendly room.
   static inline bool VOICE_CHAT_ENABLED = false;
   FRESH_PER_TEST(VOICE_CHAT_ENABLED);
+  // The open room; null while none is open.
+  static inline FriendlyScreen* INSTANCE = nullptr;
+  FRESH_PER_TEST(INSTANCE);
+
+  // The win target the host chose, as the table announced it; 0 before any.
+  int chosenWinTarget = 0;
+
+  // The host changed the game length.
+  void OnSetGameType(int winTarget) { chosenWinTarget = winTarget; }
 };

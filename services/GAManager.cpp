@@ -27,6 +27,8 @@ void SendErrorEvent(platform::ErrorSeverity severity, std::string_view message, 
 // The setting that holds each attribution event's token.
 std::string_view TokenSetting(GAManager::AttributionEventsDescription description) {
   switch (description) {
+    case GAManager::AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START:
+      return "AttributionGameStartToken";
     case GAManager::AttributionEventsDescription::REFERRAL_ACCEPTED:
       return "AttributionReferralAcceptedToken";
   }
@@ -59,6 +61,8 @@ void GAManager::ResourceEvent(platform::ResourceFlowType flow, std::string_view 
 
 std::string GAManager::Name(AttributionEventsDescription description) {
   switch (description) {
+    case AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START:
+      return "ATTRIBUTION_EVENT_GAME_START";
     case AttributionEventsDescription::REFERRAL_ACCEPTED:
       return "REFERRAL_ACCEPTED";
   }

@@ -14,6 +14,7 @@ class GAManager : public SingletonBase<GAManager> {
  public:
   // The attribution events the game tracks; each value's token is a setting of the installation.
   enum class AttributionEventsDescription : std::int32_t {
+    ATTRIBUTION_EVENT_GAME_START = 1,
     REFERRAL_ACCEPTED = 24,
   };
 

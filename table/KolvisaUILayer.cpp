@@ -1,12 +1,688 @@
 #include "table/KolvisaUILayer.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/GameManager.h"
+#include "core/IntegerText.h"
+#include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/ScreensLink.h"
+#include "core/records/GameRecords.h"
+#include "core/records/RoomRecords.h"
+#include "net/rest/ParseHelper.h"
+#include "net/services/GameDataRequests.h"
+#include "net/socket/ClientManager.h"
+#include "net/socket/CommunicationConstants.h"
+#include "net/socket/FrameText.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/text/Localization.h"
+#include "services/GAManager.h"
+#include "table/TableFrames.h"
+#include "ui/dialogs/GenericDialogueBox.h"
 
 REGISTER_COMPONENT(KolvisaUILayer);
 
+namespace {
+
+using UI = COMMConstants::UIMessages;
+using Error = COMMConstants::ErrorCodes;
+using Mode = GameSettingsBO::GAME_MODE;
+using Type = GameSettingsBO::GAMETYPE;
+
+constexpr int kHeader = -10;
+constexpr int kErrorCommand = 25;
+
+void Raise(UI code) {
+  KolvisaUILayer::SendUIMessage(static_cast<int>(code));
+}
+
+// The live table; a frame that writes creates it.
+CurrentGameBO& Game() {
+  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
+  return *UserPrefs::CurrentGame;
+}
+
+int CurrentGameId() {
+  return UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
+}
+
+[[noreturn]] void Unreadable(std::size_t index, std::string_view what) {
+  throw FrameFormatError("field " + std::to_string(index) + " " + std::string(what));
+}
+
+const std::string& Field(const SocketFrame& frame, std::size_t index) {
+  if (index >= frame.size()) Unreadable(index, "is missing");
+  return frame[index];
+}
+
+std::string Trimmed(const SocketFrame& frame, std::size_t index) {
+  return std::string(FrameText::Trim(Field(frame, index)));
+}
+
+int TrimmedInt(const SocketFrame& frame, std::size_t index) {
+  const std::optional<int> value = ParseFrameInt(Trimmed(frame, index));
+  if (!value) Unreadable(index, "is not an integer");
+  return *value;
+}
+
+bool IsOwnSeat(int seat) {
+  const CurrentGameBO& game = Game();
+  return game.PlayerSit && seat == game.PlayerSeat;
+}
+
+bool IsSeat(int seat) {
+  return seat >= 0 && seat <= 3;
+}
+
+template <typename T>
+T& BySeat(int seat, T& seat0, T& seat1, T& seat2, T& seat3) {
+  std::array<T*, 4> all{&seat0, &seat1, &seat2, &seat3};
+  return *all[static_cast<std::size_t>(seat)];
+}
+
+HandCards ThirteenCards(const SocketFrame& frame, std::size_t first) {
+  HandCards cards;
+  for (std::size_t i = 0; i < cards.size(); ++i) cards[i] = Trimmed(frame, first + i);
+  return cards;
+}
+
+// --- The Base64 JSON of commands 30 and 120
+
+nlohmann::json JsonField(const SocketFrame& frame, std::size_t index) {
+  const std::optional<platform::Bytes> bytes = platform::Base64Decode(FrameText::Trim(Field(frame, index)));
+  if (!bytes) Unreadable(index, "is not Base64");
+  nlohmann::json root = ParseHelper::ParseNodes(std::string(bytes->begin(), bytes->end()));
+  if (!root.is_object()) Unreadable(index, "is not a JSON object");
+  return root;
+}
+
+[[noreturn]] void BadKey(std::string_view key, std::string_view what) {
+  throw FrameFormatError("JSON key \"" + std::string(key) + "\" " + std::string(what));
+}
+
+const nlohmann::json& Key(const nlohmann::json& node, std::string_view key) {
+  if (!node.is_object()) BadKey(key, "is not in an object");
+  const auto found = node.find(std::string(key));
+  if (found == node.end()) BadKey(key, "is missing");
+  return *found;
+}
+
+const nlohmann::json& Object(const nlohmann::json& node, std::string_view key) {
+  const nlohmann::json& value = Key(node, key);
+  if (!value.is_object()) BadKey(key, "is not an object");
+  return value;
+}
+
+// Numbers are read through their text, as the server writes them either way.
+int JsonInt(const nlohmann::json& node, std::string_view key) {
+  const std::optional<int> value = IntegerText::Parse<int>(ParseHelper::NodeText(Key(node, key)));
+  if (!value) BadKey(key, "is not a 32-bit integer");
+  return *value;
+}
+
+bool JsonFlag(const nlohmann::json& node, std::string_view key) {
+  const nlohmann::json& value = Key(node, key);
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text == "True" || text == "true") return true;
+    if (text == "False" || text == "false") return false;
+  }
+  BadKey(key, "is not a flag");
+}
+
+std::string JsonText(const nlohmann::json& node, std::string_view key) {
+  return ParseHelper::NodeText(Key(node, key));
+}
+
+void ReadNewMember(const SocketFrame& frame) {
+  const int memberId = FrameInt(frame, 3);
+  const nlohmann::json root = JsonField(frame, 4);
+  MinMemberDataBO member;
+  member.level = JsonInt(root, "QuorinLevel");
+  member.imageURL = JsonText(root, "MemberImage");
+  member.isVIP = JsonFlag(root, "IsPremium");
+  member.displayName = GameManager::ArabicFix(JsonText(root, "DisplayName"));
+  member.memberID = memberId;
+  Game().MinimumMemebersDetail.push_back(std::move(member));
+}
+
+// The first reward of the arena tiers, room by room, that the item names.
+std::optional<RewardBO> RotatingReward(int id, bool single) {
+  if (!UserPrefs::GameData.Rotating) return std::nullopt;
+  for (const GameDataBO& room : *UserPrefs::GameData.Rotating) {
+    if (!room.rotatingGames) continue;
+    for (const RotatingGames& tier : *room.rotatingGames)
+      for (const RewardBO& reward : tier.rewards)
+        if ((single ? reward.rewardID : reward.BundleID) == id) return reward;
+  }
+  return std::nullopt;
+}
+
+void ReadGameOver(const SocketFrame& frame) {
+  const nlohmann::json root = JsonField(frame, 3);
+  GameOverSheetBO& sheet = Game().GameOverSheet;
+  sheet.isWIN = JsonFlag(root, "Win");
+  sheet.isPremium = JsonFlag(root, "IsPremium");
+  const nlohmann::json& rewards = Object(root, "Rewards");
+  const nlohmann::json& coins = Object(rewards, "Coins");
+  sheet.baseCoins = JsonInt(coins, "Base");
+  sheet.sheeshaCoinsBonus = JsonInt(coins, "SheeshaBonus");
+  sheet.vipCoins = JsonInt(coins, "PremiumBonus");
+  sheet.totalCoins = JsonInt(coins, "Total");
+  const nlohmann::json& crystals = Object(rewards, "Crystals");
+  sheet.baseCR = JsonInt(crystals, "Base");
+  sheet.sheeshaCR = JsonInt(crystals, "SheeshaBonus");
+  sheet.PremiumCR = JsonInt(crystals, "PremiumBonus");
+  sheet.TotalCr = JsonInt(crystals, "Total");
+  const nlohmann::json& xp = Object(rewards, "XP");
+  sheet.baseXP = JsonInt(xp, "Base");
+  sheet.vipXP = JsonInt(xp, "PremiumBonus");
+  sheet.TotalXP = JsonInt(xp, "Total");
+  sheet.beforeXP = JsonInt(Object(root, "Score"), "XP");
+
+  sheet.itemRewards.emplace();
+  const auto item = rewards.find("Item");
+  if (item != rewards.end() && item->is_object() && item->contains("Id")) {
+    const int id = JsonInt(*item, "Id");
+    const auto type = item->find("Type");
+    const bool single = type != item->end() && ParseHelper::NodeText(*type) == "single";
+    if (std::optional<RewardBO> reward = RotatingReward(id, single)) sheet.itemRewards->push_back(*reward);
+  }
+
+  // Every game carries the league's points; wide arithmetic, as the catalogue's numbers are the
+  // server's.
+  std::int64_t entryPoints = 0;
+  std::int64_t winPoints = 0;
+  if (UserPrefs::GameData.League && UserPrefs::GameData.League->LeagueData &&
+      UserPrefs::GameData.League->LeagueData->gameParameters) {
+    entryPoints = UserPrefs::GameData.League->LeagueData->gameParameters->entryPoints;
+    winPoints = UserPrefs::GameData.League->LeagueData->gameParameters->winPoints;
+  }
+  sheet.winLP = static_cast<int>(winPoints - entryPoints);
+  sheet.loseLP = static_cast<int>(-entryPoints);
+}
+
+// --- Error frames
+
+// Whether one of the detail's numbers, split at every non-digit, is the own member id: a plain
+// substring test would send member 46 home for "4461;8802".
+bool NamesOwnMember(std::string_view detail) {
+  const std::string own = std::to_string(UserPrefs::MemberId());
+  std::size_t start = 0;
+  while (start < detail.size()) {
+    while (start < detail.size() && (detail[start] < '0' || detail[start] > '9')) ++start;
+    std::size_t end = start;
+    while (end < detail.size() && detail[end] >= '0' && detail[end] <= '9') ++end;
+    if (end > start) {
+      std::string_view number = detail.substr(start, end - start);
+      // Leading zeros name the same number.
+      while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
+      if (number == own) return true;
+    }
+    start = end;
+  }
+  return false;
+}
+
+void ShowError(const char* messageKey) {
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+  if (!box) {
+    platform::Console::Warning(std::string("KolvisaUILayer: no dialog for ") + messageKey);
+    return;
+  }
+  box->DialogueShow(platform::Localization::Get("ERROR"), platform::Localization::Get(messageKey),
+                    {GenericDialogueBox::ButtonType::OK});
+}
+
+void GoHome() {
+  if (GameManager* manager = GameManager::Instance())
+    manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
+}
+
+// --- Game header
+
+void SendToSocket(const std::string& text) {
+  if (ClientManager* client = ClientManager::instance.load()) {
+    client->Send(text, true);
+  } else {
+    platform::Console::Warning("KolvisaUILayer: no game socket; not sent: " + FrameText::Loggable(text));
+  }
+}
+
+void OpenFriendlyRoom() {
+  platform::SceneObject* screen = platform::Scene::FindWithTag("GamePlayScreen");
+  platform::SceneObject* root = screen ? screen->Find("FrontUIRoot") : nullptr;
+  if (!root) {
+    platform::Console::Warning(
+        "KolvisaUILayer: no FrontUIRoot on the table screen; the friendly room stays closed");
+    return;
+  }
+  if (!platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", root))
+    platform::Console::Warning("KolvisaUILayer: the friendly room's layout does not build");
+}
+
+void ApplyHeaderCode(int headerCode) {
+  GameSettingsBO& settings = UserPrefs::GameSettings;
+  switch (headerCode) {
+    case 850: {
+      const bool league = UserPrefs::GameData.League &&
+                          settings.GameTypeSetting == UserPrefs::GameData.League->KolvisaGameTypeSettingsId;
+      settings.gameType = Type::PLAY_GAME;
+      settings.gameMode = league ? Mode::LEAGUE : Mode::CASUAL;
+      return;
+    }
+    case 851:
+      settings.gameType = Type::ROTATING_GAME;
+      settings.gameMode = Mode::ROTATING;
+      return;
+    case 853:
+      if (settings.gameMode == Mode::NONE) {
+        settings.gameType = Type::JOIN_GAME;
+        settings.gameMode = Mode::FRIENDS;
+        OpenFriendlyRoom();
+        GAManager::AttributionEvent(GAManager::AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START);
+      } else {
+        settings.gameType = Type::FRIEND_GAME;
+        settings.gameMode = Mode::FRIENDS;
+      }
+      return;
+    case 855:
+      settings.gameType = Type::PREMIUM_PLAY;
+      settings.gameMode = Mode::VIP;
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+void KolvisaUILayer::SendUIMessage(int Message) {
+  currentUIMessage = Message;
+  OnUIMessageChange.Raise(Message);
+}
+
+platform::Routine KolvisaUILayer::CoSendUIMessageLater(int Message) {
+  co_await platform::EndOfFrame{};
+  SendUIMessage(Message);
+}
+
+int KolvisaUILayer::Wrap(int kX, int kLowerBound, int kUpperBound) {
+  if (kUpperBound < kLowerBound) return kLowerBound;
+  const std::int64_t range = std::int64_t{kUpperBound} - kLowerBound + 1;
+  const std::int64_t offset = ((std::int64_t{kX} - kLowerBound) % range + range) % range;
+  return static_cast<int>(kLowerBound + offset);
+}
+
 void KolvisaUILayer::UIMessagesParser(const SocketFrame& Response) {
-  // Reads the header only, so a frame without a game id and command is still refused; the table
-  // state it carries is not stored and nothing is announced.
-  [[maybe_unused]] const int gameId = FrameInt(Response, 0);
-  [[maybe_unused]] const int command = FrameInt(Response, 1);
+  const int command = FrameInt(Response, 1);
+  if (command == kHeader) {
+    GameHeader(Response);
+    return;
+  }
+  if (FrameInt(Response, 0) != CurrentGameId()) return;
+  ParseGameMesage(Response, command);
+}
+
+void KolvisaUILayer::GameHeader(const SocketFrame& Response) {
+  GameSettingsBO& settings = UserPrefs::GameSettings;
+  if (settings.GameId == 0 || CurrentGameId() == 0) {
+    const int id = ParseFrameInt(Response[0]).value_or(0);
+    if (id != CurrentGameId()) UserPrefs::CurrentGame.emplace();
+    settings.GameId = id;
+    Game().GameId = id;
+  }
+
+  const int headerCode = FrameInt(Response, 2);
+  if (headerCode < 850 || headerCode > 856 || headerCode == 854) return;
+
+  settings.GameStatus = Field(Response, 5);
+  if (const std::optional<int> id = ParseFrameInt(Response[0])) {
+    settings.GameId = *id;
+  } else {
+    platform::Console::Log("FAILED TO PARSE GAME ID: " + Response[0]);
+  }
+  Game().GameId = settings.GameId;
+
+  if (headerCode == 855 && settings.isPremiumAddKivras == 1)
+    SendToSocket(TableFrames::ComputerPlayersAndReady(settings.GameId));
+
+  // The handlers run before the new mode is stored: they compare it with the previous one.
+  Raise(UI::GAME_MODE);
+  ApplyHeaderCode(headerCode);
+}
+
+void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
+  // Records are looked up again after every raise: a handler may replace the live table.
+  switch (comNum) {
+    case 3: {
+      const int blue = FrameInt(Response, 2);
+      const int red = FrameInt(Response, 3);
+      UserPrefs::GameSettings.WinScore = FrameInt(Response, 4);
+      ScoreSheetBO& sheet = Game().ScoreSheet;
+      sheet.TeamScores[std::to_string(sheet.TeamScores.size())] = {blue, red};
+      sheet.BlueTeamScore = blue;
+      sheet.RedTeamScore = red;
+      Raise(UI::GAME_SCORES);
+      return;
+    }
+    case 5: {
+      CurrentGameBO& game = Game();
+      game.KolvisaDetails.SeatNo = FrameInt(Response, 2);
+      game.KolvisaDetails.TurnsBetted = FrameInt(Response, 3);
+      game.KolvisaDetails.DeckChoosen = Trimmed(Response, 4);
+      game.BetRequest.Seat0Bet = game.BetRequest.Seat1Bet = game.BetRequest.Seat2Bet =
+          game.BetRequest.Seat3Bet = 0;
+      if (game.KolvisaDetails.DeckChoosen != "0") Raise(UI::KOLVISA_DETAILS);
+      return;
+    }
+    case 6: {
+      std::array<int, 4> ids{};
+      for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = FrameInt(Response, 2 + i);
+      const int own = UserPrefs::MemberId();
+      // An empty seat (0) is nobody's, even before a member is signed in.
+      const auto ownSeat =
+          std::find_if(ids.begin(), ids.end(), [own](int id) { return id != 0 && id == own; });
+      CurrentGameBO& game = Game();
+      PlayerStateBO& state = game.PlayerState;
+      game.PlayerSit = ownSeat != ids.end();
+      for (int seat = 0; seat < 4; ++seat) {
+        const int id = ids[static_cast<std::size_t>(seat)];
+        int& current = BySeat(seat, state.Player0ID, state.Player1ID, state.Player2ID, state.Player3ID);
+        BySeat(seat, state.PreviousPlayer0ID, state.PreviousPlayer1ID, state.PreviousPlayer2ID,
+               state.PreviousPlayer3ID) = current;
+        current = id;
+        BySeat(seat, state.Seat0State, state.Seat1State, state.Seat2State, state.Seat3State) = id != 0;
+      }
+      if (game.PlayerSit) game.PlayerSeat = static_cast<int>(ownSeat - ids.begin());
+      for (int i = 0; i < 4; ++i)
+        game.CurrentMembersDetail.localSeats[static_cast<std::size_t>(i)] = Wrap(i - game.PlayerSeat, 0, 3);
+      Raise(UI::PLAYER_STATE);
+      return;
+    }
+    case 7: {
+      const int seat = FrameInt(Response, 2);
+      Game().Cards.showSeat = seat;
+      if (IsSeat(seat)) {
+        CardsBO& cards = Game().Cards;
+        BySeat(seat, cards.Seat0Cards, cards.Seat1Cards, cards.Seat2Cards, cards.Seat3Cards) =
+            ThirteenCards(Response, 3);
+      }
+      Raise(UI::PLAYER_X_CARDS);
+      StartRoutine(CoSendUIMessageLater(static_cast<int>(UI::PLAYER_X_CARDS)));
+      return;
+    }
+    case 8:
+      Game().TurnsRecord.RoundXWinner = TrimmedInt(Response, 2);
+      Raise(UI::ROUND_X_WINNER);
+      return;
+    case 9:
+    case 11: {
+      std::array<std::string, 4> cards;
+      for (std::size_t i = 0; i < cards.size(); ++i) cards[i] = Field(Response, 2 + i);
+      (comNum == 9 ? Game().CardsOnTable : Game().LastTurnCards) = cards;
+      Raise(comNum == 9 ? UI::CARDS_ON_TABLE : UI::LAST_ROUND_CARDS);
+      return;
+    }
+    case 10: {
+      const int count = FrameInt(Response, 2);
+      std::vector<int> watching;
+      for (int i = 0; i < count; ++i) watching.push_back(FrameInt(Response, 3 + static_cast<std::size_t>(i)));
+      CurrentGameBO& game = Game();
+      game.SpectatorNum = count;
+      for (int id : watching)
+        if (std::find(game.SpectatorIDs.begin(), game.SpectatorIDs.end(), id) == game.SpectatorIDs.end())
+          game.SpectatorIDs.push_back(id);
+      std::erase_if(game.SpectatorIDs, [&watching](int id) {
+        return std::find(watching.begin(), watching.end(), id) == watching.end();
+      });
+      Raise(UI::SPECTATOR_NUMBER);
+      return;
+    }
+    case 13:
+      Raise(UI::SAYONARA);
+      return;
+    case 16: {
+      std::array<int, 4> flags{};
+      for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = FrameInt(Response, 2 + i);
+      ReadyStatesBO& ready = Game().ReadyState;
+      using R = ReadyStatesBO::ReadyStates;
+      for (int seat = 0; seat < 4; ++seat)
+        BySeat(seat, ready.Player0ReadyState, ready.Player1ReadyState, ready.Player2ReadyState,
+               ready.Player3ReadyState) =
+            flags[static_cast<std::size_t>(seat)] != 0 ? R::READY : R::NOT_READY;
+      ready.AllReady = std::all_of(flags.begin(), flags.end(), [](int flag) { return flag == 1; });
+      Raise(UI::PLAYER_READY_STATE);
+      return;
+    }
+    case 17: {
+      TurnsRecordBO& tricks = Game().TurnsRecord;
+      tricks.TeamOneCount = FrameInt(Response, 2);
+      tricks.TeamTwoCount = FrameInt(Response, 3);
+      Raise(UI::TEAMS_SCORE);
+      return;
+    }
+    case 21: {
+      const int seat = FrameInt(Response, 2);
+      const int minimum = FrameInt(Response, 3);
+      Game().BetRequest.SeatNo = seat;
+      Game().BetRequest.MinimumBet = minimum;
+      // The handlers still see the seat that acted before.
+      Raise(UI::REQUEST_PLAYER_X_BET);
+      Game().ActiveSeat = seat;
+      return;
+    }
+    case 22: {
+      const int seat = FrameInt(Response, 2);
+      if (IsOwnSeat(seat)) Game().Cards.ActiveDeck = Trimmed(Response, 3);
+      Game().ActiveSeat = seat;
+      Raise(UI::REQUEST_PLAYER_X_PLAY);
+      return;
+    }
+    case 23:
+      Game().ActiveSeat = FrameInt(Response, 2);
+      Raise(UI::REQUEST_PLAYER_X_SUIT);
+      return;
+    case 24:
+      if (IsOwnSeat(FrameInt(Response, 2))) Raise(UI::ENABLE_BURST_OPTION);
+      return;
+    case kErrorCommand:
+      HandleError(Response);
+      return;
+    case 27: {
+      const int seat = FrameInt(Response, 2);
+      Game().BurstCard.SeatWin = seat;
+      Game().BurstCard.BurstCards = ThirteenCards(Response, 3);
+      Raise(UI::DISPLAY_BURST_ROUTINE);
+      return;
+    }
+    case 28: {
+      const int member = FrameInt(Response, 2);
+      const int joinedOrLeft = FrameInt(Response, 3);
+      Game().JoinLeft = JoinLeftBO(member, joinedOrLeft);
+      Raise(UI::MEMBER_JOIN_LEFT_TABLE);
+      return;
+    }
+    case 30:
+      ReadNewMember(Response);
+      Raise(UI::NEW_MEMBER_DATA);
+      return;
+    case 41: {
+      const int seat = FrameInt(Response, 2);
+      if (IsSeat(seat)) {
+        CardsBO& cards = Game().Cards;
+        BySeat(seat, cards.Seat0CardPlayed, cards.Seat1CardPlayed, cards.Seat2CardPlayed,
+               cards.Seat3CardPlayed) = Trimmed(Response, 3);
+        cards.activeSeat = static_cast<CardsBO::ActiveSeat>(seat);
+      }
+      Raise(UI::PLAYER_X_PLAYED_CARD);
+      return;
+    }
+    case 42: {
+      const int seat = FrameInt(Response, 2);
+      Game().KolvisaPicked.DeckChoosen = Field(Response, 3);
+      Game().KolvisaPicked.SeatNo = seat;
+      Raise(UI::PLAYER_X_PICKED_SUIT);
+      return;
+    }
+    case 43: {
+      const int seat = FrameInt(Response, 2);
+      const int bid = TrimmedInt(Response, 3);
+      BetRequestBO& bets = Game().BetRequest;
+      if (IsSeat(seat)) BySeat(seat, bets.Seat0Bet, bets.Seat1Bet, bets.Seat2Bet, bets.Seat3Bet) = bid;
+      bets.MaximumBetted = bid;
+      bets.SeatNo = seat;
+      Raise(UI::PLAYER_X_BETTED);
+      return;
+    }
+    case 47: {
+      if (!IsOwnSeat(FrameInt(Response, 2))) return;
+      const int stage = FrameInt(Response, 3);
+      Game().TimerOverResponse.StageResponse = Field(Response, 4);
+      Game().TimerOverResponse.Stage = stage;
+      Raise(UI::TIME_OVER_RESPONSE);
+      return;
+    }
+    case 69: {
+      ChatMessageBO& chat = Game().ChatMessage;
+      chat.ScreenName = Field(Response, 2);
+      chat.Message = Field(Response, 3);
+      chat.seatID = Response.size() == 5 ? ParseFrameInt(Response[4]).value_or(-1) : -1;
+      Raise(UI::CHAT);
+      return;
+    }
+    case 87: {
+      Game().TurnsRecord.RoundNumJustDone = FrameInt(Response, 2);
+      // The handlers still see the trick's four cards.
+      Raise(UI::ROUND_COMPLETED);
+      CardsBO& cards = Game().Cards;
+      cards.Seat0CardPlayed.clear();
+      cards.Seat1CardPlayed.clear();
+      cards.Seat2CardPlayed.clear();
+      cards.Seat3CardPlayed.clear();
+      return;
+    }
+    case 93:
+    case 97:
+      SendToSocket(TableFrames::NewHand(CurrentGameId()));
+      Raise(comNum == 93 ? UI::RESTART_GAME : UI::START_NEW_FATTIYEH);
+      return;
+    case 99: {
+      CurrentGameBO& game = Game();
+      game.ScoreSheet = {};
+      game.TurnsRecord = {};
+      game.GameOverSheet = {};
+      game.KolvisaDetails = {};
+      game.GameReady = true;
+      Raise(UI::GAME_CREATED_AND_READY);
+      return;
+    }
+    case 100: {
+      const bool started = FrameInt(Response, 2) == 1;
+      platform::Console::Log(started ? "GAME STARTED TRUE" : "GAME STARTED FALSE");
+      Raise(started ? UI::GAME_STATE_TRUE : UI::GAME_STATE_FALSE);
+      return;
+    }
+    case 110:
+      Raise(UI::ENTRY_FEE_PAID);
+      return;
+    case 112:
+      if (GameDataRequests* requests = GameDataRequests::Instance()) requests->SyncMemberData(true, false);
+      Raise(UI::SHEESHA_EQUIPPED);
+      return;
+    case 120:
+      if (Game().PlayerSit) ReadGameOver(Response);
+      Game().GameId = 0;
+      Raise(UI::GAME_OVER_SHEET);
+      return;
+    case 152: {
+      const int winTarget = FrameInt(Response, 2);
+      Link<ScreensLink>::Ask("FriendlyRoomSetGameType", "the friendly room's game length", false,
+                             [winTarget](ScreensLink& s) { return s.FriendlyRoomSetGameType(winTarget); });
+      Raise(UI::ON_GAMETYPE_CHANGED);
+      return;
+    }
+    case 201:
+      UserPrefs::GameSettings.ThemeID = FrameInt(Response, 2);
+      Raise(UI::THEME_ID);
+      return;
+    case 550:
+      Raise(UI::SPECTATOR_BECOME_PLAYERX);
+      return;
+    case 904:
+      Raise(UI::RECONNECT_GAME_FINISHED);
+      return;
+    case 931: {
+      const int entry = FrameInt(Response, 5);
+      const int win = FrameInt(Response, 6);
+      if (!UserPrefs::GameData.Friendly) UserPrefs::GameData.Friendly.emplace();
+      UserPrefs::GameData.Friendly->EntryGL = entry;
+      UserPrefs::GameData.Friendly->WinGL = win;
+      Raise(UI::FRIEND_BETS_UPDATE);
+      return;
+    }
+    case 6969:
+      if (!Game().TauntMessage.Deserialize(FrameText::Trim(Field(Response, 3))))
+        Unreadable(3, "is not a taunt record");
+      Raise(UI::TAUNT_MESSAGE);
+      return;
+    case 7063:
+      if (FrameInt(Response, 2) == 1) Raise(UI::ENABLE_VOICE);
+      return;
+    case 7064:
+      Raise(UI::SWAPED_PLAYERS);
+      return;
+    default:
+      return;
+  }
+}
+
+void KolvisaUILayer::HandleError(const SocketFrame& response) {
+  if (response.size() < 3) return;
+  platform::Console::Log("++++---- ERROR RECEIVED: " + response[1] + " " + response[2]);
+  GameManager::addDataToString("Error received from server: " + response[1] + " " + response[2], false);
+  GAManager::ErrorEvent(platform::ErrorSeverity::Error, "Error25," + response[2]);
+
+  const std::optional<int> code = ParseFrameInt(response[2]);
+  if (!code) return;
+  switch (static_cast<Error>(*code)) {
+    case Error::JoinGameError:
+      UserPrefs::ResetValues();
+      ShowError("FAILED_JOING_GAME");
+      GoHome();
+      return;
+    case Error::TooManyStuck:
+      if (response.size() < 4 || !NamesOwnMember(response[3])) return;
+      UserPrefs::ResetValues();
+      ShowError("TXT_MISSED_TURNS");
+      GoHome();
+      return;
+    case Error::MemberAlreadyConnected:
+      UserPrefs::ResetValues();
+      ShowError("TXT_ANOTHER_ACTIVE_CONNECTION");
+      if (GameManager* manager = GameManager::Instance()) manager->Logout();
+      return;
+    case Error::ExeIsShuttingDown:
+      UserPrefs::ResetValues();
+      UserPrefs::ReconnectRequest = ReconnectRequestBO();
+      ShowError("server_shutdown");
+      GoHome();
+      return;
+    default:
+      return;
+  }
 }

@@ -1,23 +1,45 @@
-// The table-frame decoder: turns each table frame into live-table state and announces it as a
-// UI message code through OnUIMessageChange, on the main thread.
+// The table-frame decoder: turns each table frame into live-table state (UserPrefs::CurrentGame and
+// a few other stores) and announces it as a UI message code through OnUIMessageChange, on the main
+// thread. It holds no rules: every decision arrives in a frame.
 //
-// This decoder reads the frame header (game id and command) only and stores nothing of the table
-// yet; it announces nothing.
+// A frame that does not read (a field missing, text where a number belongs, bad Base64 or JSON) is
+// abandoned where it fails: what was stored stays stored, nothing is announced for it, and the
+// FrameFormatError reaches the frame splitter, which logs and drops the frame.
 #pragma once
+
+#include <functional>
 
 #include "net/socket/COMMConstants.h"
 #include "net/socket/FrameDecoders.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
 
 class KolvisaUILayer : public platform::Component, public TableFrameDecoder {
  public:
+  using OnUIMessageChangeHandler = std::function<void(int)>;
   static inline platform::Event<int> OnUIMessageChange;
   FRESH_PER_TEST(OnUIMessageChange);
-  // The code raised last.
+  // The code raised last; set just before each raise.
   static inline int currentUIMessage = static_cast<int>(COMMConstants::UIMessages::NONE);
   FRESH_PER_TEST(currentUIMessage);
 
+  // One table frame: a game header (field 1 = -10) or a frame of the current game; frames of any
+  // other game are dropped silently.
   void UIMessagesParser(const SocketFrame& Response) override;
+  // One frame of the current game by its command.
+  void ParseGameMesage(const SocketFrame& Response, int comNum);
+  // The error frame (command 25): field 2 the error code, field 3 a detail.
+  void HandleError(const SocketFrame& response);
+
+  static void SendUIMessage(int Message);
+  // Raises `Message` at the end of the current main-loop frame; run on the decoder's object.
+  platform::Routine CoSendUIMessageLater(int Message);
+
+  // `kX` wrapped cyclically into [kLowerBound, kUpperBound]; kLowerBound for an empty range.
+  static int Wrap(int kX, int kLowerBound, int kUpperBound);
+
+ private:
+  void GameHeader(const SocketFrame& Response);
 };

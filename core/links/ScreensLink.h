@@ -53,4 +53,7 @@ class ScreensLink {
   virtual bool NotificationCenterOpen() = 0;
   virtual void CloseNotificationCenter() = 0;
   virtual void HideNotification(const Items& item) = 0;
+  // FriendlyScreen::OnSetGameType on the open friendly room (FriendlyScreen::INSTANCE) with the
+  // host's win target; false, doing nothing, while no room is open.
+  virtual bool FriendlyRoomSetGameType(int winTarget) = 0;
 };

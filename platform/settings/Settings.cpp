@@ -75,6 +75,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"AnalyticsGameKey", ""},
     {"AnalyticsSecretKey", ""},
     {"AttributionReferralAcceptedToken", ""},
+    {"AttributionGameStartToken", ""},
     {"AppEventsStatus", "available"},
     {"TrackingAuthorizationStatus", "not_determined"},
     {"TrackingAuthorizationAnswer", "denied"},

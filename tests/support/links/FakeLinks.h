@@ -184,6 +184,7 @@ struct FakeScreens final : ScreensLink {
   std::function<bool()> notificationCenterOpen;
   std::function<void()> closeNotificationCenter;
   std::function<void(const Items&)> hideNotification;
+  std::function<bool(int)> friendlyRoomSetGameType;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
   platform::Routine TutorialStart() override {
@@ -224,6 +225,9 @@ struct FakeScreens final : ScreensLink {
   }
   void HideNotification(const Items& item) override {
     if (hideNotification) hideNotification(item);
+  }
+  bool FriendlyRoomSetGameType(int winTarget) override {
+    return friendlyRoomSetGameType && friendlyRoomSetGameType(winTarget);
   }
 };
 
