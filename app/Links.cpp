@@ -196,6 +196,11 @@ GameSelectionScreen* TaggedHomeScreen() {
 class Screens final : public ScreensLink {
  public:
   bool VoiceChatEnabled() override { return FriendlyScreen::VOICE_CHAT_ENABLED; }
+  bool DestroyFriendlyScreen() override {
+    platform::SceneObject* room = platform::Scene::Find(FriendlyScreen::kLayoutObject);
+    if (room) platform::Destroy(room);
+    return room != nullptr;
+  }
   platform::Routine TutorialStart() override { return TutorialManager::XStart(); }
   void LoginScreenStartAnimation() override {
     if (LoginScreen* screen = LoginScreen::Find()) screen->StartAnimation();

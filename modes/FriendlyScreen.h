@@ -1,10 +1,14 @@
 // The friendly room. This holds the state other screens read; the room itself has no screen yet.
 #pragma once
 
+#include <string_view>
+
 #include "platform/engine/StaticReset.h"
 
 class FriendlyScreen {
  public:
+  // The open room's object: a copy of the layout "MenusPrefab/FriendlyScreen".
+  static constexpr std::string_view kLayoutObject = "FriendlyScreen(Clone)";
   // True while voice chat is on for the current friendly room.
   static inline bool VOICE_CHAT_ENABLED = false;
   FRESH_PER_TEST(VOICE_CHAT_ENABLED);

@@ -1,16 +1,31 @@
 #include "table/Lobby.h"
 
-#include <chrono>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
+#include "core/links/ScreensLink.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Format.h"
 #include "platform/text/Localization.h"
+#include "services/GAManager.h"
+#include "social/VoiceChatManager.h"
+#include "table/GamePlay.h"
+#include "table/TableFrames.h"
+#include "ui/dialogs/BannerText.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 REGISTER_COMPONENT(Lobby);
@@ -18,23 +33,168 @@ REGISTER_COMPONENT(Lobby);
 namespace {
 
 using Code = COMMConstants::LobbyMessages;
+using Error = COMMConstants::ErrorCodes;
+using Button = GenericDialogueBox::ButtonType;
+using GameState = GameManager::GameState;
 
-void Announce(Code code) {
-  Lobby::currentLobby = static_cast<int>(code);
-  Lobby::OnLobbyChange.Raise();
+constexpr int kInvitation = 7;
+constexpr int kInvitationAnswer = 11;
+constexpr std::string_view kFriendlyScreen = "MenusPrefab/FriendlyScreen";
+constexpr std::string_view kGameOverScreen = "GameOverScoreSheet_v2(Clone)";
+
+const std::string& Field(const SocketFrame& frame, std::size_t index) {
+  if (index >= frame.size()) throw FrameFormatError("lobby frame has no field " + std::to_string(index));
+  return frame[index];
+}
+
+CurrentGameBO& LiveTable() {
+  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
+  return *UserPrefs::CurrentGame;
+}
+
+int LiveGameId() {
+  return UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
+}
+
+void SendFrame(const std::string& text) {
+  if (ClientManager* client = ClientManager::instance.load()) {
+    client->Send(text, true);
+  } else {
+    platform::Console::Warning("Lobby: no game socket; a frame was not sent");
+  }
+}
+
+void ChangeState(GameState state) {
+  if (GameManager* manager = GameManager::Instance()) manager->ChangeState(state);
+}
+
+void ShutdownVoiceChat() {
+  if (VoiceChatManager* voice = VoiceChatManager::Instance()) voice->Shutdown();
+}
+
+GenericDialogueBox* ShowDialog(std::string_view titleKey, std::string_view messageKey,
+                               const std::vector<Button>& buttons) {
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+  if (box)
+    box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
+                      buttons);
+  return box;
+}
+
+// The friendly room on top of the table screen, under its "FrontUIRoot".
+void OpenFriendlyRoom() {
+  platform::SceneObject* screen = platform::Scene::FindWithTag("GamePlayScreen");
+  if (!screen) {
+    platform::Console::Warning("Lobby: no table screen to open the friendly room on");
+    return;
+  }
+  platform::SceneObject* front = screen->Find("FrontUIRoot");
+  if (!platform::Resources::Instantiate(kFriendlyScreen, front ? front : screen))
+    platform::Console::Warning("Lobby: the friendly room's layout did not build");
+}
+
+// The detail of a stuck-players error lists member ids separated by anything but digits.
+bool DetailNamesMember(std::string_view detail, int memberId) {
+  if (memberId <= 0) return false;
+  const std::string own = std::to_string(memberId);
+  std::size_t at = 0;
+  while (at < detail.size()) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (at < detail.size() && !digit(detail[at])) ++at;
+    std::size_t end = at;
+    while (end < detail.size() && digit(detail[end])) ++end;
+    std::string_view number = detail.substr(at, end - at);
+    while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
+    if (!number.empty() && number == own) return true;
+    at = end;
+  }
+  return false;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
 }
 
 }  // namespace
 
+// --- Auto-accept
+
+void Lobby::AutoAcceptFromFinishedTable() {
+  const int host = UserPrefs::CurrentGame ? UserPrefs::CurrentGame->PlayerState.Player0ID : 0;
+  if (host <= 0) {
+    platform::Console::Warning("Lobby: no host on seat 0; invitations will be asked about");
+    return;
+  }
+  SetAutoAccept(host);
+}
+
+void Lobby::SetAutoAccept(int hostMemberId) {
+  AUTO_ACCEPT = hostMemberId > 0;
+  AUTO_ACCEPT_HOST = AUTO_ACCEPT ? hostMemberId : 0;
+}
+
+void Lobby::ClearAutoAccept() {
+  AUTO_ACCEPT = false;
+  AUTO_ACCEPT_HOST = 0;
+}
+
+// --- Decoding
+
+void Lobby::SetLobbyState(int code) {
+  currentLobby = code;
+  OnLobbyChange.Raise();
+}
+
 void Lobby::LobbyParser(const SocketFrame& Response) {
   const int code = FrameInt(Response, 1);
   switch (static_cast<Code>(code)) {
+    case Code::ERROR_GAME:
+      HandleError(Response);
+      break;
+    case Code::SPECIFIC_MESSAGE_LOBBY: {
+      const int addressee = FrameInt(Response, 2);
+      const int kind = FrameInt(Response, 4);
+      if (kind != kInvitation && kind != kInvitationAnswer) break;
+      if (addressee != UserPrefs::MemberId()) {
+        platform::Console::Warning("Lobby: dropped a lobby message for member " + std::to_string(addressee));
+        break;
+      }
+      if (kind == kInvitation) {
+        Invitation(Response);
+      } else {
+        InvitationAnswer(Response);
+      }
+      break;
+    }
+    case Code::CREATE_GAME: {
+      GameSettingsBO& settings = UserPrefs::GameSettings;
+      settings.GameStatus = Field(Response, 2);
+      const int gameId = FrameInt(Response, 3);
+      settings.GameId = gameId;
+      LiveTable().GameId = gameId;
+      GamePlaced(gameId);
+      break;
+    }
+    case Code::INSTANT_PLAY_2:
+    case Code::INSTANT_PLAY: {
+      const int gameId = FrameInt(Response, 2);
+      UserPrefs::GameSettings.GameId = gameId;
+      CurrentGameBO& table = LiveTable();
+      table.GameId = gameId;
+      const std::string_view seat = Response.size() > 3 ? platform::TrimAsciiSpace(Response[3]) : "";
+      table.SitAtSeatNo = 0;
+      for (int s = 0; s < 4; ++s)
+        if (seat == "Seat" + std::to_string(s)) table.SitAtSeatNo = s;
+      GamePlaced(gameId);
+      break;
+    }
     case Code::WELCOME_TO_LOBBY:
       // Set before the announcement, so a subscriber asking the socket finds it usable.
       if (ClientManager* client = ClientManager::instance.load()) client->_handShakeDone = true;
       platform::Console::Log("Lobby: welcomed");
-      Announce(Code::WELCOME_TO_LOBBY);
-      return;
+      break;
     case Code::RECONNECT_NOTIFICATION: {
       if (Response.size() < 6) return;
       ReconnectRequestBO request;
@@ -43,29 +203,217 @@ void Lobby::LobbyParser(const SocketFrame& Response) {
       request.SecondsSinceDisconnect = FrameInt(Response, 5);
       UserPrefs::ReconnectRequest = request;
       platform::Console::Log("+++--- RECONECTION STUFF");
-      Announce(Code::RECONNECT_NOTIFICATION);
-      return;
+      break;
     }
     case Code::RECONNECT_GAME_FINISHED:
-      if (GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1)) {
-        box->DialogueShow(platform::Localization::Get("ERROR"),
-                          platform::Localization::Get("RECONNECT_GAME_FINISHED"),
-                          {GenericDialogueBox::ButtonType::OK});
-      }
-      Announce(Code::RECONNECT_GAME_FINISHED);
-      // There is no voice chat to end yet.
-      if (GameManager::CurrentGameState() == GameManager::GameState::GAMEPLAYSCCREEN) {
+      ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
+      SetLobbyState(code);
+      ShutdownVoiceChat();
+      if (GameManager::CurrentGameState() == GameState::GAMEPLAYSCCREEN) {
         UserPrefs::ResetValues();
-        if (GameManager* manager = GameManager::Instance())
-          manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
+        ChangeState(GameState::GAMESELECTIONSCREEN);
       }
       return;
     case Code::Heartbeat:
       UserPrefs::lastHeartbeat =
           HeartbeatBO(static_cast<long>(FrameLong(Response, 3)), DateTimeExt::UtcNow());
-      Announce(Code::Heartbeat);
-      return;
+      break;
     default:
       platform::Console::Log("Lobby: lobby code " + std::to_string(code) + " is not handled here");
+      break;
+  }
+  SetLobbyState(code);
+}
+
+void Lobby::GamePlaced(int gameId) {
+  if (gameId != 0) SendFrame(TableFrames::Announce(gameId, UserPrefs::MemberId()));
+}
+
+void Lobby::InvitationAnswer(const SocketFrame& frame) {
+  InviteGame answer;
+  answer.Comm = InviteGame::COMM::GAME_INVITE_RESPONSE;
+  answer.memberIDFrom = FrameInt(frame, 2);
+  answer.GameId = FrameInt(frame, 5);
+  answer.memberIDTo = FrameInt(frame, 6);
+  answer.memberUserNameTo = Field(frame, 7);
+  const std::string_view response = platform::TrimAsciiSpace(Field(frame, 8));
+  const std::string name = banner_text::Highlight(answer.memberUserNameTo);
+  if (response == "0") {
+    UserPrefs::TopHoverNotification.push_back(
+        platform::Format(platform::Localization::Get("USER_GAME_RESPONSE_DECLINED"), name));
+    answer.requestResponse = InviteGame::RequestResponse::NO;
+    UserPrefs::InviteGame.push_back(answer);
+  } else if (response == "1") {
+    UserPrefs::TopHoverNotification.push_back(
+        platform::Format(platform::Localization::Get("USER_GAME_RESPONSE_ACCEPTED"), name));
+  }
+}
+
+void Lobby::Invitation(const SocketFrame& frame) {
+  InviteGame invitation;
+  invitation.Comm = InviteGame::COMM::GAME_INVITE;
+  invitation.memberIDTo = FrameInt(frame, 2);
+  invitation.GameId = FrameInt(frame, 5);
+  invitation.memberIDFrom = FrameInt(frame, 6);
+  invitation.memberUserNameFrom = Field(frame, 7);
+  if (frame.size() > 8)
+    platform::Console::Log(std::string(platform::TrimAsciiSpace(ReplaceAll(frame[8], "2Xx@xX2", ","))));
+  UserPrefs::InviteGame.push_back(invitation);
+
+  const int from = invitation.memberIDFrom;
+  const int game = invitation.GameId;
+  const std::string text =
+      platform::Localization::Get(UserPrefs::isInGame ? "INVITATION_GAME_WARNING" : "INVITATION_GAME");
+  UserPrefs::TopHoverNotification.push_back(
+      platform::Format(text, banner_text::Highlight(invitation.memberUserNameFrom)));
+
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+  if (box) box->object().SetName("DialogueBox");
+  if (AUTO_ACCEPT && from == AUTO_ACCEPT_HOST) {
+    AcceptClicked(from, game, 0, box);
+    ClearAutoAccept();
+    return;
+  }
+  if (!box) return;
+  box->DialogueShow(platform::Localization::Get("TXT_INVITE"),
+                    platform::Format(text, invitation.memberUserNameFrom), {Button::ACCEPT, Button::DECLINE});
+  box->AcceptClickEvent.Add([from, game](GenericDialogueBox& dial) { AcceptClicked(from, game, 0, &dial); });
+  box->DeclineClickEvent.Add([from, game](GenericDialogueBox& dial) { DeclineClicked(from, game, &dial); });
+  platform::Ref<Lobby> self(this);
+  box->QuitClickEvent.Add([self](GenericDialogueBox& dial) {
+    if (Lobby* lobby = self.get()) lobby->OkClicked(dial);
+  });
+}
+
+// --- Invitations
+
+void Lobby::AcceptGameInvitation(int MemberFrom, int Id) {
+  platform::Console::Log("ACCTING GAME INVITE!");
+  const int member = UserPrefs::MemberId();
+  SendFrame(TableFrames::InvitationAnswer(MemberFrom, platform::Clock::LocalNow(), Id, member,
+                                          UserPrefs::MemberInfo.ScreenName, true));
+  GameSettingsBO& settings = UserPrefs::GameSettings;
+  if (settings.gameMode == GameSettingsBO::GAME_MODE::FRIENDS) {
+    ShutdownVoiceChat();
+    Link<ScreensLink>::Call("DestroyFriendlyScreen", "the open friendly room's end",
+                            [](ScreensLink& screens) { screens.DestroyFriendlyScreen(); });
+  }
+  settings.gameMode = GameSettingsBO::GAME_MODE::FRIENDS;
+  settings.JoinGameId = Id;
+  settings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+
+  if (GameManager::CurrentGameState() != GameState::GAMEPLAYSCCREEN || AUTO_ACCEPT) {
+    // The new table screen sends the join.
+    ChangeState(GameState::GAMEPLAYSCCREEN);
+    return;
+  }
+  SendFrame(TableFrames::Leave(LiveGameId(), member));
+  if (platform::SceneObject* panel = platform::Scene::Find("GamePanel")) {
+    if (GamePlay* play = panel->GetComponent<GamePlay>()) {
+      play->PlayAgain();
+      play->ClearQueue();
+    }
+  }
+  GamePlay::ConsumeMsg();
+  UserPrefs::ResetPlayAgainValues();
+  OpenFriendlyRoom();
+  SendFrame(TableFrames::FriendlyJoin(member, settings.JoinGameId));
+}
+
+void Lobby::AcceptClicked(int MemberFrom, int Id, int /*EntryFee*/, GenericDialogueBox* dial) {
+  platform::Ref<GenericDialogueBox> dialog(dial);
+  AcceptGameInvitation(MemberFrom, Id);
+  HideID(MemberFrom, Id);
+  if (GenericDialogueBox* box = dialog.get()) box->DestroyDialogue();
+}
+
+void Lobby::DeclineClicked(int MemberFrom, int Id, GenericDialogueBox* dial) {
+  // The pressed button's grandparent is the dialog's root.
+  if (dial) GameManager::EnableColliders(&dial->object(), true);
+  SendFrame(TableFrames::InvitationAnswer(MemberFrom, platform::Clock::LocalNow(), Id, UserPrefs::MemberId(),
+                                          UserPrefs::MemberInfo.ScreenName, false));
+  HideID(MemberFrom, Id);
+}
+
+void Lobby::HideID(int MemberFrom, int Id) {
+  if (platform::SceneObject* open = platform::Scene::FindWithTag("Dialogue")) platform::Destroy(open);
+  auto& invitations = UserPrefs::InviteGame;
+  const auto match = std::find_if(invitations.begin(), invitations.end(), [&](const InviteGame& invite) {
+    return invite.memberIDFrom == MemberFrom && invite.GameId == Id;
+  });
+  if (match != invitations.end()) invitations.erase(match);
+}
+
+void Lobby::OkClicked(GenericDialogueBox& /*dial*/) {
+  platform::SceneObject* root = &object();
+  while (root->parent()) root = root->parent();
+  GameManager::EnableColliders(root, true);
+}
+
+void Lobby::OnPlayWithOthers(GenericDialogueBox& /*dial*/) {
+  Link<ScreensLink>::Call("HomeScreenLevelSelector", "the room carousel from the home screen",
+                          [](ScreensLink& screens) { screens.HomeScreenLevelSelector(); });
+}
+
+// --- Lobby errors
+
+void Lobby::HandleError(const SocketFrame& frame) {
+  if (frame.size() < 3) return;
+  const std::string& code = frame[2];
+  platform::Console::Log("++++---- ERROR RECEIVED: " + frame[1] + " " + code);
+  GameManager::addDataToString("Error received from server: " + frame[1] + " " + code, false);
+  GAManager::ErrorEvent(platform::ErrorSeverity::Error, "Error25," + code);
+  const std::optional<int> error = ParseFrameInt(code);
+  if (!error) return;
+  const std::string_view detail = frame.size() > 3 ? std::string_view(frame[3]) : std::string_view();
+
+  switch (static_cast<Error>(*error)) {
+    case Error::GameThreadNotFound:
+      ShowDialog("Error", "Error_Setting_Up_Game", {Button::OK});
+      ChangeState(GameState::GAMESELECTIONSCREEN);
+      return;
+    case Error::JoinGameError: {
+      UserPrefs::ResetValues();
+      if (GenericDialogueBox* box =
+              ShowDialog("ERROR", "ROOM_FULL_PLAY_WITH_OTHERS", {Button::YES, Button::NO})) {
+        platform::Ref<Lobby> self(this);
+        box->YESClickEvent.Add([self](GenericDialogueBox& dial) {
+          if (Lobby* lobby = self.get()) lobby->OnPlayWithOthers(dial);
+        });
+      }
+      ChangeState(GameState::GAMESELECTIONSCREEN);
+      return;
+    }
+    case Error::IsJoinQuorinChallenge:
+      UserPrefs::ResetValues();
+      ShowDialog("ERROR", "FB_NOT_CONNECT", {Button::OK});
+      ChangeState(GameState::GAMESELECTIONSCREEN);
+      return;
+    case Error::TooManyStuck:
+      if (!DetailNamesMember(detail, UserPrefs::MemberId())) return;
+      UserPrefs::ResetValues();
+      ShowDialog("ERROR", "TXT_MISSED_TURNS", {Button::OK});
+      ChangeState(GameState::GAMESELECTIONSCREEN);
+      return;
+    case Error::MemberAlreadyConnected:
+      UserPrefs::ResetValues();
+      ShowDialog("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION", {Button::OK});
+      if (GameManager* manager = GameManager::Instance()) manager->Logout();
+      return;
+    case Error::ExeIsShuttingDown:
+      UserPrefs::ResetValues();
+      UserPrefs::ReconnectRequest = {};
+      ShowDialog("ERROR", "server_shutdown", {Button::OK});
+      ChangeState(GameState::GAMESELECTIONSCREEN);
+      return;
+    case Error::GameNotLive:
+      if (!UserPrefs::isInGame || platform::Scene::Find(kGameOverScreen)) return;
+      UserPrefs::ResetValues();
+      ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
+      ChangeState(GameState::GAMESELECTIONSCREEN);
+      ShutdownVoiceChat();
+      return;
+    default:
+      return;
   }
 }

@@ -21,6 +21,8 @@ class ScreensLink {
 
   // Whether voice chat is on in the friendly room (FriendlyScreen::VOICE_CHAT_ENABLED).
   virtual bool VoiceChatEnabled() = 0;
+  // Destroys the open friendly room; false when none is open.
+  virtual bool DestroyFriendlyScreen() = 0;
   // The first-game tutorial's start routine (TutorialManager::XStart), run on the game manager.
   virtual platform::Routine TutorialStart() = 0;
   // Starts the login screen's intro animation on the login screen in the scene.

@@ -1,5 +1,5 @@
 // The links the widgets and the core use to reach voice chat, the member profile panel, the tiered
-// ranking and the home screen's openers, through the client's real implementations.
+// ranking, the home screen's openers and the friendly room's end, through the client's real implementations.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,6 +122,17 @@ TEST_F(NeighbourLinksTest, TheHomeScreenOpenersNeedAHomeScreen) {
   engine.RunFrames(2);
   EXPECT_NE(home->FindChild("RoomChoiceScreen"), nullptr);
   EXPECT_TRUE(screens.HomeScreenPlayWithFriends());
+}
+
+TEST_F(NeighbourLinksTest, TheOpenFriendlyRoomIsDestroyedOnlyWhenThereIsOne) {
+  ScreensLink& screens = *Link<ScreensLink>::Get();
+  EXPECT_FALSE(screens.DestroyFriendlyScreen());
+
+  const Ref<SceneObject> room(platform::Resources::Instantiate("MenusPrefab/FriendlyScreen"));
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(screens.DestroyFriendlyScreen());
+  engine.RunFrames(1);
+  EXPECT_FALSE(room);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// A lobby decoder for the socket tests, which build below the card table's real one: it decodes
-// what the socket layer relies on as the real decoder does (the welcome sets the handshake, a
-// rejoin offer of six fields fills the request, a heartbeat echo is stored with its arrival time),
-// announces every frame's code and keeps the frames.
+// A lobby decoder for the socket tests, which build below the card table's real one and cannot
+// link it. It must stay true to the real decoder in what the socket layer relies on: the welcome
+// (any 900) sets the handshake before it is announced, a rejoin offer of six fields fills the
+// request while a shorter one is dropped unannounced, a heartbeat echo is stored with its arrival
+// time, every other lobby frame is announced with its code, and a rejoin offer or echo whose
+// numbers do not read throws unannounced (the real decoder refuses other frames whose numbers do
+// not read as well; the socket tests send none). tests/table/LobbyTest.cpp feeds the same frames
+// to both and compares what they announce. It also keeps the frames.
 #pragma once
 
 #include <vector>

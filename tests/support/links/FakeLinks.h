@@ -167,6 +167,7 @@ struct FakeDialogs final : DialogsLink {
 struct FakeScreens final : ScreensLink {
   using Interface = ScreensLink;
   std::function<bool()> voiceChatEnabled;
+  std::function<bool()> destroyFriendlyScreen;
   std::function<platform::Routine()> tutorialStart;
   std::function<void()> loginScreenStartAnimation;
   std::function<void(bool)> setHomeScreenConnect;
@@ -187,6 +188,7 @@ struct FakeScreens final : ScreensLink {
   std::function<bool(int)> friendlyRoomSetGameType;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
+  bool DestroyFriendlyScreen() override { return destroyFriendlyScreen && destroyFriendlyScreen(); }
   platform::Routine TutorialStart() override {
     return tutorialStart ? tutorialStart() : fake_detail::Nothing();
   }
