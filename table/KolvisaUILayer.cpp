@@ -31,6 +31,7 @@
 #include "platform/text/Localization.h"
 #include "services/GAManager.h"
 #include "table/TableFrames.h"
+#include "table/TableHelpers.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 REGISTER_COMPONENT(KolvisaUILayer);
@@ -218,62 +219,12 @@ void ReadGameOver(const SocketFrame& frame) {
 
 // --- Error frames
 
-// Whether one of the detail's numbers, split at every non-digit, is the own member id: a plain
-// substring test would send member 46 home for "4461;8802".
-bool NamesOwnMember(std::string_view detail) {
-  const std::string own = std::to_string(UserPrefs::MemberId());
-  std::size_t start = 0;
-  while (start < detail.size()) {
-    while (start < detail.size() && (detail[start] < '0' || detail[start] > '9')) ++start;
-    std::size_t end = start;
-    while (end < detail.size() && detail[end] >= '0' && detail[end] <= '9') ++end;
-    if (end > start) {
-      std::string_view number = detail.substr(start, end - start);
-      // Leading zeros name the same number.
-      while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
-      if (number == own) return true;
-    }
-    start = end;
-  }
-  return false;
-}
-
-void ShowError(const char* messageKey) {
-  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
-  if (!box) {
-    platform::Console::Warning(std::string("KolvisaUILayer: no dialog for ") + messageKey);
-    return;
-  }
-  box->DialogueShow(platform::Localization::Get("ERROR"), platform::Localization::Get(messageKey),
-                    {GenericDialogueBox::ButtonType::OK});
-}
-
 void GoHome() {
   if (GameManager* manager = GameManager::Instance())
     manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
 }
 
 // --- Game header
-
-void SendToSocket(const std::string& text) {
-  if (ClientManager* client = ClientManager::instance.load()) {
-    client->Send(text, true);
-  } else {
-    platform::Console::Warning("KolvisaUILayer: no game socket; not sent: " + FrameText::Loggable(text));
-  }
-}
-
-void OpenFriendlyRoom() {
-  platform::SceneObject* screen = platform::Scene::FindWithTag("GamePlayScreen");
-  platform::SceneObject* root = screen ? screen->Find("FrontUIRoot") : nullptr;
-  if (!root) {
-    platform::Console::Warning(
-        "KolvisaUILayer: no FrontUIRoot on the table screen; the friendly room stays closed");
-    return;
-  }
-  if (!platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", root))
-    platform::Console::Warning("KolvisaUILayer: the friendly room's layout does not build");
-}
 
 void ApplyHeaderCode(int headerCode) {
   GameSettingsBO& settings = UserPrefs::GameSettings;
@@ -293,7 +244,7 @@ void ApplyHeaderCode(int headerCode) {
       if (settings.gameMode == Mode::NONE) {
         settings.gameType = Type::JOIN_GAME;
         settings.gameMode = Mode::FRIENDS;
-        OpenFriendlyRoom();
+        table_helpers::OpenFriendlyRoom("KolvisaUILayer");
         GAManager::AttributionEvent(GAManager::AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START);
       } else {
         settings.gameType = Type::FRIEND_GAME;
@@ -359,7 +310,7 @@ void KolvisaUILayer::GameHeader(const SocketFrame& Response) {
   Game().GameId = settings.GameId;
 
   if (headerCode == 855 && settings.isPremiumAddKivras == 1)
-    SendToSocket(TableFrames::ComputerPlayersAndReady(settings.GameId));
+    table_helpers::SendFrame("KolvisaUILayer", TableFrames::ComputerPlayersAndReady(settings.GameId));
 
   // The handlers run before the new mode is stored: they compare it with the previous one.
   Raise(UI::GAME_MODE);
@@ -578,7 +529,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     }
     case 93:
     case 97:
-      SendToSocket(TableFrames::NewHand(CurrentGameId()));
+      table_helpers::SendFrame("KolvisaUILayer", TableFrames::NewHand(CurrentGameId()));
       Raise(comNum == 93 ? UI::RESTART_GAME : UI::START_NEW_FATTIYEH);
       return;
     case 99: {
@@ -662,24 +613,26 @@ void KolvisaUILayer::HandleError(const SocketFrame& response) {
   switch (static_cast<Error>(*code)) {
     case Error::JoinGameError:
       UserPrefs::ResetValues();
-      ShowError("FAILED_JOING_GAME");
+      table_helpers::ShowDialog("ERROR", "FAILED_JOING_GAME", {GenericDialogueBox::ButtonType::OK});
       GoHome();
       return;
     case Error::TooManyStuck:
-      if (response.size() < 4 || !NamesOwnMember(response[3])) return;
+      if (response.size() < 4 || !table_helpers::ErrorDetailNamesMember(response[3], UserPrefs::MemberId()))
+        return;
       UserPrefs::ResetValues();
-      ShowError("TXT_MISSED_TURNS");
+      table_helpers::ShowDialog("ERROR", "TXT_MISSED_TURNS", {GenericDialogueBox::ButtonType::OK});
       GoHome();
       return;
     case Error::MemberAlreadyConnected:
       UserPrefs::ResetValues();
-      ShowError("TXT_ANOTHER_ACTIVE_CONNECTION");
+      table_helpers::ShowDialog("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION",
+                                {GenericDialogueBox::ButtonType::OK});
       if (GameManager* manager = GameManager::Instance()) manager->Logout();
       return;
     case Error::ExeIsShuttingDown:
       UserPrefs::ResetValues();
       UserPrefs::ReconnectRequest = ReconnectRequestBO();
-      ShowError("server_shutdown");
+      table_helpers::ShowDialog("ERROR", "server_shutdown", {GenericDialogueBox::ButtonType::OK});
       GoHome();
       return;
     default:

@@ -25,6 +25,7 @@
 #include "social/VoiceChatManager.h"
 #include "table/GamePlay.h"
 #include "table/TableFrames.h"
+#include "table/TableHelpers.h"
 #include "ui/dialogs/BannerText.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
@@ -39,7 +40,6 @@ using GameState = GameManager::GameState;
 
 constexpr int kInvitation = 7;
 constexpr int kInvitationAnswer = 11;
-constexpr std::string_view kFriendlyScreen = "MenusPrefab/FriendlyScreen";
 constexpr std::string_view kGameOverScreen = "GameOverScoreSheet_v2(Clone)";
 
 const std::string& Field(const SocketFrame& frame, std::size_t index) {
@@ -56,59 +56,12 @@ int LiveGameId() {
   return UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
 }
 
-void SendFrame(const std::string& text) {
-  if (ClientManager* client = ClientManager::instance.load()) {
-    client->Send(text, true);
-  } else {
-    platform::Console::Warning("Lobby: no game socket; a frame was not sent");
-  }
-}
-
 void ChangeState(GameState state) {
   if (GameManager* manager = GameManager::Instance()) manager->ChangeState(state);
 }
 
 void ShutdownVoiceChat() {
   if (VoiceChatManager* voice = VoiceChatManager::Instance()) voice->Shutdown();
-}
-
-GenericDialogueBox* ShowDialog(std::string_view titleKey, std::string_view messageKey,
-                               const std::vector<Button>& buttons) {
-  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
-  if (box)
-    box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
-                      buttons);
-  return box;
-}
-
-// The friendly room on top of the table screen, under its "FrontUIRoot".
-void OpenFriendlyRoom() {
-  platform::SceneObject* screen = platform::Scene::FindWithTag("GamePlayScreen");
-  if (!screen) {
-    platform::Console::Warning("Lobby: no table screen to open the friendly room on");
-    return;
-  }
-  platform::SceneObject* front = screen->Find("FrontUIRoot");
-  if (!platform::Resources::Instantiate(kFriendlyScreen, front ? front : screen))
-    platform::Console::Warning("Lobby: the friendly room's layout did not build");
-}
-
-// The detail of a stuck-players error lists member ids separated by anything but digits.
-bool DetailNamesMember(std::string_view detail, int memberId) {
-  if (memberId <= 0) return false;
-  const std::string own = std::to_string(memberId);
-  std::size_t at = 0;
-  while (at < detail.size()) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    while (at < detail.size() && !digit(detail[at])) ++at;
-    std::size_t end = at;
-    while (end < detail.size() && digit(detail[end])) ++end;
-    std::string_view number = detail.substr(at, end - at);
-    while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
-    if (!number.empty() && number == own) return true;
-    at = end;
-  }
-  return false;
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -206,7 +159,7 @@ void Lobby::LobbyParser(const SocketFrame& Response) {
       break;
     }
     case Code::RECONNECT_GAME_FINISHED:
-      ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
+      table_helpers::ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
       SetLobbyState(code);
       ShutdownVoiceChat();
       if (GameManager::CurrentGameState() == GameState::GAMEPLAYSCCREEN) {
@@ -226,7 +179,7 @@ void Lobby::LobbyParser(const SocketFrame& Response) {
 }
 
 void Lobby::GamePlaced(int gameId) {
-  if (gameId != 0) SendFrame(TableFrames::Announce(gameId, UserPrefs::MemberId()));
+  if (gameId != 0) table_helpers::SendFrame("Lobby", TableFrames::Announce(gameId, UserPrefs::MemberId()));
 }
 
 void Lobby::InvitationAnswer(const SocketFrame& frame) {
@@ -290,8 +243,9 @@ void Lobby::Invitation(const SocketFrame& frame) {
 void Lobby::AcceptGameInvitation(int MemberFrom, int Id) {
   platform::Console::Log("ACCTING GAME INVITE!");
   const int member = UserPrefs::MemberId();
-  SendFrame(TableFrames::InvitationAnswer(MemberFrom, platform::Clock::LocalNow(), Id, member,
-                                          UserPrefs::MemberInfo.ScreenName, true));
+  table_helpers::SendFrame("Lobby",
+                           TableFrames::InvitationAnswer(MemberFrom, platform::Clock::LocalNow(), Id, member,
+                                                         UserPrefs::MemberInfo.ScreenName, true));
   GameSettingsBO& settings = UserPrefs::GameSettings;
   if (settings.gameMode == GameSettingsBO::GAME_MODE::FRIENDS) {
     ShutdownVoiceChat();
@@ -307,7 +261,7 @@ void Lobby::AcceptGameInvitation(int MemberFrom, int Id) {
     ChangeState(GameState::GAMEPLAYSCCREEN);
     return;
   }
-  SendFrame(TableFrames::Leave(LiveGameId(), member));
+  table_helpers::SendFrame("Lobby", TableFrames::Leave(LiveGameId(), member));
   if (platform::SceneObject* panel = platform::Scene::Find("GamePanel")) {
     if (GamePlay* play = panel->GetComponent<GamePlay>()) {
       play->PlayAgain();
@@ -316,8 +270,8 @@ void Lobby::AcceptGameInvitation(int MemberFrom, int Id) {
   }
   GamePlay::ConsumeMsg();
   UserPrefs::ResetPlayAgainValues();
-  OpenFriendlyRoom();
-  SendFrame(TableFrames::FriendlyJoin(member, settings.JoinGameId));
+  table_helpers::OpenFriendlyRoom("Lobby");
+  table_helpers::SendFrame("Lobby", TableFrames::FriendlyJoin(member, settings.JoinGameId));
 }
 
 void Lobby::AcceptClicked(int MemberFrom, int Id, int /*EntryFee*/, GenericDialogueBox* dial) {
@@ -330,8 +284,9 @@ void Lobby::AcceptClicked(int MemberFrom, int Id, int /*EntryFee*/, GenericDialo
 void Lobby::DeclineClicked(int MemberFrom, int Id, GenericDialogueBox* dial) {
   // The pressed button's grandparent is the dialog's root.
   if (dial) GameManager::EnableColliders(&dial->object(), true);
-  SendFrame(TableFrames::InvitationAnswer(MemberFrom, platform::Clock::LocalNow(), Id, UserPrefs::MemberId(),
-                                          UserPrefs::MemberInfo.ScreenName, false));
+  table_helpers::SendFrame(
+      "Lobby", TableFrames::InvitationAnswer(MemberFrom, platform::Clock::LocalNow(), Id,
+                                             UserPrefs::MemberId(), UserPrefs::MemberInfo.ScreenName, false));
   HideID(MemberFrom, Id);
 }
 
@@ -369,13 +324,13 @@ void Lobby::HandleError(const SocketFrame& frame) {
 
   switch (static_cast<Error>(*error)) {
     case Error::GameThreadNotFound:
-      ShowDialog("Error", "Error_Setting_Up_Game", {Button::OK});
+      table_helpers::ShowDialog("Error", "Error_Setting_Up_Game", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::JoinGameError: {
       UserPrefs::ResetValues();
       if (GenericDialogueBox* box =
-              ShowDialog("ERROR", "ROOM_FULL_PLAY_WITH_OTHERS", {Button::YES, Button::NO})) {
+              table_helpers::ShowDialog("ERROR", "ROOM_FULL_PLAY_WITH_OTHERS", {Button::YES, Button::NO})) {
         platform::Ref<Lobby> self(this);
         box->YESClickEvent.Add([self](GenericDialogueBox& dial) {
           if (Lobby* lobby = self.get()) lobby->OnPlayWithOthers(dial);
@@ -386,30 +341,30 @@ void Lobby::HandleError(const SocketFrame& frame) {
     }
     case Error::IsJoinQuorinChallenge:
       UserPrefs::ResetValues();
-      ShowDialog("ERROR", "FB_NOT_CONNECT", {Button::OK});
+      table_helpers::ShowDialog("ERROR", "FB_NOT_CONNECT", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::TooManyStuck:
-      if (!DetailNamesMember(detail, UserPrefs::MemberId())) return;
+      if (!table_helpers::ErrorDetailNamesMember(detail, UserPrefs::MemberId())) return;
       UserPrefs::ResetValues();
-      ShowDialog("ERROR", "TXT_MISSED_TURNS", {Button::OK});
+      table_helpers::ShowDialog("ERROR", "TXT_MISSED_TURNS", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::MemberAlreadyConnected:
       UserPrefs::ResetValues();
-      ShowDialog("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION", {Button::OK});
+      table_helpers::ShowDialog("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION", {Button::OK});
       if (GameManager* manager = GameManager::Instance()) manager->Logout();
       return;
     case Error::ExeIsShuttingDown:
       UserPrefs::ResetValues();
       UserPrefs::ReconnectRequest = {};
-      ShowDialog("ERROR", "server_shutdown", {Button::OK});
+      table_helpers::ShowDialog("ERROR", "server_shutdown", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::GameNotLive:
       if (!UserPrefs::isInGame || platform::Scene::Find(kGameOverScreen)) return;
       UserPrefs::ResetValues();
-      ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
+      table_helpers::ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       ShutdownVoiceChat();
       return;

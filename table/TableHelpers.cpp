@@ -1,0 +1,61 @@
+#include "table/TableHelpers.h"
+
+#include "net/socket/ClientManager.h"
+#include "net/socket/FrameText.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/text/Localization.h"
+
+namespace table_helpers {
+
+void SendFrame(std::string_view who, const std::string& text) {
+  if (ClientManager* client = ClientManager::instance.load()) {
+    client->Send(text, true);
+    return;
+  }
+  platform::Console::Warning(std::string(who) + ": no game socket; not sent: " + FrameText::Loggable(text));
+}
+
+GenericDialogueBox* ShowDialog(std::string_view titleKey, std::string_view messageKey,
+                               const std::vector<GenericDialogueBox::ButtonType>& buttons) {
+  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+  if (!box) {
+    platform::Console::Warning("no dialog root for " + std::string(messageKey));
+    return nullptr;
+  }
+  box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey), buttons);
+  return box;
+}
+
+void OpenFriendlyRoom(std::string_view who) {
+  platform::SceneObject* screen = platform::Scene::FindWithTag("GamePlayScreen");
+  if (!screen) {
+    platform::Console::Warning(std::string(who) + ": no table screen to open the friendly room on");
+    return;
+  }
+  platform::SceneObject* front = screen->Find("FrontUIRoot");
+  if (!platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front ? front : screen))
+    platform::Console::Warning(std::string(who) + ": the friendly room's layout did not build");
+}
+
+bool ErrorDetailNamesMember(std::string_view detail, int memberId) {
+  if (memberId <= 0) return false;
+  const std::string own = std::to_string(memberId);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t at = 0;
+  while (at < detail.size()) {
+    while (at < detail.size() && !digit(detail[at])) ++at;
+    std::size_t end = at;
+    while (end < detail.size() && digit(detail[end])) ++end;
+    std::string_view number = detail.substr(at, end - at);
+    // Leading zeros name the same number.
+    while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
+    if (!number.empty() && number == own) return true;
+    at = end;
+  }
+  return false;
+}
+
+}  // namespace table_helpers
