@@ -166,10 +166,7 @@ class Dialogs final : public DialogsLink {
                                                2, prefix);
   }
   void ShowInfoDialog(std::string_view titleKey, std::string_view messageKey) override {
-    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
-    if (!box) return;
-    box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
-                      {GenericDialogueBox::ButtonType::OK});
+    GenericDialogueBox::ShowLocalized(titleKey, messageKey, {GenericDialogueBox::ButtonType::OK});
   }
   void ShowMessageDialog(std::string title, std::string message) override {
     GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);

@@ -1,17 +1,18 @@
 #include "devserver/Options.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
+
+#include "devserver/Text.h"
 
 namespace devserver {
 namespace {
 
 template <typename Number>
 bool ReadNumber(std::string_view text, Number* out) {
-  if (text.empty()) return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return ec == std::errc() && end == text.data() + text.size();
+  const std::optional<Number> value = ParseNumber<Number>(text);
+  if (value) *out = *value;
+  return value.has_value();
 }
 
 bool ReadSeconds(std::string_view text, double* out) {

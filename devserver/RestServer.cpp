@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -66,10 +65,8 @@ std::vector<std::string_view> Segments(std::string_view path) {
 
 // A member id of a path or body: a positive 32-bit decimal number, nothing else.
 std::optional<int> ReadId(std::string_view text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  int id = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (ec != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
+  const std::optional<int> id = ParseInt(text);
+  if (!id || *id <= 0) return std::nullopt;
   return id;
 }
 

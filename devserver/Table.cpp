@@ -79,8 +79,7 @@ void Table::SendReadyStates() {
 }
 
 void Table::SendSeating() {
-  const int header = setup_.room->gameType == 805 ? 855 : 850;
-  Say(Frame({"-10", std::to_string(header), "0", "0", "1"}));
+  Say(Header());
   // Without the game state the player's table gives up waiting after half a minute.
   Say(Frame({"100", "0"}));
   for (int seat = 0; seat < 4; ++seat) SendMemberData(seat);
@@ -202,9 +201,7 @@ void Table::Deal() {
   tricks_ = {0, 0};
   swallowPass_ = false;
   phase_ = Phase::Bidding;
-  std::vector<std::string> cards{std::to_string(setup_.seat)};
-  for (const std::string& code : dealt_) cards.push_back(code);
-  Say(G() + ",7," + Join(cards, 0, ','));
+  Say(Hand());
   RequestBid(handNumber_ % 4);
 }
 
@@ -493,6 +490,16 @@ void Table::RejoinAnswer(bool yes) {
            : "the player refused to rejoin; the seat plays on without it");
 }
 
+std::string Table::Header() const {
+  return Frame({"-10", setup_.room->gameType == 805 ? "855" : "850", "0", "0", "1"});
+}
+
+std::string Table::Hand() const {
+  std::string out = G() + ",7," + std::to_string(setup_.seat);
+  for (const std::string& code : dealt_) out += "," + code;
+  return out;
+}
+
 std::string Table::TableCards() const {
   std::string out = G() + ",9";
   for (Card card : trick_) out += "," + (card ? rules::Code(card) : std::string("0"));
@@ -518,13 +525,10 @@ void Table::Rejoin() {
   Note("the player is back at the table after " + std::to_string(static_cast<int>(AwaySeconds())) + " s");
   rejoinAccepted_ = false;
   away_ = false;
-  const int header = setup_.room->gameType == 805 ? 855 : 850;
-  Say(Frame({"-10", std::to_string(header), "0", "0", "1"}));
+  Say(Header());
   SendPlayerState();
   for (int seat = 0; seat < 4; ++seat) SendMemberData(seat);
-  std::vector<std::string> cards{std::to_string(setup_.seat)};
-  for (const std::string& code : dealt_) cards.push_back(code);
-  Say(G() + ",7," + Join(cards, 0, ','));
+  Say(Hand());
   Say(TableCards());
   Say(Frame({"3", std::to_string(scores_[0]), std::to_string(scores_[1]), std::to_string(setup_.winScore)}));
   Say(Frame({"17", std::to_string(tricks_[0]), std::to_string(tricks_[1])}));

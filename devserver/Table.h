@@ -111,6 +111,8 @@ class Table {
   int MinimumBid() const { return highestBid_ < 7 ? 7 : highestBid_ + 1; }
   std::string PendingRequest() const;
   std::string TableCards() const;
+  std::string Header() const;  // the table header, 855 for VIP
+  std::string Hand() const;    // the player's hand as dealt, "00" for the cards played
 
   TableSetup setup_;
   Members& members_;

@@ -1,28 +1,8 @@
 #include "devserver/Text.h"
 
-#include <charconv>
 #include <chrono>
 
 namespace devserver {
-namespace {
-
-template <typename Number>
-std::optional<Number> Parse(std::string_view text) {
-  Number out = 0;
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return out;
-}
-
-}  // namespace
-
-std::optional<int> ParseInt(std::string_view text) {
-  return Parse<int>(text);
-}
-std::optional<std::int64_t> ParseInt64(std::string_view text) {
-  return Parse<std::int64_t>(text);
-}
 
 std::string Base64(std::string_view bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -1,6 +1,7 @@
 // Small text and clock helpers of the development server.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,9 +10,21 @@
 
 namespace devserver {
 
-// A whole decimal number filling the text (an optional leading "-", no spaces), or none.
-std::optional<int> ParseInt(std::string_view text);
-std::optional<std::int64_t> ParseInt64(std::string_view text);
+// A whole decimal number of that type filling the text (an optional leading "-", no spaces), or none.
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+  Number out = 0;
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return out;
+}
+inline std::optional<int> ParseInt(std::string_view text) {
+  return ParseNumber<int>(text);
+}
+inline std::optional<std::int64_t> ParseInt64(std::string_view text) {
+  return ParseNumber<std::int64_t>(text);
+}
 
 std::string Base64(std::string_view bytes);
 

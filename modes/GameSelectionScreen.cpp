@@ -97,10 +97,7 @@ platform::SceneObject* OpenScreen(std::string_view layout, platform::SceneObject
 }
 
 void ShowInfo(std::string_view messageKey) {
-  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
-  if (!box) return;
-  box->DialogueShow(platform::Localization::Get("INFO"), platform::Localization::Get(messageKey),
-                    {GenericDialogueBox::ButtonType::OK});
+  GenericDialogueBox::ShowLocalized("INFO", messageKey, {GenericDialogueBox::ButtonType::OK});
 }
 
 }  // namespace

@@ -613,26 +613,26 @@ void KolvisaUILayer::HandleError(const SocketFrame& response) {
   switch (static_cast<Error>(*code)) {
     case Error::JoinGameError:
       UserPrefs::ResetValues();
-      table_helpers::ShowDialog("ERROR", "FAILED_JOING_GAME", {GenericDialogueBox::ButtonType::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "FAILED_JOING_GAME", {GenericDialogueBox::ButtonType::OK});
       GoHome();
       return;
     case Error::TooManyStuck:
       if (response.size() < 4 || !table_helpers::ErrorDetailNamesMember(response[3], UserPrefs::MemberId()))
         return;
       UserPrefs::ResetValues();
-      table_helpers::ShowDialog("ERROR", "TXT_MISSED_TURNS", {GenericDialogueBox::ButtonType::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "TXT_MISSED_TURNS", {GenericDialogueBox::ButtonType::OK});
       GoHome();
       return;
     case Error::MemberAlreadyConnected:
       UserPrefs::ResetValues();
-      table_helpers::ShowDialog("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION",
-                                {GenericDialogueBox::ButtonType::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION",
+                                        {GenericDialogueBox::ButtonType::OK});
       if (GameManager* manager = GameManager::Instance()) manager->Logout();
       return;
     case Error::ExeIsShuttingDown:
       UserPrefs::ResetValues();
       UserPrefs::ReconnectRequest = ReconnectRequestBO();
-      table_helpers::ShowDialog("ERROR", "server_shutdown", {GenericDialogueBox::ButtonType::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "server_shutdown", {GenericDialogueBox::ButtonType::OK});
       GoHome();
       return;
     default:

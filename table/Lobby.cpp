@@ -159,7 +159,7 @@ void Lobby::LobbyParser(const SocketFrame& Response) {
       break;
     }
     case Code::RECONNECT_GAME_FINISHED:
-      table_helpers::ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
       SetLobbyState(code);
       ShutdownVoiceChat();
       if (GameManager::CurrentGameState() == GameState::GAMEPLAYSCCREEN) {
@@ -324,13 +324,13 @@ void Lobby::HandleError(const SocketFrame& frame) {
 
   switch (static_cast<Error>(*error)) {
     case Error::GameThreadNotFound:
-      table_helpers::ShowDialog("Error", "Error_Setting_Up_Game", {Button::OK});
+      GenericDialogueBox::ShowLocalized("Error", "Error_Setting_Up_Game", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::JoinGameError: {
       UserPrefs::ResetValues();
-      if (GenericDialogueBox* box =
-              table_helpers::ShowDialog("ERROR", "ROOM_FULL_PLAY_WITH_OTHERS", {Button::YES, Button::NO})) {
+      if (GenericDialogueBox* box = GenericDialogueBox::ShowLocalized("ERROR", "ROOM_FULL_PLAY_WITH_OTHERS",
+                                                                      {Button::YES, Button::NO})) {
         platform::Ref<Lobby> self(this);
         box->YESClickEvent.Add([self](GenericDialogueBox& dial) {
           if (Lobby* lobby = self.get()) lobby->OnPlayWithOthers(dial);
@@ -341,30 +341,30 @@ void Lobby::HandleError(const SocketFrame& frame) {
     }
     case Error::IsJoinQuorinChallenge:
       UserPrefs::ResetValues();
-      table_helpers::ShowDialog("ERROR", "FB_NOT_CONNECT", {Button::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "FB_NOT_CONNECT", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::TooManyStuck:
       if (!table_helpers::ErrorDetailNamesMember(detail, UserPrefs::MemberId())) return;
       UserPrefs::ResetValues();
-      table_helpers::ShowDialog("ERROR", "TXT_MISSED_TURNS", {Button::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "TXT_MISSED_TURNS", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::MemberAlreadyConnected:
       UserPrefs::ResetValues();
-      table_helpers::ShowDialog("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION", {Button::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "TXT_ANOTHER_ACTIVE_CONNECTION", {Button::OK});
       if (GameManager* manager = GameManager::Instance()) manager->Logout();
       return;
     case Error::ExeIsShuttingDown:
       UserPrefs::ResetValues();
       UserPrefs::ReconnectRequest = {};
-      table_helpers::ShowDialog("ERROR", "server_shutdown", {Button::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "server_shutdown", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       return;
     case Error::GameNotLive:
       if (!UserPrefs::isInGame || platform::Scene::Find(kGameOverScreen)) return;
       UserPrefs::ResetValues();
-      table_helpers::ShowDialog("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
+      GenericDialogueBox::ShowLocalized("ERROR", "RECONNECT_GAME_FINISHED", {Button::OK});
       ChangeState(GameState::GAMESELECTIONSCREEN);
       ShutdownVoiceChat();
       return;

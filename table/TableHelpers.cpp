@@ -6,7 +6,6 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/text/Localization.h"
 
 namespace table_helpers {
 
@@ -16,17 +15,6 @@ void SendFrame(std::string_view who, const std::string& text) {
     return;
   }
   platform::Console::Warning(std::string(who) + ": no game socket; not sent: " + FrameText::Loggable(text));
-}
-
-GenericDialogueBox* ShowDialog(std::string_view titleKey, std::string_view messageKey,
-                               const std::vector<GenericDialogueBox::ButtonType>& buttons) {
-  GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
-  if (!box) {
-    platform::Console::Warning("no dialog root for " + std::string(messageKey));
-    return nullptr;
-  }
-  box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey), buttons);
-  return box;
 }
 
 void OpenFriendlyRoom(std::string_view who) {

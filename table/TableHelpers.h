@@ -1,22 +1,15 @@
-// What both frame decoders of the card table do alike: send a frame, show a dialog, open the
+// What both frame decoders of the card table do alike: send a frame, open the
 // friendly room over the table and read an error's list of members.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "ui/dialogs/GenericDialogueBox.h"
 
 namespace table_helpers {
 
 // Through the game socket, logged with the password masked; without a socket, a warning naming
 // `who` and the frame as logs show it.
 void SendFrame(std::string_view who, const std::string& text);
-
-// A dialog with a localised title and message; null when there is no dialog root.
-GenericDialogueBox* ShowDialog(std::string_view titleKey, std::string_view messageKey,
-                               const std::vector<GenericDialogueBox::ButtonType>& buttons);
 
 // The friendly room's layout over the table screen (the object tagged "GamePlayScreen"), under its
 // "FrontUIRoot", or under the screen itself while it has none.

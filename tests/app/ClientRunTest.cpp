@@ -26,12 +26,6 @@ class ClientRun : public KolvisaDirectoryTest {
   ProcessResult Run(const std::string& script) {
     return RunKolvisa({"--script", Script(script), "--data-dir", Data()});
   }
-  ProcessResult Prefs(std::vector<std::string> words) {
-    words.insert(words.begin(), "prefs");
-    words.push_back("--data-dir");
-    words.push_back(Data());
-    return RunKolvisa(words);
-  }
 };
 
 TEST_F(ClientRun, FirstStartShowsTheLoginScreenAndASecondStartWithAStoredLoginTheHomeScreen) {

@@ -11,15 +11,7 @@
 
 namespace {
 
-class DevServerRoad : public KolvisaDirectoryTest {
- protected:
-  ProcessResult Prefs(std::vector<std::string> words) {
-    words.insert(words.begin(), "prefs");
-    words.push_back("--data-dir");
-    words.push_back(Data());
-    return RunKolvisa(words);
-  }
-};
+using DevServerRoad = KolvisaDirectoryTest;
 
 TEST_F(DevServerRoad, AStoredLoginIsWelcomedAndItsHeartbeatsAnswered) {
   testing_support::DevServerFixture back;

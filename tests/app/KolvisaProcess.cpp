@@ -105,3 +105,10 @@ std::string KolvisaDirectoryTest::Script(const std::string& text) {
   std::ofstream(path) << text;
   return path.string();
 }
+
+ProcessResult KolvisaDirectoryTest::Prefs(std::vector<std::string> words) {
+  words.insert(words.begin(), "prefs");
+  words.push_back("--data-dir");
+  words.push_back(Data());
+  return RunKolvisa(words);
+}

@@ -34,6 +34,8 @@ class KolvisaDirectoryTest : public ::testing::Test {
   std::string Data() const { return (dir_ / "data").string(); }
   // Writes the script and gives its path.
   std::string Script(const std::string& text);
+  // The client's preference command on this test's data directory.
+  ProcessResult Prefs(std::vector<std::string> words);
 
   std::filesystem::path dir_;
   std::unique_ptr<testing_support::LoopbackGameServer> gameServer_;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "devserver/DevServer.h"
+#include "platform/crypto/Encoding.h"
 #include "tests/devserver/ScriptedClient.h"
 
 namespace {
@@ -27,22 +28,10 @@ devserver::Options TestOptions() {
   return options;
 }
 
+// Read with the decoder the client's table reads it with.
 std::string Decode64(const std::string& text) {
-  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned bits = 0;
-  int count = 0;
-  for (char c : text) {
-    const std::size_t v = kAlphabet.find(c);
-    if (v == std::string::npos) break;
-    bits = bits << 6 | static_cast<unsigned>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
+  const auto bytes = platform::Base64Decode(text);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 bool IsTable(const Fields& f, const std::string& command) {

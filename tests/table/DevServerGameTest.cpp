@@ -20,6 +20,7 @@
 #include "table/Lobby.h"
 #include "table/TableFrames.h"
 #include "tests/support/DevServerFixture.h"
+#include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -31,18 +32,10 @@ class DevServerGameTest : public ::testing::Test {
   DevServerGameTest() {
     platform::Settings::Override("TablePassword", back.server().options().tablePassword);
     UserPrefs::SetMemberId(42);
-    platform::SceneObject& parser = platform::SceneObject::Create("CommParser");
-    parser.SetTag("CommParser");
-    parser.AddComponent<CommParseManager>();
-    platform::SceneObject& table = platform::SceneObject::Create("KolvisaUIMessage");
-    table.SetTag("KolvisaUIMessage");
-    table.AddComponent<KolvisaUILayer>();
-    platform::SceneObject& lobby = platform::SceneObject::Create("LobbyParser");
-    lobby.SetTag("Lobby");
-    lobby.AddComponent<Lobby>();
-    client = &platform::SceneObject::Create("ClientManager").AddComponent<ClientManager>();
-    ClientManager::HostAddress() = "127.0.0.1";
-    ClientManager::port() = back.server().gamePort();
+    testing_support::AddFrameParser();
+    testing_support::AddTagged<KolvisaUILayer>("KolvisaUIMessage", "KolvisaUIMessage");
+    testing_support::AddTagged<Lobby>("LobbyParser", "Lobby");
+    client = &testing_support::AddSocketClient(back.server().gamePort());
     engine.RunFrames(1);
   }
 

@@ -26,6 +26,7 @@
 #include "platform/widgets/Label.h"
 #include "table/Lobby.h"
 #include "tests/support/LoopbackGameServer.h"
+#include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
@@ -101,24 +102,16 @@ class KolvisaUILayerTest : public ::testing::Test {
   KolvisaUILayerTest() {
     platform::Resources::SetRoot(TestEngine::GameResources());
     UserPrefs::SetMemberId(kOwnId);
-    SceneObject& parser = SceneObject::Create("CommParser");
-    parser.SetTag("CommParser");
-    parser.AddComponent<CommParseManager>();
-    SceneObject& table = SceneObject::Create("KolvisaUIMessage");
-    table.SetTag("KolvisaUIMessage");
-    decoder = &table.AddComponent<KolvisaUILayer>();
-    SceneObject& lobby = SceneObject::Create("LobbyParser");
-    lobby.SetTag("Lobby");
-    lobby.AddComponent<Lobby>();
+    testing_support::AddFrameParser();
+    decoder = &testing_support::AddTagged<KolvisaUILayer>("KolvisaUIMessage", "KolvisaUIMessage");
+    testing_support::AddTagged<Lobby>("LobbyParser", "Lobby");
     KolvisaUILayer::OnUIMessageChange.Add([this](int code) {
       raised.push_back({code, probe ? probe() : ""});
     });
   }
 
   void Connect() {
-    ClientManager::HostAddress() = "127.0.0.1";
-    ClientManager::port() = server.port();
-    client = &SceneObject::Create("ClientManager").AddComponent<ClientManager>();
+    client = &testing_support::AddSocketClient(server.port());
     client->receiveTimeoutTime = 1e6F;
     engine.RunFrames(1);
     client->ConnectSocket();

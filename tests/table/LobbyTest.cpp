@@ -35,6 +35,7 @@
 #include "table/KolvisaUILayer.h"
 #include "tests/support/LobbyStandIn.h"
 #include "tests/support/LoopbackGameServer.h"
+#include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
@@ -229,13 +230,9 @@ class LobbyAtTheSocketTest : public LobbyTest {
     platform::Resources::SetRoot(TestEngine::GameResources());
     testing_support::CreateDialogueRoot();
     manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
-    SceneObject& parser = SceneObject::Create("CommParser");
-    parser.SetTag("CommParser");
-    parser.AddComponent<CommParseManager>();
+    testing_support::AddFrameParser();
     lobby->object().SetTag("Lobby");
-    client = &SceneObject::Create("ClientManager").AddComponent<ClientManager>();
-    ClientManager::HostAddress() = "127.0.0.1";
-    ClientManager::port() = server.port();
+    client = &testing_support::AddSocketClient(server.port());
     engine.RunFrames(1);
     UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
     UserPrefs::SetMemberId(kMember);

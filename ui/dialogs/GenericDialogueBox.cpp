@@ -161,6 +161,15 @@ std::string_view GenericDialogueBox::ButtonName(ButtonType type) {
 
 // ---- Creation and closing ---------------------------------------------------------------------
 
+GenericDialogueBox* GenericDialogueBox::ShowLocalized(std::string_view titleKey, std::string_view messageKey,
+                                                      const std::vector<ButtonType>& buttons) {
+  GenericDialogueBox* box = CreateDialogue(true, -1);
+  if (box)
+    box->DialogueShow(platform::Localization::Get(titleKey), platform::Localization::Get(messageKey),
+                      buttons);
+  return box;
+}
+
 GenericDialogueBox* GenericDialogueBox::CreateDialogue(bool destroyOnClick, int depth) {
   platform::SceneObject* root = platform::Scene::FindWithTag("DialogueUI");
   if (!root) {

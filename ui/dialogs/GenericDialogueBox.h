@@ -111,6 +111,9 @@ class GenericDialogueBox : public platform::Component, public DestroyAfterAnimTa
   // becomes its panel's depth. Null, with a log line, when there is no such root or the layout
   // does not build.
   static GenericDialogueBox* CreateDialogue(bool destroyOnClick, int depth);
+  // CreateDialogue(true, -1) showing the texts of two localisation keys; null as CreateDialogue.
+  static GenericDialogueBox* ShowLocalized(std::string_view titleKey, std::string_view messageKey,
+                                           const std::vector<ButtonType>& buttons);
 
   // Callers pass the localised title and message; buttons after the third are ignored.
   void DialogueShow(std::string_view title, std::string_view message, const std::vector<ButtonType>& buttons);
