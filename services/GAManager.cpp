@@ -1,5 +1,6 @@
 #include "services/GAManager.h"
 
+#include <cctype>
 #include <string>
 
 #include "core/GameManager.h"
@@ -24,15 +25,61 @@ void SendErrorEvent(platform::ErrorSeverity severity, std::string_view message, 
   platform::Vendor<platform::Analytics>::Get()->AddErrorEvent(severity, std::string(message));
 }
 
-// The setting that holds each attribution event's token.
-std::string_view TokenSetting(GAManager::AttributionEventsDescription description) {
-  switch (description) {
-    case GAManager::AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START:
-      return "AttributionGameStartToken";
-    case GAManager::AttributionEventsDescription::REFERRAL_ACCEPTED:
-      return "AttributionReferralAcceptedToken";
+constexpr std::string_view kAttributionNames[] = {
+    "ATTRIBUTION_EVENT_OPPEN_APP",
+    "ATTRIBUTION_EVENT_GAME_START",
+    "ATTRIBUTION_EVENT_GAME_END",
+    "ATTRIBUTION_EVENT_PURCHASE",
+    "ATTRIBUTION_EVENT_PAYING_USER",
+    "ATTRIBUTION_EVENT_LEVEL_2",
+    "ATTRIBUTION_EVENT_LEVEL_3",
+    "ATTRIBUTION_EVENT_LEVEL_4",
+    "ATTRIBUTION_EVENT_LEVEL_5",
+    "ATTRIBUTION_EVENT_LEVEL_10",
+    "ATTRIBUTION_EVENT_LEVEL_20",
+    "ATTRIBUTION_EVENT_LEVEL_50",
+    "ATTRIBUTION_EVENT_LEVEL_100",
+    "AMMAN_APARTMENT",
+    "ALEXANDRIA_BEACH",
+    "VENICE_STUDIO",
+    "CARIBBEAN_PIRATE",
+    "CARIBBEAN_PIRATE_VIP",
+    "DUBAI_HEIGHTS_I",
+    "UGANDA_JUNGLE",
+    "BEIJING_BATTLE",
+    "BEIJING_BATTLE_VIP",
+    "DUBAI_HEIGHTS_I_VIP",
+    "REFERRAL_LINK",
+    "REFERRAL_ACCEPTED",
+    "ADS_FINISHED",
+    "DUBAI_HEIGHTS_II",
+    "DUBAI_HEIGHTS_II_VIP",
+    "LEAGUE",
+    "ROTATING1",
+    "ROTATING2",
+    "ROTATING3",
+    "FRIENDS",
+};
+
+// The setting that holds each attribution event's token: "Attribution", the member's name in
+// CamelCase without its "ATTRIBUTION_EVENT_" prefix, and "Token" ("AttributionGameStartToken").
+std::string TokenSetting(GAManager::AttributionEventsDescription description) {
+  const std::string full = GAManager::Name(description);
+  std::string_view name = full;
+  constexpr std::string_view kPrefix = "ATTRIBUTION_EVENT_";
+  if (name.starts_with(kPrefix)) name.remove_prefix(kPrefix.size());
+  std::string setting = "Attribution";
+  bool wordStart = true;
+  for (const char c : name) {
+    if (c == '_') {
+      wordStart = true;
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    setting += static_cast<char>(wordStart ? std::toupper(u) : std::tolower(u));
+    wordStart = false;
   }
-  return {};
+  return setting + "Token";
 }
 
 }  // namespace
@@ -60,22 +107,24 @@ void GAManager::ResourceEvent(platform::ResourceFlowType flow, std::string_view 
 }
 
 std::string GAManager::Name(AttributionEventsDescription description) {
-  switch (description) {
-    case AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START:
-      return "ATTRIBUTION_EVENT_GAME_START";
-    case AttributionEventsDescription::REFERRAL_ACCEPTED:
-      return "REFERRAL_ACCEPTED";
-  }
+  const auto value = static_cast<std::size_t>(description);
+  if (value < std::size(kAttributionNames)) return std::string(kAttributionNames[value]);
   return std::to_string(static_cast<std::int32_t>(description));
 }
 
+std::vector<GAManager::AttributionEventsDescription> GAManager::GetAllEvents() {
+  using E = AttributionEventsDescription;
+  return {E::AMMAN_APARTMENT,      E::ALEXANDRIA_BEACH,    E::VENICE_STUDIO,    E::CARIBBEAN_PIRATE,
+          E::CARIBBEAN_PIRATE_VIP, E::DUBAI_HEIGHTS_I,     E::UGANDA_JUNGLE,    E::BEIJING_BATTLE,
+          E::BEIJING_BATTLE_VIP,   E::DUBAI_HEIGHTS_I_VIP, E::DUBAI_HEIGHTS_II, E::DUBAI_HEIGHTS_II_VIP};
+}
+
 void GAManager::AttributionEvent(AttributionEventsDescription description) {
-  const std::string_view setting = TokenSetting(description);
-  const std::string token = setting.empty() ? std::string() : platform::Settings::Text(setting);
+  const std::string setting = TokenSetting(description);
+  const std::string token = platform::Settings::Text(setting);
   if (token.empty()) {
     platform::Console::Warning("[GAManager] no token for the attribution event " + Name(description) +
-                               (setting.empty() ? std::string() : " (setting " + std::string(setting) + ")") +
-                               "; not tracked");
+                               " (setting " + setting + "); not tracked");
     return;
   }
   platform::Vendor<platform::Attribution>::Get()->TrackEvent(

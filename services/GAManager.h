@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/SingletonBase.h"
 #include "platform/vendor/Analytics.h"
@@ -14,8 +15,39 @@ class GAManager : public SingletonBase<GAManager> {
  public:
   // The attribution events the game tracks; each value's token is a setting of the installation.
   enum class AttributionEventsDescription : std::int32_t {
+    ATTRIBUTION_EVENT_OPPEN_APP = 0,
     ATTRIBUTION_EVENT_GAME_START = 1,
+    ATTRIBUTION_EVENT_GAME_END = 2,
+    ATTRIBUTION_EVENT_PURCHASE = 3,
+    ATTRIBUTION_EVENT_PAYING_USER = 4,
+    ATTRIBUTION_EVENT_LEVEL_2 = 5,
+    ATTRIBUTION_EVENT_LEVEL_3 = 6,
+    ATTRIBUTION_EVENT_LEVEL_4 = 7,
+    ATTRIBUTION_EVENT_LEVEL_5 = 8,
+    ATTRIBUTION_EVENT_LEVEL_10 = 9,
+    ATTRIBUTION_EVENT_LEVEL_20 = 10,
+    ATTRIBUTION_EVENT_LEVEL_50 = 11,
+    ATTRIBUTION_EVENT_LEVEL_100 = 12,
+    AMMAN_APARTMENT = 13,
+    ALEXANDRIA_BEACH = 14,
+    VENICE_STUDIO = 15,
+    CARIBBEAN_PIRATE = 16,
+    CARIBBEAN_PIRATE_VIP = 17,
+    DUBAI_HEIGHTS_I = 18,
+    UGANDA_JUNGLE = 19,
+    BEIJING_BATTLE = 20,
+    BEIJING_BATTLE_VIP = 21,
+    DUBAI_HEIGHTS_I_VIP = 22,
+    REFERRAL_LINK = 23,
     REFERRAL_ACCEPTED = 24,
+    ADS_FINISHED = 25,
+    DUBAI_HEIGHTS_II = 26,
+    DUBAI_HEIGHTS_II_VIP = 27,
+    LEAGUE = 28,
+    ROTATING1 = 29,
+    ROTATING2 = 30,
+    ROTATING3 = 31,
+    FRIENDS = 32,
   };
 
   // A design event of that name; logged with a console copy.
@@ -33,6 +65,9 @@ class GAManager : public SingletonBase<GAManager> {
   static void AttributionEvent(AttributionEventsDescription description);
   // The member's name ("REFERRAL_ACCEPTED"); the number for a value without one.
   static std::string Name(AttributionEventsDescription description);
+  // The twelve room events, matched by name against a room's English type at a game's start; a new
+  // list on every call.
+  static std::vector<AttributionEventsDescription> GetAllEvents();
   // Custom dimension 02: the member's VIP state, "True" or "False".
   static void SetVIP(bool isVIP);
 };

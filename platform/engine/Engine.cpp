@@ -93,6 +93,10 @@ void Engine::AdvanceClock() {
   time_.time += time_.deltaTime;
 }
 
+double Engine::RealtimeNow() const {
+  return clock_->Now() - startTime_;
+}
+
 void Engine::RunFrame() {
   if (hasQuit_) return;
   inFrame_ = true;
@@ -165,6 +169,9 @@ double Time::unscaledDeltaTime() {
 }
 double Time::realtimeSinceStartup() {
   return Engine::Current().time().realtimeSinceStartup;
+}
+double Time::realtimeSinceStartupNow() {
+  return Engine::Current().RealtimeNow();
 }
 double Time::fixedDeltaTime() {
   return Engine::Current().time().fixedDeltaTime;

@@ -41,6 +41,8 @@ class Engine {
   Scheduler& scheduler() { return *scheduler_; }
   TimeState& time() { return time_; }
   MonotonicClock& clock() { return *clock_; }
+  // Real seconds since start at this instant, not at the frame's start.
+  double RealtimeNow() const;
 
   void RunFrame();
 

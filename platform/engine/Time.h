@@ -26,6 +26,9 @@ class Time {
   static double unscaledTime();
   static double unscaledDeltaTime();
   static double realtimeSinceStartup();
+  // The same at this instant: for notices that come between frames, such as a resume after the
+  // device slept.
+  static double realtimeSinceStartupNow();
   static double fixedDeltaTime();
   static std::int64_t frameCount();
   static double timeScale();

@@ -21,7 +21,7 @@ bool IsLanguageName(std::string_view language) {
 
 }  // namespace
 
-bool Localization::SetLanguage(std::string_view language) {
+bool Localization::Load(std::string_view language) {
   if (tables_.find(language) == tables_.end()) {
     if (!IsLanguageName(language)) {
       Console::Error("Localization: not a language name: '" + std::string(language) + "'");
@@ -51,8 +51,21 @@ bool Localization::SetLanguage(std::string_view language) {
     }
     tables_[std::string(language)] = std::move(terms);
   }
+  return true;
+}
+
+bool Localization::SetLanguage(std::string_view language) {
+  if (!Load(language)) return false;
   current_ = std::string(language);
   return true;
+}
+
+std::string Localization::GetIn(std::string_view language, std::string_view key) {
+  if (Load(language)) {
+    const auto& terms = tables_.find(language)->second;
+    if (auto term = terms.find(key); term != terms.end()) return term->second;
+  }
+  return std::string(key);
 }
 
 const std::string& Localization::CurrentLanguage() {

@@ -18,10 +18,15 @@ class Localization {
   // The term in the current language; a missing key gives the key itself and logs once per key.
   static std::string Get(std::string_view key);
   static bool HasKey(std::string_view key);
+  // The term in a given language, whatever the current one; the key itself when that language or
+  // the term is missing.
+  static std::string GetIn(std::string_view language, std::string_view key);
   // Forgets loaded tables, the current language and which missing keys were logged.
   static void Reset();
 
  private:
+  // Reads the language's file into its table once; false, with a log line, when it cannot.
+  static bool Load(std::string_view language);
   static inline std::string current_;
   static inline std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> tables_;
   static inline std::set<std::string, std::less<>> reported_;
