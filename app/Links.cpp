@@ -47,7 +47,10 @@
 #include "social/NotificationManager.h"
 #include "social/UserProfileDialogue.h"
 #include "social/VoiceChatManager.h"
+#include "table/links/TableRoomLink.h"
+#include "table_room/ChatController.h"
 #include "table_room/InGameSettingsScreen.h"
+#include "table_room/PlayerProfileUI.h"
 #include "table_room/TutorialManager.h"
 #include "ui/dialogs/BasePopup.h"
 #include "ui/dialogs/GenericDialogueBox.h"
@@ -193,6 +196,7 @@ GameSelectionScreen* TaggedHomeScreen() {
 class Screens final : public ScreensLink {
  public:
   bool VoiceChatEnabled() override { return FriendlyScreen::VOICE_CHAT_ENABLED; }
+  void SetVoiceChatEnabled(bool enabled) override { FriendlyScreen::VOICE_CHAT_ENABLED = enabled; }
   bool DestroyFriendlyScreen() override {
     platform::SceneObject* room = platform::Scene::Find(FriendlyScreen::kLayoutObject);
     if (room) platform::Destroy(room);
@@ -326,6 +330,53 @@ class Shop final : public ShopLink {
   }
 };
 
+class TableRoom final : public TableRoomLink {
+ public:
+  void PlayersStateAction(platform::SceneObject& players, bool forceUpdate) override {
+    if (auto* avatars = players.GetComponent<PlayerProfileUI>()) avatars->PlayersStateAction(forceUpdate);
+  }
+  PlayerProfile* ProfileAt(platform::SceneObject& players, int localSeat) override {
+    auto* avatars = players.GetComponent<PlayerProfileUI>();
+    return avatars ? avatars->GetProfileAt(localSeat) : nullptr;
+  }
+  void CheckVolumeStatus(platform::SceneObject& players) override {
+    if (auto* avatars = players.GetComponent<PlayerProfileUI>()) avatars->CheckVolumeStatus();
+  }
+  void SetActiveChatPanel(platform::SceneObject& chat, bool activeValue,
+                          bool needChangeRootChatPanel) override {
+    if (ChatController* controller = Chat(chat))
+      controller->SetActiveChatPanel(activeValue, needChangeRootChatPanel);
+  }
+  void ResetChatCooldown(platform::SceneObject& chat) override {
+    if (ChatController* controller = Chat(chat)) controller->ResetCooldown();
+  }
+  void EnableChatCooldown(platform::SceneObject& chat) override {
+    if (ChatController* controller = Chat(chat)) controller->EnableCooldown();
+  }
+  void DisableChatAndEmoji(platform::SceneObject& chat) override {
+    if (ChatController* controller = Chat(chat)) controller->DisableChatAndEmoji();
+  }
+  void DisableTaunt(platform::SceneObject& chat) override {
+    if (ChatController* controller = Chat(chat)) controller->DisableTaunt();
+  }
+  void TutorialHide() override {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->StartRoutine(tutorial->Hide());
+  }
+  void TutorialMoveNextStep() override {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->MoveNextStep();
+  }
+  void TutorialChangePosition(const platform::Vector3& initial, const platform::Vector3& final) override {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->ChangePosition(initial, final);
+  }
+
+ private:
+  // The controller on the chat object or below it (a hidden panel included).
+  static ChatController* Chat(platform::SceneObject& chat) {
+    if (auto* controller = chat.GetComponent<ChatController>()) return controller;
+    return chat.GetComponentInChildren<ChatController>(true);
+  }
+};
+
 }  // namespace
 
 void InstallLinks() {
@@ -336,6 +387,7 @@ void InstallLinks() {
   Link<SocialLink>::Install(std::make_unique<Social>());
   Link<RankingLink>::Install(std::make_unique<Ranking>());
   Link<ShopLink>::Install(std::make_unique<Shop>());
+  Link<TableRoomLink>::Install(std::make_unique<TableRoom>());
   IAPStoreFactory::Create();
 }
 

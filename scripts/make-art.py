@@ -285,6 +285,56 @@ def in_app_background(w, h):
     return canvas
 
 
+def bid_card(canvas, ox, oy, w, h, paper, paper_shade, edge, ink, corner_pips=True):
+    """A small playing-card face for a bid button: rounded paper with a thin rule inside its edge;
+    the middle stays plain for the bid's number."""
+    r = 10
+    fill_rounded(canvas, ox, oy + 3, w, h - 3, r, lambda x, y: (0, 0, 0), alpha=0.3)
+    face_h = h - 4
+    fill_rounded(canvas, ox, oy, w, face_h, r, lambda x, y: mix(paper, paper_shade, y / face_h))
+    ring_rounded(canvas, ox, oy, w, face_h, r, 2, edge)
+    ring_rounded(canvas, ox, oy, w, face_h, r, 1, ink, inset=5, alpha=0.35)
+    if corner_pips:
+        for cx, cy in ((9, 9), (w - 12, face_h - 12)):
+            for yy in range(3):
+                for xx in range(3):
+                    canvas.blend(ox + cx + xx, oy + cy + yy, ink, 0.6)
+
+
+def bid_bubble(canvas, ox, oy, w, h, tail):
+    """A cream speech bubble with its tail pointing down-left in the bottom `tail` pixels."""
+    body_h = h - tail
+    r = 18
+    fill_rounded(canvas, ox, oy + 2, w, body_h, r, lambda x, y: (0, 0, 0), alpha=0.3)
+    fill_rounded(canvas, ox, oy, w, body_h, r, lambda x, y: mix(CREAM, CREAM_SHADE, y / body_h))
+    ring_rounded(canvas, ox, oy, w, body_h, r, 2, GOLD_DARK)
+    # The tail: a triangle from under the body's left part down to a point.
+    for y in range(tail + 2):
+        t = y / float(tail + 1)
+        left = 18 - 8 * t
+        right = 38 - 28 * t
+        for x in range(w):
+            a = max(0.0, min(1.0, min(x + 0.5 - left, right - x - 0.5)))
+            if a > 0:
+                edge_d = min(x + 0.5 - left, right - x - 0.5)
+                rgb = GOLD_DARK if edge_d < 2 or y >= tail else CREAM_SHADE
+                canvas.blend(ox + x, oy + body_h - 2 + y, rgb, a)
+
+
+def table_background(w, h):
+    """The table top behind everything: felt with a soft light in the middle, darker at the rim."""
+    canvas = Canvas(w, h)
+    rng = random.Random(23)
+    for y in range(h):
+        for x in range(w):
+            u = (x + 0.5) / w - 0.5
+            v = ((y + 0.5) / h - 0.5) * h / w
+            light = max(0.0, min(1.0, math.sqrt(u * u + v * v) * 2.1))
+            grain = (rng.random() - 0.5) * 0.06
+            canvas.blend(x, y, mix(FELT, FELT_DARK, max(0.0, min(1.0, light * light * 0.9 + grain))), 1.0)
+    return canvas
+
+
 # ---- The member profile panel: its atlas "Profile" --------------------------------------------
 
 def profile_panel_art(out):
@@ -343,7 +393,7 @@ def main():
     parser.add_argument("--out", default=os.path.join(here, "..", "resources", "atlases"))
     args = parser.parse_args()
 
-    canvas = Canvas(512, 320)
+    canvas = Canvas(512, 512)
     sprites = {}
 
     place = placer(sprites)
@@ -380,6 +430,15 @@ def main():
     x, y = place("Spinner", 420, 164, 64, 64)
     spinner(canvas, x, y, 64)
 
+    # Row 3: the bid cards (live and dead) and the seats' bid bubble; the card's corners and the
+    # bubble's tail stay in the borders.
+    x, y = place("BidCard", 0, 304, 60, 84, [14, 16, 14, 14])
+    bid_card(canvas, x, y, 60, 84, (255, 255, 255), CREAM_SHADE, GOLD_DARK, INK)
+    x, y = place("dimcard-@2x", 64, 304, 60, 84, [14, 16, 14, 14])
+    bid_card(canvas, x, y, 60, 84, GREY_LIGHT, GREY, GREY_DARK, GREY_DARK, corner_pips=False)
+    x, y = place("BidBubble", 128, 304, 96, 76, [40, 34, 22, 20])
+    bid_bubble(canvas, x, y, 96, 76, 14)
+
     # The dialogue box's buttons use the normal button look under their own name.
     sprites["GenericBtn2"] = dict(sprites["ButtonNormal"])
 
@@ -392,6 +451,11 @@ def main():
     os.makedirs(pictures, exist_ok=True)
     with open(os.path.join(pictures, "InAppDialogBackground.png"), "wb") as f:
         f.write(in_app_background(256, 128).png())
+    # The table's background theme "BG/1", loaded as a texture.
+    backgrounds = os.path.join(args.out, "..", "BG")
+    os.makedirs(backgrounds, exist_ok=True)
+    with open(os.path.join(backgrounds, "1.png"), "wb") as f:
+        f.write(table_background(512, 288).png())
 
     avatar_art(args.out)
 

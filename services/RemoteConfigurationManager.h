@@ -4,6 +4,7 @@
 // the threshold stays 0. The popups' openers reach the popups through the dialogs' link.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,4 +102,8 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // every healthy connection weak).
   static inline std::optional<double> WEAK_CONNECTION_TRESHOLD;
   FRESH_PER_TEST(WEAK_CONNECTION_TRESHOLD);
+  // "matching_fast_matching_level": members up to this level ask the server for fast matching; 0
+  // until a configuration provides it.
+  static inline std::int64_t MATCHING_FAST_MATCHING_LEVEL = 0;
+  FRESH_PER_TEST(MATCHING_FAST_MATCHING_LEVEL);
 };

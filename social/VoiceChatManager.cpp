@@ -44,6 +44,12 @@ void VoiceChatManager::SignIn() {
   ChangeGameVolume(0.1F);
 }
 
+void VoiceChatManager::LoginAndInit() {
+  if (signedIn_) return;
+  SignIn();
+  OnUserLoggedInEvent.Raise();
+}
+
 void VoiceChatManager::Shutdown() {
   if (!signedIn_) return;
   signedIn_ = false;

@@ -39,6 +39,9 @@ class VoiceChatManager : public SingletonBase<VoiceChatManager> {
   // The game's effects are turned down while voice chat runs, and back up after it.
   void SignIn();
   void Shutdown();
+  // The table's voice login: signs in once and raises OnUserLoggedInEvent when it succeeds.
+  void LoginAndInit();
+  platform::Event<> OnUserLoggedInEvent;
   bool SignedIn() const { return signedIn_; }
 
   int MicrophoneAdjustment() const { return microphoneAdjustment_; }

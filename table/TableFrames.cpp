@@ -1,5 +1,6 @@
 #include "table/TableFrames.h"
 
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -65,6 +66,69 @@ std::string InvitationAnswer(int inviterId, std::chrono::system_clock::time_poin
 
 std::string FriendlyJoin(int memberId, int gameId) {
   return Lobby(803).Number(memberId).Number(gameId).Text(TablePassword()).Number(1).Number(-1).Close();
+}
+
+std::string Bid(int gameId, int seat, int bid) {
+  return Table(gameId, Command::Player_Bet).Number(seat).Number(bid).Number(0).Close();
+}
+
+std::string Trump(int gameId, int seat, std::string_view suit) {
+  return Table(gameId, Command::Player_Picked_Suit).Number(seat).Text(suit).Number(0).Close();
+}
+
+std::string BurstClaim(int gameId, int seat) {
+  return Table(gameId, Command::Player_Requests_Burst).Number(seat).Close();
+}
+
+std::string PlayedCard(int gameId, int seat, std::string_view card, double milliseconds) {
+  // The shortest text that reads back as the same double, "." as the decimal point.
+  char ms[32];
+  const auto written = std::to_chars(ms, ms + sizeof ms, milliseconds);
+  return Table(gameId, Command::Player_Played)
+      .Number(seat)
+      .Text(card)
+      .Text(std::string_view(ms, static_cast<std::size_t>(written.ptr - ms)))
+      .Close();
+}
+
+std::string Pause(int gameId, int memberId, bool paused) {
+  return Table(gameId, Command::AppPaused).Number(memberId).Number(paused ? 1 : 0).Close();
+}
+
+std::string EntryFee(int gameId, int memberId, int coins, int crystals, int leaguePoints) {
+  return Table(gameId, Command::PayEntryFee)
+      .Number(memberId)
+      .Number(gameId)
+      .Number(5)
+      .Number(coins)
+      .Number(crystals)
+      .Number(leaguePoints)
+      .Close();
+}
+
+std::string CasualJoin(int gameType, int memberId, int winScore, int computerPlayers, int minLevel,
+                       int typeSetting, std::optional<bool> fastMatching) {
+  SocketFrameBuilder frame = Lobby(gameType);
+  frame.Number(memberId).Number(1).Number(winScore).Number(computerPlayers).Text(TablePassword());
+  frame.Number(1).Number(minLevel).Number(typeSetting);
+  if (fastMatching) frame.Number(*fastMatching ? 1 : 0);
+  return frame.Close();
+}
+
+std::string ArenaJoin(int memberId, const ArenaEntry& entry) {
+  return Lobby(801)
+      .Number(memberId)
+      .Number(entry.rotatingGameId)
+      .Number(entry.rotatingSubId)
+      .Number(entry.entryFee)
+      .Text(entry.currencyFlag)
+      .Number(entry.coinsPrize)
+      .Number(entry.crystalsPrize)
+      .Number(0)
+      .Number(entry.rewardId)
+      .Number(entry.bundleId)
+      .Number(entry.winScore)
+      .Close();
 }
 
 std::string LobbyDateTime(std::chrono::system_clock::time_point localNow) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,37 @@ std::string InvitationAnswer(int inviterId, std::chrono::system_clock::time_poin
                              int memberId, std::string_view screenName, bool accepted);
 // [-10, 803, member, G, password, 1, -1]: joining a friend's room.
 std::string FriendlyJoin(int memberId, int gameId);
+
+// [G, 43, seat, bid, 0]: the player's bid, -1 for a pass.
+std::string Bid(int gameId, int seat, int bid);
+// [G, 42, seat, suit, 0]: the trump named.
+std::string Trump(int gameId, int seat, std::string_view suit);
+// [G, 45, seat]: the burst claimed.
+std::string BurstClaim(int gameId, int seat);
+// [G, 41, seat, card, ms]: a card played, with the milliseconds since the request to play.
+std::string PlayedCard(int gameId, int seat, std::string_view card, double milliseconds);
+// [G, 78, member, 1 or 0]: the application paused or resumed.
+std::string Pause(int gameId, int memberId, bool paused);
+// [G, 109, member, G, 5, coins, crystals, league points]: the table's entry fee paid.
+std::string EntryFee(int gameId, int memberId, int coins, int crystals, int leaguePoints);
+// [-10, type, member, 1, win score, computer players, password, 1, level, setting, fast]: joining
+// a casual, VIP or league table; the play-again join of the waiting room leaves out the fast flag.
+std::string CasualJoin(int gameType, int memberId, int winScore, int computerPlayers, int minLevel,
+                       int typeSetting, std::optional<bool> fastMatching);
+// [-10, 801, member, game, sub, fee, currency, coins prize, crystals prize, 0, reward, bundle, win
+// score]: joining an arena table.
+struct ArenaEntry {
+  int rotatingGameId = 0;
+  int rotatingSubId = 0;
+  int entryFee = 0;
+  std::string currencyFlag;
+  int coinsPrize = 0;
+  int crystalsPrize = 0;
+  int rewardId = 0;
+  int bundleId = 0;
+  int winScore = 0;
+};
+std::string ArenaJoin(int memberId, const ArenaEntry& entry);
 
 // Local wall time as the lobby writes it: "MM/dd/yyyy HH:mm:ss".
 std::string LobbyDateTime(std::chrono::system_clock::time_point localNow);

@@ -1,5 +1,8 @@
 #include "table_room/TutorialManager.h"
 
+#include <cstddef>
+#include <string_view>
+
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/GameSelectionScreen.h"
@@ -15,6 +18,44 @@ platform::Routine TutorialManager::XStart() {
   GAManager::DesignEvent("Tutorial:GameSelection");
   if (GameManager* manager = GameManager::Instance())
     manager->ChangeState(GameManager::TutorialState::GameSelection_Play);
+}
+
+void TutorialManager::MoveNextStep() {
+  using State = GameManager::TutorialState;
+  struct Step {
+    State from;
+    State to;
+    std::string_view event;
+  };
+  static constexpr Step kSteps[] = {
+      {State::GameSelection_Play, State::RoomSelection_FirstRoom, "Tutorial:RoomSelection"},
+      {State::RoomSelection_FirstRoom, State::GameRoom_Bet, "Tutorial:GameRoom:Bet"},
+      {State::GameRoom_Bet, State::GameRoom_Swipe, "Tutorial:GameRoom:Swipe"},
+      {State::GameRoom_Swipe, State::None, "Tutorial:Finished"},
+  };
+  if (GameManager* manager = GameManager::Instance()) {
+    const State now = manager->GetTutorialState();
+    for (const Step& step : kSteps) {
+      if (step.from != now) continue;
+      manager->ChangeState(step.to);
+      GAManager::DesignEvent(step.event);
+      break;
+    }
+  }
+  moveNextStep = true;
+}
+
+void TutorialManager::ChangePosition(const platform::Vector3& initial, const platform::Vector3& final) {
+  if (_currentIndex < -1) return;
+  const std::size_t next = static_cast<std::size_t>(_currentIndex) + 1;
+  if (next >= tutorialSteps.size()) return;
+  tutorialSteps[next].handInitialPosition = initial;
+  tutorialSteps[next].handFinalPosition = final;
+}
+
+platform::Routine TutorialManager::Hide() {
+  // Nothing is dimmed or lifted in this form, so there is nothing to fade or put back.
+  co_return;
 }
 
 REGISTER_COMPONENT(TutorialManager);

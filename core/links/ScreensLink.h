@@ -21,6 +21,7 @@ class ScreensLink {
 
   // Whether voice chat is on in the friendly room (FriendlyScreen::VOICE_CHAT_ENABLED).
   virtual bool VoiceChatEnabled() = 0;
+  virtual void SetVoiceChatEnabled(bool enabled) = 0;
   // Destroys the open friendly room; false when none is open.
   virtual bool DestroyFriendlyScreen() = 0;
   // The first-game tutorial's start routine (TutorialManager::XStart), run on the game manager.

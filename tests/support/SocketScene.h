@@ -7,6 +7,8 @@
 #include "net/socket/ClientManager.h"
 #include "net/socket/CommParseManager.h"
 #include "platform/engine/SceneObject.h"
+#include "tests/support/LoopbackGameServer.h"
+#include "tests/support/TestEngine.h"
 
 namespace testing_support {
 
@@ -28,6 +30,18 @@ inline ClientManager& AddSocketClient(int port) {
   ClientManager::HostAddress() = "127.0.0.1";
   ClientManager::port() = port;
   return platform::SceneObject::Create("ClientManager").AddComponent<ClientManager>();
+}
+
+// The socket client connected to the loopback server on the manual clock (the client never times
+// out a quiet server); null when it did not connect within 5 s.
+inline ClientManager* ConnectSocketClient(TestEngine& engine, const LoopbackGameServer& server) {
+  ClientManager& client = AddSocketClient(server.port());
+  client.receiveTimeoutTime = 1e6F;
+  engine.RunFrames(1);
+  client.ConnectSocket();
+  const bool connected =
+      engine.RunUntil([&] { return client.isConnected.load() && server.Connections() == 1; }, 5);
+  return connected ? &client : nullptr;
 }
 
 }  // namespace testing_support

@@ -111,12 +111,8 @@ class KolvisaUILayerTest : public ::testing::Test {
   }
 
   void Connect() {
-    client = &testing_support::AddSocketClient(server.port());
-    client->receiveTimeoutTime = 1e6F;
-    engine.RunFrames(1);
-    client->ConnectSocket();
-    ASSERT_TRUE(
-        engine.RunUntil([this] { return client->isConnected.load() && server.Connections() == 1; }, 5));
+    client = testing_support::ConnectSocketClient(engine, server);
+    ASSERT_NE(client, nullptr);
   }
 
   // Pushes `text` and runs until `count` codes were raised, then a few frames more, so a code

@@ -359,12 +359,13 @@ TEST_F(LobbyAtTheSocketTest, AcceptingAtATableLeavesItAndJoinsTheFriendsRoomInPl
   screen.SetTag("GamePlayScreen");
   SceneObject& front = SceneObject::Create("FrontUIRoot");
   front.SetParent(&screen);
-  GamePlay& play = SceneObject::Create("GamePanel").AddComponent<GamePlay>();
-  play.PlayAgain();
-  manager->SetCurrentGameState(GameState::GAMEPLAYSCCREEN);
+  // A friendly room's table: its creation sends no join.
   UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::FRIENDS;
   UserPrefs::GameSettings.GameId = 300;
   UserPrefs::CurrentGame.emplace().GameId = 300;
+  GamePlay& play = SceneObject::Create("GamePanel").AddComponent<GamePlay>();
+  play.PlayAgain();
+  manager->SetCurrentGameState(GameState::GAMEPLAYSCCREEN);
   int ran = 0;
   play.QueueAction([&] { ++ran; });
   engine.RunFrames(1);

@@ -24,6 +24,8 @@
 #include "core/protocol/Constants.h"
 #include "core/records/SocialRecords.h"
 #include "net/links/ShopLink.h"
+#include "platform/engine/Math.h"
+#include "table/links/TableRoomLink.h"
 
 namespace testing_support {
 
@@ -167,6 +169,7 @@ struct FakeDialogs final : DialogsLink {
 struct FakeScreens final : ScreensLink {
   using Interface = ScreensLink;
   std::function<bool()> voiceChatEnabled;
+  std::function<void(bool)> setVoiceChatEnabled;
   std::function<bool()> destroyFriendlyScreen;
   std::function<platform::Routine()> tutorialStart;
   std::function<void()> loginScreenStartAnimation;
@@ -188,6 +191,9 @@ struct FakeScreens final : ScreensLink {
   std::function<bool(int)> friendlyRoomSetGameType;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
+  void SetVoiceChatEnabled(bool enabled) override {
+    if (setVoiceChatEnabled) setVoiceChatEnabled(enabled);
+  }
   bool DestroyFriendlyScreen() override { return destroyFriendlyScreen && destroyFriendlyScreen(); }
   platform::Routine TutorialStart() override {
     return tutorialStart ? tutorialStart() : fake_detail::Nothing();
@@ -330,6 +336,46 @@ struct FakeShop final : ShopLink {
   void CreateRewardPopup(RewardBO::RewardType type, int amount, int productId, bool levelUpWindow,
                          const GameDataBO* unlockedRoom, bool mayDouble) override {
     if (createRewardPopup) createRewardPopup(type, amount, productId, levelUpWindow, unlockedRoom, mayDouble);
+  }
+};
+
+struct FakeTableRoom final : TableRoomLink {
+  using Interface = TableRoomLink;
+  // The calls in order, by member name ("TutorialHide", "SetActiveChatPanel true true", ...).
+  std::vector<std::string> calls;
+  std::function<PlayerProfile*(platform::SceneObject&, int)> profileAt;
+  std::vector<std::pair<platform::Vector3, platform::Vector3>> changePositionCalls;
+
+  void PlayersStateAction(platform::SceneObject& /*players*/, bool forceUpdate) override {
+    calls.push_back(std::string("PlayersStateAction ") + (forceUpdate ? "true" : "false"));
+  }
+  PlayerProfile* ProfileAt(platform::SceneObject& players, int localSeat) override {
+    calls.push_back("ProfileAt " + std::to_string(localSeat));
+    return profileAt ? profileAt(players, localSeat) : nullptr;
+  }
+  void CheckVolumeStatus(platform::SceneObject& /*players*/) override {
+    calls.emplace_back("CheckVolumeStatus");
+  }
+  void SetActiveChatPanel(platform::SceneObject& /*chat*/, bool activeValue,
+                          bool needChangeRootChatPanel) override {
+    calls.push_back(std::string("SetActiveChatPanel ") + (activeValue ? "true" : "false") +
+                    (needChangeRootChatPanel ? " true" : " false"));
+  }
+  void ResetChatCooldown(platform::SceneObject& /*chat*/) override {
+    calls.emplace_back("ResetChatCooldown");
+  }
+  void EnableChatCooldown(platform::SceneObject& /*chat*/) override {
+    calls.emplace_back("EnableChatCooldown");
+  }
+  void DisableChatAndEmoji(platform::SceneObject& /*chat*/) override {
+    calls.emplace_back("DisableChatAndEmoji");
+  }
+  void DisableTaunt(platform::SceneObject& /*chat*/) override { calls.emplace_back("DisableTaunt"); }
+  void TutorialHide() override { calls.emplace_back("TutorialHide"); }
+  void TutorialMoveNextStep() override { calls.emplace_back("TutorialMoveNextStep"); }
+  void TutorialChangePosition(const platform::Vector3& initial, const platform::Vector3& final) override {
+    calls.emplace_back("TutorialChangePosition");
+    changePositionCalls.emplace_back(initial, final);
   }
 };
 

@@ -1,0 +1,5 @@
+#include "table/GamePlayTimer.h"
+
+#include "platform/engine/Registry.h"
+
+REGISTER_COMPONENT(GamePlayTimer);
