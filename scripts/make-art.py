@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the UI atlas: resources/atlases/UI.png and UI.json.
+"""Draws the game's own art: the atlases and the playing cards.
+
+The atlases go to resources/atlases/ (UI.png with its sprite table UI.json, and the others), the
+cards to resources/Cards/.
 
 Plain Python (zlib and struct for the PNG), so the art is reproducible on any machine:
 
     python3 scripts/make-art.py [--out DIR]
 
-The output is deterministic; commit both files after a change so builds never need Python.
+The output is deterministic; commit every file it writes after a change so builds never need Python.
 Every sprite with a border is meant to be nine-sliced ("spriteType": "Sliced").
 """
 
@@ -190,8 +193,9 @@ def felt(canvas, ox, oy, size, rng):
             canvas.blend(ox + x, oy + y, mix(FELT_DARK, FELT, 0.62 + 0.38 * max(0.0, min(1.0, t))), 1.0)
 
 
-def shape_sprite(canvas, ox, oy, size, inside, rgb, samples=4):
-    """A shape given by an inside(u, v) test on -1..1, anti-aliased by supersampling."""
+def coverage_grid(inside, size, samples=4):
+    """How much of each pixel of a size x size square an inside(u, v) test on -1..1 covers."""
+    values = []
     for y in range(size):
         for x in range(size):
             hit = 0
@@ -200,8 +204,15 @@ def shape_sprite(canvas, ox, oy, size, inside, rgb, samples=4):
                     u = ((x + (sx + 0.5) / samples) / size) * 2 - 1
                     v = ((y + (sy + 0.5) / samples) / size) * 2 - 1
                     hit += inside(u, v)
-            if hit:
-                canvas.blend(ox + x, oy + y, rgb, hit / (samples * samples))
+            values.append(hit / (samples * samples))
+    return values
+
+
+def shape_sprite(canvas, ox, oy, size, inside, rgb, samples=4):
+    """A shape given by an inside(u, v) test on -1..1, anti-aliased by supersampling."""
+    for i, alpha in enumerate(coverage_grid(inside, size, samples)):
+        if alpha:
+            canvas.blend(ox + i % size, oy + i // size, rgb, alpha)
 
 
 def heart(u, v):
@@ -458,6 +469,7 @@ def main():
         f.write(table_background(512, 288).png())
 
     avatar_art(args.out)
+    card_art(os.path.join(args.out, ".."))
 
 
 # ---- The player avatar: its atlas "Avatar" and its three pictures ----------------------------
@@ -624,6 +636,218 @@ def avatar_art(out):
     bot_face(picture, 128)
     with open(os.path.join(resources, "Images", "KivraAvatar@2x.png"), "wb") as f:
         f.write(picture.png())
+
+
+# ---- The playing cards: "Cards/<code>", the back "Cards/00" and "Cards/PrevRoundCards/<code>" ---
+
+# The codes the development back end deals: the rank, then the suit letter.
+CARD_RANKS = ["2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"]
+CARD_SUITS = "HCSD"
+CARD_RED = (196, 28, 40)
+CARD_BLACK = (24, 24, 28)
+CARD_EDGE = (150, 150, 146)
+
+
+def arc(cx, cy, rx, ry, a0, a1, steps=24):
+    """Points along an ellipse from angle a0 to a1 in degrees; y points down, so 90 is the bottom."""
+    out = []
+    for i in range(steps + 1):
+        a = math.radians(a0 + (a1 - a0) * i / steps)
+        out.append((cx + rx * math.cos(a), cy + ry * math.sin(a)))
+    return out
+
+
+def turned(stroke):
+    return [(1 - x, 1 - y) for x, y in stroke]
+
+
+# Each glyph is a few strokes (polylines) in a unit box, x to the right and y down.
+_SIX = [arc(0.5, 0.7, 0.44, 0.29, 0, 360, 40), arc(0.92, 0.72, 0.86, 0.7, 252, 180)]
+GLYPHS = {
+    "2": [arc(0.5, 0.28, 0.44, 0.26, 190, 395) + [(0.03, 1.0), (1.0, 1.0)]],
+    "3": [arc(0.5, 0.25, 0.4, 0.23, 205, 450), arc(0.5, 0.73, 0.46, 0.26, 270, 515)],
+    "4": [[(0.74, 1.0), (0.74, 0.0), (0.0, 0.68), (1.0, 0.68)]],
+    "5": [[(0.94, 0.0), (0.2, 0.0), (0.12, 0.46)] + arc(0.5, 0.68, 0.45, 0.31, 218, 505)],
+    "6": _SIX,
+    "7": [[(0.0, 0.0), (1.0, 0.0), (0.36, 1.0)]],
+    "8": [arc(0.5, 0.25, 0.37, 0.24, 0, 360, 40), arc(0.5, 0.72, 0.46, 0.28, 0, 360, 40)],
+    "9": [turned(s) for s in _SIX],
+    "1": [[(0.05, 0.22), (0.62, 0.0), (0.62, 1.0)]],
+    "0": [arc(0.5, 0.5, 0.46, 0.5, 0, 360, 40)],
+    "J": [[(0.35, 0.0), (1.0, 0.0)], [(0.76, 0.0), (0.76, 0.68)] + arc(0.42, 0.68, 0.34, 0.32, 0, 165)],
+    "Q": [arc(0.5, 0.47, 0.47, 0.47, 0, 360, 40), [(0.56, 0.7), (0.98, 1.02)]],
+    "K": [[(0.06, 0.0), (0.06, 1.0)], [(0.94, 0.0), (0.06, 0.62)], [(0.34, 0.42), (0.98, 1.0)]],
+    "A": [[(0.0, 1.0), (0.5, 0.0), (1.0, 1.0)], [(0.2, 0.64), (0.8, 0.64)]],
+}
+
+
+class Mask:
+    """Coverage 0..1 per pixel, stamped onto a canvas in a colour, upright or turned round."""
+
+    def __init__(self, width, height, values):
+        self.width = width
+        self.height = height
+        self.values = values
+
+    def stamp(self, canvas, ox, oy, rgb, upside_down=False):
+        for y in range(self.height):
+            for x in range(self.width):
+                if upside_down:
+                    a = self.values[(self.height - 1 - y) * self.width + (self.width - 1 - x)]
+                else:
+                    a = self.values[y * self.width + x]
+                if a > 0:
+                    canvas.blend(ox + x, oy + y, rgb, a)
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    length = dx * dx + dy * dy
+    t = 0.0 if length == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def glyph_mask(rank, width, height, stroke):
+    """The rank drawn with round-ended strokes in a width x height box; "10" puts a narrow one
+    beside a narrower nought so it keeps the width of the other ranks."""
+    parts = [("1", 0.0, 0.3), ("0", 0.4, 1.0)] if rank == "10" else [(rank, 0.0, 1.0)]
+    pad = int(math.ceil(stroke / 2)) + 1
+    segments = []
+    for glyph, left, right in parts:
+        for line in GLYPHS[glyph]:
+            points = [(pad + (left + x * (right - left)) * width, pad + y * height) for x, y in line]
+            segments += [(points[i], points[i + 1]) for i in range(len(points) - 1)]
+    w, h = width + 2 * pad, height + 2 * pad
+    values = []
+    for y in range(h):
+        for x in range(w):
+            d = min(segment_distance(x + 0.5, y + 0.5, a[0], a[1], b[0], b[1]) for a, b in segments)
+            values.append(coverage(d - stroke / 2))
+    return Mask(w, h, values), pad
+
+
+def suit_mask(inside, size, samples=4):
+    return Mask(size, size, coverage_grid(inside, size, samples))
+
+
+class CardLook:
+    """The sizes of one card picture, all in pixels: the corner index (rank over a small suit) and
+    the sign in the middle."""
+
+    def __init__(self, width, height, radius, edge, rank_w, rank_h, stroke, corner_x, corner_y,
+                 corner_suit, middle, ace_middle, court_middle, court_letter_h):
+        self.width, self.height, self.radius, self.edge = width, height, radius, edge
+        self.rank_w, self.rank_h, self.stroke = rank_w, rank_h, stroke
+        self.corner_x, self.corner_y, self.corner_suit = corner_x, corner_y, corner_suit
+        self.middle, self.ace_middle, self.court_middle = middle, ace_middle, court_middle
+        self.court_letter_h = court_letter_h
+
+
+FACE = CardLook(200, 280, 16, 2, 28, 42, 6.0, 9, 12, 28, 104, 132, 64, 58)
+SMALL = CardLook(60, 84, 6, 1, 14, 20, 3.0, 3, 4, 13, 30, 36, 0, 0)
+SUIT_SHAPES = {"H": heart, "C": club, "S": spade, "D": diamond}
+
+
+def blank_card(look):
+    canvas = Canvas(look.width, look.height)
+    fill_rounded(canvas, 0, 0, look.width, look.height, look.radius, lambda x, y: CARD_EDGE)
+    fill_rounded(canvas, 0, 0, look.width, look.height, look.radius, lambda x, y: (255, 255, 255),
+                 inset=look.edge)
+    return canvas
+
+
+def card_face(look, base, rank, suit, masks):
+    """One face: the index at the top-left corner and again, turned round, at the bottom-right, so
+    the strip a fanned card shows reads either way up."""
+    canvas = Canvas(look.width, look.height)
+    canvas.px[:] = base.px
+    rgb = CARD_RED if suit in "HD" else CARD_BLACK
+
+    def mask(key, build):
+        if key not in masks:
+            masks[key] = build()
+        return masks[key]
+
+    glyph, pad = mask(("rank", rank, look.width),
+                      lambda: glyph_mask(rank, look.rank_w, look.rank_h, look.stroke))
+    pip = mask(("suit", suit, look.corner_suit), lambda: suit_mask(SUIT_SHAPES[suit], look.corner_suit))
+    left, top = look.corner_x + 2, look.corner_y + 2
+    pip_top = top + look.rank_h + int(max(2, look.stroke)) + 2
+    pip_left = left + (look.rank_w - look.corner_suit) // 2
+    for m, x, y in ((glyph, left - pad, top - pad), (pip, pip_left, pip_top)):
+        m.stamp(canvas, x, y, rgb)
+        m.stamp(canvas, look.width - x - m.width, look.height - y - m.height, rgb, upside_down=True)
+
+    court = rank in "JQK" and look.court_middle > 0
+    if court:
+        # A court card: a gold frame round its letter above its suit.
+        fx, fy = look.corner_x + look.rank_w + 12, 26
+        fw, fh = look.width - 2 * fx, look.height - 2 * fy
+        fill_rounded(canvas, fx, fy, fw, fh, 10, lambda x, y: mix(CREAM, CREAM_SHADE, y / fh))
+        ring_rounded(canvas, fx, fy, fw, fh, 10, 3, GOLD)
+        ring_rounded(canvas, fx, fy, fw, fh, 10, 1, GOLD_DARK, inset=6, alpha=0.8)
+        letter, lpad = mask(("court", rank), lambda: glyph_mask(rank, int(look.court_letter_h * 0.7),
+                                                                look.court_letter_h, look.stroke * 1.5))
+        big = mask(("suit", suit, look.court_middle), lambda: suit_mask(SUIT_SHAPES[suit], look.court_middle))
+        top = (look.height - (letter.height + 14 + big.height)) // 2
+        letter.stamp(canvas, (look.width - letter.width) // 2, top, rgb)
+        big.stamp(canvas, (look.width - big.width) // 2, top + letter.height + 14, rgb)
+    else:
+        size = look.ace_middle if rank == "A" else look.middle
+        big = mask(("suit", suit, size), lambda: suit_mask(SUIT_SHAPES[suit], size))
+        big.stamp(canvas, (look.width - size) // 2, (look.height - size) // 2, rgb)
+    return canvas
+
+
+def card_back(look):
+    """The back: a lattice of gold lines over green felt inside a gold frame, a wooden medallion in
+    the middle; the same turned round, so a card's back never shows which way up it was dealt."""
+    canvas = blank_card(look)
+    w, h = look.width, look.height
+    inset = 8
+    iw, ih = w - 2 * inset, h - 2 * inset
+    cell = 20.0
+
+    def pattern(x, y):
+        u, v = x - iw / 2, y - ih / 2
+        a = (u + v) / cell
+        b = (u - v) / cell
+        line = min(abs(a - round(a)), abs(b - round(b))) * cell
+        shade = mix(FELT, FELT_DARK, 0.5 + 0.5 * math.cos(a * math.pi) * math.cos(b * math.pi))
+        return mix(GOLD, shade, min(1.0, max(0.0, line - 0.8)))
+
+    fill_rounded(canvas, inset, inset, iw, ih, 10, pattern)
+    ring_rounded(canvas, inset, inset, iw, ih, 10, 3, GOLD)
+    ring_rounded(canvas, inset, inset, iw, ih, 10, 1, GOLD_LIGHT, inset=6, alpha=0.8)
+    # The medallion: a wooden oval in a gold rim with a gold diamond.
+    cx, cy, rx, ry = w / 2, h / 2, 46, 62
+    for y in range(int(cy - ry - 2), int(cy + ry + 3)):
+        for x in range(int(cx - rx - 2), int(cx + rx + 3)):
+            u, v = (x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry
+            d = (math.hypot(u, v) - 1) * min(rx, ry)
+            canvas.blend(x, y, GOLD, coverage(d))
+            canvas.blend(x, y, mix(WOOD, WOOD_DARK, min(1.0, math.hypot(u, v))), coverage(d + 4))
+            if abs(u) * rx / 26 + abs(v) * ry / 40 <= 1:
+                canvas.blend(x, y, GOLD_LIGHT if v < 0 else GOLD, 1.0)
+    return canvas
+
+
+def card_codes():
+    return [rank + suit for suit in CARD_SUITS for rank in CARD_RANKS]
+
+
+def card_art(resources):
+    faces = os.path.join(resources, "Cards")
+    small = os.path.join(faces, "PrevRoundCards")
+    os.makedirs(small, exist_ok=True)
+    for look, folder in ((FACE, faces), (SMALL, small)):
+        base = blank_card(look)
+        masks = {}
+        for code in card_codes():
+            with open(os.path.join(folder, code + ".png"), "wb") as f:
+                f.write(card_face(look, base, code[:-1], code[-1], masks).png())
+    with open(os.path.join(faces, "00.png"), "wb") as f:
+        f.write(card_back(FACE).png())
 
 
 if __name__ == "__main__":
