@@ -169,9 +169,15 @@ void GamePlay::QueueAction(Action action) {
 }
 
 void GamePlay::ActivateTimer(int seatNo, GamePlayTimerRequest requestType) {
+  // The decoder keeps any seat number the server sends; such a turn is not timed at all, so it
+  // cannot move the running turn's deadline or arm the switch without a seat.
+  const int local = LocalSeat(seatNo);
+  if (local < 0 || local > 3) {
+    platform::Console::Error("table: no turn timer for seat " + std::to_string(seatNo) + ", outside 0 to 3");
+    return;
+  }
   if (GamePlayTimer* timer = Timer.get()) {
-    const int local = LocalSeat(seatNo);
-    if (local >= 0) timer->activateTimer[static_cast<std::size_t>(local)] = true;
+    timer->activateTimer[static_cast<std::size_t>(local)] = true;
     timer->RequestTimer = requestType;
     timer->ETimer =
         platform::Clock::LocalNow() + std::chrono::duration_cast<platform::Clock::TimePoint::duration>(

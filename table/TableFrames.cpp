@@ -91,6 +91,10 @@ std::string PlayedCard(int gameId, int seat, std::string_view card, double milli
       .Close();
 }
 
+std::string TimeOver(int gameId, int seat, int what) {
+  return Table(gameId, Command::Player_Timed_Out).Number(seat).Number(what).Close();
+}
+
 std::string Pause(int gameId, int memberId, bool paused) {
   return Table(gameId, Command::AppPaused).Number(memberId).Number(paused ? 1 : 0).Close();
 }

@@ -34,6 +34,7 @@
 #include "table/links/TableRoomLink.h"
 #include "tests/support/LoopbackGameServer.h"
 #include "tests/support/SocketScene.h"
+#include "tests/support/TableScreenTest.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
 #include "ui/widgets/PlayerProfile.h"
@@ -43,107 +44,28 @@ namespace {
 using platform::SceneObject;
 using testing_support::TestEngine;
 
-constexpr int kGame = 77;
-constexpr int kOwnId = 4711;
-
-class TableControllerTest : public ::testing::Test {
+class TableControllerTest : public testing_support::TableScreenTest {
  protected:
-  TableControllerTest() {
-    platform::Resources::SetRoot(TestEngine::GameResources());
-    platform::Settings::Override("TablePassword", "4321");
-    SceneObject::Create("GameManager").AddComponent<GameManager>();
-    testing_support::AddFrameParser();
-    testing_support::AddTagged<KolvisaUILayer>("KolvisaUIMessage", "KolvisaUIMessage");
-    testing_support::AddTagged<Lobby>("LobbyParser", "Lobby");
-    testing_support::CreateDialogueRoot();
-    std::array<PlayerProfile*, 4> profiles{};
-    for (PlayerProfile*& p : profiles)
-      p = platform::Resources::Instantiate("MenusPrefab/PlayerProfile")->GetComponent<PlayerProfile>();
-    avatars = profiles;
-    testing_support::Fake<testing_support::FakeTableRoom>().profileAt = [profiles](SceneObject&, int seat) {
-      return seat >= 0 && seat < 4 ? profiles[static_cast<std::size_t>(seat)] : nullptr;
-    };
-  }
-
-  // The table of game 77 with the player seated on seat 0 beside three computer players.
   void OpenTable() {
-    // After the game manager's first frame, which reads the stored member.
-    engine.RunFrames(1);
-    UserPrefs::SetMemberId(kOwnId);
-    UserPrefs::MemberInfo.Id = kOwnId;
-    client = testing_support::ConnectSocketClient(engine, server);
-    ASSERT_NE(client, nullptr);
-    UserPrefs::GameSettings.GameId = kGame;
-    UserPrefs::CurrentGame.emplace().GameId = kGame;
-    UserPrefs::GameSettings.WinScore = 31;
-    screen = platform::Resources::Instantiate("GamePlay/GamePlay");
-    ASSERT_NE(screen, nullptr);
-    play = screen->Find("GamePanel")->GetComponent<GamePlay>();
-    ASSERT_NE(play, nullptr);
-    Push("77,100,0;77,6,4711,7001,7002,7003;");
+    TableScreenTest::OpenTable();
     GameMemberInfoBO& members = UserPrefs::CurrentGame->CurrentMembersDetail;
     members.Seat1MemberInfo.ScreenName = "Rami";
     members.Seat2MemberInfo.ScreenName = "Lina";
     members.Seat3MemberInfo.ScreenName = "Omar";
   }
 
-  // Pushes server text and runs until it was decoded.
-  void Push(const std::string& text) {
-    const std::size_t before = decoded;
-    server.Push(text);
-    const auto frames = static_cast<std::size_t>(std::count(text.begin(), text.end(), ';'));
-    engine.RunUntil([&] { return server.PushedAll() && decoded >= before + frames; }, 5);
-  }
-
-  // Frames the server received that start with `prefix`.
-  std::size_t Received(const std::string& prefix) const {
-    std::size_t n = 0;
-    for (const std::string& f : server.Frames())
-      if (f.rfind(prefix, 0) == 0) ++n;
-    return n;
-  }
-
-  // Runs until the server holds `count` frames starting with `prefix`, then a little longer, so one
-  // too many shows too.
-  bool ReceivedWithin(const std::string& prefix, std::size_t count, double seconds = 2) {
-    const bool reached = engine.RunUntil([&] { return Received(prefix) >= count; }, seconds);
-    engine.RunUntil([] { return false; }, 0.3);
-    return reached && Received(prefix) == count;
-  }
-
-  // A finger down and up on the object's widget, through the UI input.
-  void Tap(const SceneObject& object) {
-    const auto at = platform::UIInput::ScreenPointOf(object);
-    ASSERT_TRUE(at) << object.Path();
-    platform::Input::TouchDown(0, *at);
-    engine.RunFrames(1);
-    platform::Input::TouchUp(0, *at);
-    engine.RunFrames(1);
-  }
-
-  static SceneObject* Find(const std::string& path) { return platform::Scene::Find(path); }
-
   GamePlayTimer& Timer() const { return *screen->Find("Players")->GetComponent<GamePlayTimer>(); }
-
-  TestEngine engine;
-  platform::ConsoleCapture console;
-  testing_support::LoopbackGameServer server;
-  ClientManager* client = nullptr;
-  SceneObject* screen = nullptr;
-  GamePlay* play = nullptr;
-  std::array<PlayerProfile*, 4> avatars{};
-  std::size_t decoded = 0;
-  platform::EventToken counter = KolvisaUILayer::OnUIMessageChange.Add([this](int) { ++decoded; });
 };
 
 TEST_F(TableControllerTest, ABurstOfMessagesRunsOneActionAtATimeInServerOrder) {
   OpenTable();
   // Seat 1 is asked to play, throws its card, then seat 2 is asked: one write, three messages.
   Push("77,22,1,A;77,41,1,KH;77,22,2,A;");
-  ASSERT_TRUE(engine.RunUntil([&] { return Timer().activateTimer[1] && play->QueuedActions() == 1; }, 2));
-  EXPECT_FALSE(GamePlay::msgConsumed) << "the thrown card holds the gate";
+  // The first request has run and the thrown card holds the gate, the second request waiting.
+  ASSERT_TRUE(engine.RunUntil([&] { return play->QueuedActions() == 1 && !GamePlay::msgConsumed; }, 2));
   engine.Step(0.4);
-  EXPECT_FALSE(Timer().activateTimer[2]) << "seat 2's request waits for the card's end";
+  EXPECT_EQ(play->QueuedActions(), 1U) << "seat 2's request waits for the card's end";
+  EXPECT_FALSE(Timer().activateTimer[2]);
   engine.Step(0.2);
   EXPECT_TRUE(Timer().activateTimer[2]);
   EXPECT_EQ(play->QueuedActions(), 0U);
@@ -319,12 +241,8 @@ std::vector<std::string> SuitCards(char suit) {
 }
 
 TEST_F(TableControllerTest, AWholeHandFromTheJoinToGameOverLeavesTheQueueEmptyAndTheGateOpen) {
-  engine.RunFrames(1);
-  UserPrefs::SetMemberId(kOwnId);
-  UserPrefs::MemberInfo.Id = kOwnId;
+  SignInAndConnect();
   UserPrefs::MemberInfo.Level = 9;
-  client = testing_support::ConnectSocketClient(engine, server);
-  ASSERT_NE(client, nullptr);
   UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::PLAY_GAME;
   UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::CASUAL;
   UserPrefs::GameSettings.WinScore = 2;
@@ -359,10 +277,21 @@ TEST_F(TableControllerTest, AWholeHandFromTheJoinToGameOverLeavesTheQueueEmptyAn
 
   // Thirteen tricks; the player's own cards come back as the server's played-card frames.
   for (int trick = 0; trick < 13; ++trick) {
-    std::string text;
-    for (int seat = 0; seat < 4; ++seat)
-      text += "77,22," + std::to_string(seat) + ",A;77,41," + std::to_string(seat) + "," +
-              hands[seat][static_cast<std::size_t>(trick)] + ";";
+    // The server deals the hand again as it stands: the cards played so far are "00".
+    std::string text = "77,7,0";
+    for (int i = 0; i < 13; ++i)
+      text += "," + (i < trick ? std::string("00") : hands[0][static_cast<std::size_t>(i)]);
+    text += ";77,22,0,A;";
+    if (trick == 12) {
+      // The last card goes by itself; the server waits for it as it would for a player's card.
+      Push(text);
+      ASSERT_TRUE(ReceivedWithin("77,41,0,2S,", 1)) << "the last card went by itself";
+      text.clear();
+    }
+    for (int seat = 0; seat < 4; ++seat) {
+      if (seat > 0) text += "77,22," + std::to_string(seat) + ",A;";
+      text += "77,41," + std::to_string(seat) + "," + hands[seat][static_cast<std::size_t>(trick)] + ";";
+    }
     text += "77,87," + std::to_string(trick + 1) + ";77,8,0;77,17," + std::to_string(trick + 1) + ",0;";
     Push(text);
   }
@@ -376,7 +305,7 @@ TEST_F(TableControllerTest, AWholeHandFromTheJoinToGameOverLeavesTheQueueEmptyAn
   EXPECT_EQ(play->QueuedActions(), 0U);
   EXPECT_TRUE(GamePlay::msgConsumed);
   EXPECT_FALSE(play->SubscribedToDecoder()) << "outside a friendly room the table stops listening";
-  EXPECT_EQ(Received("77,41,0,2S,"), 1U) << "the last card went by itself";
+  EXPECT_EQ(Received("77,41,0,2S,"), 1U) << "and only once";
   EXPECT_FALSE(PrevGame::GetPrev());
 }
 
