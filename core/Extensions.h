@@ -23,6 +23,9 @@ class StringExt {
   // Compact amount labels: "9,999", "56.78k", "1.5M", "2.5B" (long only).
   static std::string FormatDenominations(int num);
   static std::string FormatDenominations(long num);
+  // ASCII letters lowered or raised; every other byte as it is.
+  static std::string ToLowerAscii(std::string text);
+  static std::string ToUpperAscii(std::string text);
 };
 
 using DayOfWeek = std::chrono::weekday;

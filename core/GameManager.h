@@ -109,6 +109,13 @@ class GameManager : public SingletonBase<GameManager> {
   void SetSoundState(SoundState soundState) { ChangeState(soundState); }
   // The button-click sound on the live game manager; nothing without one.
   static void PlayClickSound();
+  // A sound state on the live game manager; nothing without one.
+  static void ChangeSoundState(SoundState soundState);
+  // The live game manager's tutorial step; None without one.
+  static TutorialState CurrentTutorialState() {
+    const GameManager* manager = Instance();
+    return manager ? manager->GetTutorialState() : TutorialState::None;
+  }
   void SetPreviousGameState(GameState gameState) { previousGameState = gameState; }
   GameState GetCurrentGameState() const { return currentGameState; }
   // The live game manager's state; NONE once it is gone.

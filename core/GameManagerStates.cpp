@@ -64,7 +64,11 @@ void GameManager::ChangeState(SoundState soundState) {
 }
 
 void GameManager::PlayClickSound() {
-  if (GameManager* manager = Instance()) manager->ChangeState(SoundState::BUTTONCLICKSOUND);
+  ChangeSoundState(SoundState::BUTTONCLICKSOUND);
+}
+
+void GameManager::ChangeSoundState(SoundState soundState) {
+  if (GameManager* manager = Instance()) manager->ChangeState(soundState);
 }
 
 void GameManager::ChangeState(GameState gameState, SoundState soundState) {

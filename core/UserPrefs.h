@@ -119,6 +119,13 @@ class UserPrefs {
   // Absent until the home screen starts.
   static inline std::optional<CurrentGameBO> CurrentGame;
   FRESH_PER_TEST(CurrentGame);
+  // The live table for code that writes it: a table frame or action creates the record.
+  static CurrentGameBO& LiveGame() {
+    if (!CurrentGame) CurrentGame.emplace();
+    return *CurrentGame;
+  }
+  // The live table's game; 0 without one.
+  static int CurrentGameId() { return CurrentGame ? CurrentGame->GameId : 0; }
   // The game the server offers to rejoin.
   static inline ReconnectRequestBO ReconnectRequest;
   FRESH_PER_TEST(ReconnectRequest);

@@ -6,7 +6,6 @@
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
-#include "core/links/Link.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Material.h"
@@ -29,7 +28,7 @@
 #include "table/Card.h"
 #include "table/CardTransformGesture.h"
 #include "table/GamePlay.h"
-#include "table/links/TableRoomLink.h"
+#include "table/TableHelpers.h"
 
 REGISTER_COMPONENT(CardsController, cardPrefab, cam, playerPointHolder, cardsPointHolder,
                    winningCardParticlesPrefab, needsFanAnim, activeColor, inactiveColor);
@@ -45,10 +44,6 @@ enum HookKind { kPress = 0, kRelease = 1, kDragEnd = 2, kDragReal = 3 };
 
 void Warn(const std::string& line) {
   platform::Console::Warning("CardsController: " + line);
-}
-
-void SetSound(Sound sound) {
-  if (GameManager* manager = GameManager::Instance()) manager->ChangeState(sound);
 }
 
 bool IsNoCard(const std::string& code) {
@@ -446,10 +441,8 @@ void CardsController::PlayerPlayedCard(int seat, const std::string& playedCard, 
   GamePlay::ConsumeMsg();
   const GameManager* manager = GameManager::Instance();
   if (manager && manager->GetTutorialState() == GameManager::TutorialState::GameRoom_Swipe) {
-    Link<TableRoomLink>::Call("TutorialHide", "the tutorial's hiding",
-                              [](TableRoomLink& l) { l.TutorialHide(); });
-    Link<TableRoomLink>::Call("TutorialMoveNextStep", "the tutorial's next step",
-                              [](TableRoomLink& l) { l.TutorialMoveNextStep(); });
+    table_helpers::TutorialHide("the tutorial's hiding");
+    table_helpers::TutorialMoveNextStep("the tutorial's next step");
   }
 }
 
@@ -479,7 +472,7 @@ void CardsController::PlayCardForSeat(int seatNo, const std::string& playedCard)
     GamePlay::ConsumeMsg();
     return;
   }
-  SetSound(static_cast<Sound>(static_cast<int>(Sound::SEAT_0) + seatNo));
+  GameManager::ChangeSoundState(static_cast<Sound>(static_cast<int>(Sound::SEAT_0) + seatNo));
   if (Card* card = NewTableCard(*local, Trim(playedCard))) {
     if (platform::Transform* turn = PlayerPoint(*local)) card->transform().SetRotation(turn->rotation());
     const std::vector<Vector3> nodes = PathOf(*local);
@@ -510,7 +503,7 @@ void CardsController::CollectGameState(int roundXWinner) {
   static constexpr float kTurns[] = {270, 180, 90, 0};
   StartRoutine(CollectCardsRoutine(winning, target, {0, kTurns[*local], 0}));
   if (ownSeat >= 0 && ownSeat <= 3)
-    SetSound(roundXWinner % 2 == ownSeat % 2 ? Sound::WIN_ROUND : Sound::LOSE_ROUND);
+    GameManager::ChangeSoundState(roundXWinner % 2 == ownSeat % 2 ? Sound::WIN_ROUND : Sound::LOSE_ROUND);
 }
 
 platform::Routine CardsController::CollectCardsRoutine(platform::Ref<Card> winning,

@@ -36,6 +36,7 @@
 #include "table/KolvisaSelect_3DSuitDisplay.h"
 #include "table/KolvisaUILayer.h"
 #include "table/PrevGame.h"
+#include "table/TableHelpers.h"
 #include "table/links/TableRoomLink.h"
 #include "ui/widgets/PlayerProfile.h"
 #include "ui/widgets/ScreenRatioUtils.h"
@@ -57,37 +58,16 @@ constexpr double kSuitDisplayDelay = 0.5;
 constexpr double kSuitDisplayShown = 3.5;
 constexpr float kSuitDisplayTilt = 58;
 
-CurrentGameBO& Game() {
-  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
-  return *UserPrefs::CurrentGame;
-}
-
 int LocalSeat(int absoluteSeat) {
   if (absoluteSeat < 0 || absoluteSeat > 3) return -1;
-  return Game().CurrentMembersDetail.localSeats[static_cast<std::size_t>(absoluteSeat)];
+  return UserPrefs::LiveGame().CurrentMembersDetail.localSeats[static_cast<std::size_t>(absoluteSeat)];
 }
 
+// The member on a seat; seat 0's for any other number.
 const MemberBO& SeatMember(int seat) {
-  const GameMemberInfoBO& members = Game().CurrentMembersDetail;
-  switch (seat) {
-    case 1:
-      return members.Seat1MemberInfo;
-    case 2:
-      return members.Seat2MemberInfo;
-    case 3:
-      return members.Seat3MemberInfo;
-    default:
-      return members.Seat0MemberInfo;
-  }
-}
-
-void SetSound(Sound sound) {
-  if (GameManager* manager = GameManager::Instance()) manager->ChangeState(sound);
-}
-
-Tutorial TutorialStep() {
-  const GameManager* manager = GameManager::Instance();
-  return manager ? manager->GetTutorialState() : Tutorial::None;
+  const GameMemberInfoBO& members = UserPrefs::LiveGame().CurrentMembersDetail;
+  const MemberBO* member = members.GetMemberForSeat(seat);
+  return member ? *member : members.Seat0MemberInfo;
 }
 
 void VibrateWhenOn() {
@@ -98,30 +78,8 @@ void Log(const std::string& line) {
   GameManager::addDataToString(line, false);
 }
 
-void TutorialHide() {
-  Link<TableRoomLink>::Call("TutorialHide", "the tutorial's hiding",
-                            [](TableRoomLink& l) { l.TutorialHide(); });
-}
-
-void TutorialMoveNextStep() {
-  Link<TableRoomLink>::Call("TutorialMoveNextStep", "the tutorial's next step",
-                            [](TableRoomLink& l) { l.TutorialMoveNextStep(); });
-}
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string PlayedCardOf(CardsBO::ActiveSeat seat) {
-  const CardsBO& cards = Game().Cards;
+  const CardsBO& cards = UserPrefs::LiveGame().Cards;
   switch (seat) {
     case CardsBO::ActiveSeat::Seat0:
       return cards.Seat0CardPlayed;
@@ -137,7 +95,7 @@ std::string PlayedCardOf(CardsBO::ActiveSeat seat) {
 }
 
 int SeatBet(int seat) {
-  const BetRequestBO& bets = Game().BetRequest;
+  const BetRequestBO& bets = UserPrefs::LiveGame().BetRequest;
   switch (seat) {
     case 0:
       return bets.Seat0Bet;
@@ -189,7 +147,7 @@ void GamePlay::ActivateTimer(int seatNo, GamePlayTimerRequest requestType) {
 void GamePlay::MarkTrump(int localSeat, const std::string& suit) {
   platform::SceneObject* players = PlayersObject.get();
   if (!players || localSeat < 0) return;
-  const std::string mark = LowerCase(suit);
+  const std::string mark = StringExt::ToLowerAscii(suit);
   Link<TableRoomLink>::Call("ProfileAt", "the trump mark on an avatar", [&](TableRoomLink& l) {
     if (PlayerProfile* profile = l.ProfileAt(*players, localSeat)) profile->SetKolvisa(mark);
   });
@@ -249,7 +207,7 @@ void GamePlay::OnUIMessageChangeHandler(int message) {
       if (GamePlay* play = self.get()) body(*play);
     });
   };
-  CurrentGameBO& game = Game();
+  CurrentGameBO& game = UserPrefs::LiveGame();
   switch (static_cast<UI>(message)) {
     case UI::GAME_SCORES:
       queue([](GamePlay& play) {
@@ -270,7 +228,7 @@ void GamePlay::OnUIMessageChangeHandler(int message) {
         if (::GamePlayBetting* betting = play.GamePlayBetting.get()) betting->DisableLabels();
         play.DestroyPanel(play.suitPanelGO);
         play.DestroyPanel(play.otherPlayerPickSuitGO);
-        const KolvisaDetailsBO& details = Game().KolvisaDetails;
+        const KolvisaDetailsBO& details = UserPrefs::LiveGame().KolvisaDetails;
         if (!details.DeckChoosen.empty()) play.MarkTrump(LocalSeat(details.SeatNo), details.DeckChoosen);
         ConsumeMsg();
       });
@@ -292,7 +250,7 @@ void GamePlay::OnUIMessageChangeHandler(int message) {
       const int winner = game.TurnsRecord.RoundXWinner;
       queue([winner](GamePlay& play) {
         platform::Console::Log("+++--- enqueued round winner");
-        Game().BetRequest.MinimumBet = 7;
+        UserPrefs::LiveGame().BetRequest.MinimumBet = 7;
         if (CardsController* cards = play.cardsController.get())
           cards->CollectGameState(winner);
         else
@@ -321,8 +279,8 @@ void GamePlay::OnUIMessageChangeHandler(int message) {
       if (isNeedToShowAnimation && gameStartsAnimation.done())
         gameStartsAnimation = StartRoutine(GameStartsBanner(seat));
       queue([seat, minimum](GamePlay& play) {
-        if (seat == Game().PlayerSeat) {
-          SetSound(Sound::USER_TURN);
+        if (seat == UserPrefs::LiveGame().PlayerSeat) {
+          GameManager::ChangeSoundState(Sound::USER_TURN);
           if (CardsController* cards = play.cardsController.get()) cards->ActivatePlayerCards("A", false);
           const float delay = play.isNeedToShowAnimation ? static_cast<float>(kBidPanelDelayFirstTime) : 0.F;
           play.StartRoutine(play.BidRoutine(delay, seat, minimum));
@@ -362,7 +320,7 @@ void GamePlay::OnUIMessageChangeHandler(int message) {
       DestroyPanel(burstCardGO);
       queue([](GamePlay& play) {
         if (CardsController* cards = play.cardsController.get())
-          cards->PlayBurstCardAnim(Game().BurstCard.SeatWin);
+          cards->PlayBurstCardAnim(UserPrefs::LiveGame().BurstCard.SeatWin);
         else
           ConsumeMsg();
       });
@@ -443,8 +401,8 @@ platform::Routine GamePlay::GameStartsBanner(int seat) {
 void GamePlay::PlayRequest(int seat, const std::string& suit) {
   Log("Processing request player msg");
   ActivateTimer(seat, GamePlayTimerRequest::PLAYING_STATE);
-  if (seat == Game().PlayerSeat) {
-    SetSound(Sound::USER_TURN);
+  if (seat == UserPrefs::LiveGame().PlayerSeat) {
+    GameManager::ChangeSoundState(Sound::USER_TURN);
     CardsController* cards = cardsController.get();
     const auto hand = cards ? cards->GetLocalPlayerCards() : std::nullopt;
     std::vector<std::string> real;
@@ -455,7 +413,7 @@ void GamePlay::PlayRequest(int seat, const std::string& suit) {
       cards->PlayerPlayedCard(seat, real.front(), true);
     } else if (cards) {
       cards->ActivatePlayerCards(suit, true);
-      if (TutorialStep() == Tutorial::GameRoom_Bet) TutorialPointerToFirstCard();
+      if (GameManager::CurrentTutorialState() == Tutorial::GameRoom_Bet) TutorialPointerToFirstCard();
       VibrateWhenOn();
     }
   }
@@ -482,17 +440,17 @@ void GamePlay::TutorialPointerToFirstCard() {
   const platform::Vector3 end{0, 50, 0};
   Link<TableRoomLink>::Call("TutorialChangePosition", "the tutorial pointer on the first card",
                             [&](TableRoomLink& l) { l.TutorialChangePosition(start, end); });
-  TutorialMoveNextStep();
+  table_helpers::TutorialMoveNextStep("the tutorial's next step");
 }
 
 void GamePlay::SuitRequest(int seat) {
   platform::SceneObject* tableParent = object().parent();
-  if (seat == Game().PlayerSeat) {
+  if (seat == UserPrefs::LiveGame().PlayerSeat) {
     VibrateWhenOn();
-    SetSound(Sound::USER_TURN);
+    GameManager::ChangeSoundState(Sound::USER_TURN);
     platform::Resources::Instantiate("GamePlay/ChooseDeck", tableParent);
     Log("Created suit selection UI");
-    SetSound(Sound::SELECT_SUIT);
+    GameManager::ChangeSoundState(Sound::SELECT_SUIT);
   } else {
     DestroyPanel(otherPlayerPickSuitGO);
     otherPlayerPickSuitGO = platform::Resources::Instantiate("GamePlay/ChooseDeckOtherPlayer", tableParent);
@@ -508,9 +466,9 @@ void GamePlay::SuitRequest(int seat) {
 
 platform::Routine GamePlay::SuitDisplay() {
   co_await platform::Seconds{kSuitDisplayDelay};
-  const KolvisaPickedBO picked = Game().KolvisaPicked;
+  const KolvisaPickedBO picked = UserPrefs::LiveGame().KolvisaPicked;
   const int local = LocalSeat(picked.SeatNo);
-  const std::string suit = UpperCase(picked.DeckChoosen);
+  const std::string suit = StringExt::ToUpperAscii(picked.DeckChoosen);
   const std::string name = "3DSuit_" + suit;
   const std::string path = "GamePlay/" + name;
   PrevGame::SetSeat(local, suit);
@@ -544,12 +502,14 @@ void GamePlay::BidShown(int seat, int bet) {
   UserPrefs::ActivateTimer = false;
   if (platform::SceneObject* labels = BetLblGameObject.get()) labels->SetActive(true);
   if (bettingPanelGO) {
-    if (TutorialStep() == Tutorial::GameRoom_Bet) TutorialHide();
+    if (GameManager::CurrentTutorialState() == Tutorial::GameRoom_Bet)
+      table_helpers::TutorialHide("the tutorial's hiding");
     DestroyPanel(bettingPanelGO);
   }
-  if (bet == 13 && seat != Game().PlayerSeat && TutorialStep() == Tutorial::GameRoom_Bet) {
-    TutorialHide();
-    TutorialMoveNextStep();
+  if (bet == 13 && seat != UserPrefs::LiveGame().PlayerSeat &&
+      GameManager::CurrentTutorialState() == Tutorial::GameRoom_Bet) {
+    table_helpers::TutorialHide("the tutorial's hiding");
+    table_helpers::TutorialMoveNextStep("the tutorial's next step");
   }
   if (::GamePlayBetting* betting = GamePlayBetting.get())
     betting->PlayerXBetted(seat, bet);
@@ -558,18 +518,19 @@ void GamePlay::BidShown(int seat, int bet) {
 }
 
 void GamePlay::NewHand() {
-  Game().Cards.ActiveDeck.clear();
+  UserPrefs::LiveGame().Cards.ActiveDeck.clear();
   if (GamePlayScreenScores* scores = ScreenScores.get()) scores->ScoreUpdate();
   if (CardsController* cards = cardsController.get()) cards->NewFattiyeh();
   if (firstRound)
     firstRound = false;
-  else if (Game().PlayerSit)
-    SetSound(Sound::WIN_ROUND);
+  else if (UserPrefs::LiveGame().PlayerSit)
+    GameManager::ChangeSoundState(Sound::WIN_ROUND);
   ConsumeMsg();
 }
 
 void GamePlay::GameOver() {
-  SetSound(Game().GameOverSheet.isWIN ? Sound::WIN_GAME : Sound::LOSE_GAME);
+  GameManager::ChangeSoundState(UserPrefs::LiveGame().GameOverSheet.isWIN ? Sound::WIN_GAME
+                                                                          : Sound::LOSE_GAME);
   DestroyPanel(gameOverScreen);
   gameOverScreen = platform::Resources::Instantiate("GamePlay/GameOverScoreSheet_v2", object().parent());
   GAManager::DesignEvent("GUI:GamePlay:GameOverScreen");

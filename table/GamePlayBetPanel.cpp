@@ -6,7 +6,6 @@
 #include "core/GameManager.h"
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
-#include "core/links/Link.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
@@ -20,7 +19,6 @@
 #include "services/GAManager.h"
 #include "table/TableFrames.h"
 #include "table/TableHelpers.h"
-#include "table/links/TableRoomLink.h"
 
 REGISTER_COMPONENT(GamePlayBetPanel, BetPassButton, TitleLabel, PassLabel, _hasBet);
 
@@ -38,11 +36,6 @@ int BiddingSeat() {
 void SendBid(int bid) {
   table_helpers::SendFrame("GamePlayBetPanel",
                            TableFrames::Bid(UserPrefs::GameSettings.GameId, BiddingSeat(), bid));
-}
-
-bool TutorialAt(GameManager::TutorialState state) {
-  const GameManager* manager = GameManager::Instance();
-  return manager && manager->GetTutorialState() == state;
 }
 
 }  // namespace
@@ -98,9 +91,8 @@ void GamePlayBetPanel::OnBetPressed() {
   _hasBet = true;
   SendBid(bid);
   UserPrefs::ActivateTimer = false;
-  if (TutorialAt(GameManager::TutorialState::GameRoom_Bet))
-    Link<TableRoomLink>::Call("TutorialHide", "the bid panel's hide",
-                              [](TableRoomLink& l) { l.TutorialHide(); });
+  if (GameManager::CurrentTutorialState() == GameManager::TutorialState::GameRoom_Bet)
+    table_helpers::TutorialHide("the bid panel's hide");
 }
 
 void GamePlayBetPanel::SwitchButtonsOff() {

@@ -5,7 +5,6 @@
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
-#include "core/links/Link.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -14,7 +13,7 @@
 #include "platform/widgets/Label.h"
 #include "table/GamePlay.h"
 #include "table/GamePlayBetPanel.h"
-#include "table/links/TableRoomLink.h"
+#include "table/TableHelpers.h"
 
 REGISTER_COMPONENT(GamePlayBetting, Seat0Bet, Seat1Bet, Seat2Bet, Seat3Bet);
 
@@ -36,10 +35,8 @@ platform::SceneObject* GamePlayBetting::DisplayBetPanel(int minBet) {
   else
     platform::Console::Error("GamePlayBetting: \"GamePlay/BetPanel\" has no GamePlayBetPanel");
   panel->SetName("BetPanel");
-  const GameManager* manager = GameManager::Instance();
-  if (manager && manager->GetTutorialState() == GameManager::TutorialState::RoomSelection_FirstRoom)
-    Link<TableRoomLink>::Call("TutorialMoveNextStep", "the bid panel's tutorial step",
-                              [](TableRoomLink& l) { l.TutorialMoveNextStep(); });
+  if (GameManager::CurrentTutorialState() == GameManager::TutorialState::RoomSelection_FirstRoom)
+    table_helpers::TutorialMoveNextStep("the bid panel's tutorial step");
   return panel;
 }
 

@@ -60,15 +60,6 @@ constexpr float kChatFadeSeconds = 0.55F;
 constexpr double kLongestCountedFrame = 1.0 / 3.0;
 constexpr const char* kWho = "GamePlay";
 
-CurrentGameBO& Game() {
-  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
-  return *UserPrefs::CurrentGame;
-}
-
-int GameId() {
-  return UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
-}
-
 void Log(const std::string& line) {
   GameManager::addDataToString(line, false);
 }
@@ -80,17 +71,6 @@ void GoHome() {
 
 void ShutdownVoice() {
   if (VoiceChatManager* voice = VoiceChatManager::Instance()) voice->Shutdown();
-}
-
-bool TutorialRunning() {
-  const GameManager* manager = GameManager::Instance();
-  return manager && manager->GetTutorialState() != GameManager::TutorialState::None;
-}
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // The casual or VIP room of this game's type setting, or null.
@@ -145,7 +125,7 @@ void GamePlay::Start() {
   // The debug background exists only for developers.
   if (platform::Button* debug = debugChangeBGBtn.get()) debug->object().SetActive(GameManager::isDevMode());
   if (UserPrefs::ReconnectRequest.GameID <= 0) SetupThemeSettings();
-  UpdatePlayerSheesha(Game().PlayerSeat);
+  UpdatePlayerSheesha(UserPrefs::LiveGame().PlayerSeat);
 }
 
 void GamePlay::FindTableParts() {
@@ -197,8 +177,9 @@ void GamePlay::JoinTable() {
 
 void GamePlay::SendCasualJoin() {
   const GameSettingsBO& settings = UserPrefs::GameSettings;
-  const bool fast = TutorialRunning() || RemoteConfigurationManager::MATCHING_FAST_MATCHING_LEVEL >=
-                                             static_cast<std::int64_t>(UserPrefs::MemberInfo.Level);
+  const bool fast = GameManager::CurrentTutorialState() != GameManager::TutorialState::None ||
+                    RemoteConfigurationManager::MATCHING_FAST_MATCHING_LEVEL >=
+                        static_cast<std::int64_t>(UserPrefs::MemberInfo.Level);
   table_helpers::SendFrame(
       kWho, TableFrames::CasualJoin(static_cast<int>(settings.gameType), UserPrefs::MemberId(),
                                     settings.WinScore, settings.isPremiumAddKivras, settings.MinLevel,
@@ -211,7 +192,8 @@ void GamePlay::SendArenaJoin() {
   TableFrames::ArenaEntry entry;
   entry.rotatingGameId = settings.RotatingGameID;
   entry.rotatingSubId = settings.RotatingSubID;
-  entry.entryFee = LowerCase(currency) == "crystals" ? settings.EntryFeeCrystals : settings.EntryFeeCoins;
+  entry.entryFee =
+      StringExt::ToLowerAscii(currency) == "crystals" ? settings.EntryFeeCrystals : settings.EntryFeeCoins;
   entry.currencyFlag = currency == "quorinCoins" ? "0" : "1";
   entry.coinsPrize = settings.CoinsPrize;
   entry.crystalsPrize = settings.CrystalsPrize;
@@ -322,7 +304,7 @@ platform::Routine GamePlay::SetupTimeout() {
       setupTimeoutElapsed_ += std::min(platform::Time::unscaledDeltaTime(), kLongestCountedFrame);
   }
   GenericDialogueBox::ShowLocalized("Error", "Error_Setting_Up_Game", {GenericDialogueBox::ButtonType::OK});
-  LogglyLogging::Log("COMM 13 from EXE", std::to_string(GameId()));
+  LogglyLogging::Log("COMM 13 from EXE", std::to_string(UserPrefs::CurrentGameId()));
   GAManager::ErrorEvent(platform::ErrorSeverity::Error, "COMM 13 from EXE");
   GoHome();
   ShutdownVoice();
@@ -445,15 +427,13 @@ void GamePlay::LoadLeagueBackground() {
 void GamePlay::UpdatePlayerSheesha(int seatNo) {
   platform::SceneObject* container = platform::Scene::FindWithTag("SheeshaContainer");
   if (!container || seatNo < 0 || seatNo > 3) return;
-  const int local = Game().CurrentMembersDetail.localSeats[static_cast<std::size_t>(seatNo)];
+  const int local = UserPrefs::LiveGame().CurrentMembersDetail.localSeats[static_cast<std::size_t>(seatNo)];
   if (local < 0 || static_cast<std::size_t>(local) >= container->children().size()) return;
   platform::SceneObject* place = container->children()[static_cast<std::size_t>(local)];
   place->SetActive(false);
-  const GameMemberInfoBO& members = Game().CurrentMembersDetail;
-  const MemberBO* seats[] = {&members.Seat0MemberInfo, &members.Seat1MemberInfo, &members.Seat2MemberInfo,
-                             &members.Seat3MemberInfo};
-  const bool own = seatNo == Game().PlayerSeat;
-  const MemberBO& member = own ? UserPrefs::MemberInfo : *seats[seatNo];
+  const GameMemberInfoBO& members = UserPrefs::LiveGame().CurrentMembersDetail;
+  const bool own = seatNo == UserPrefs::LiveGame().PlayerSeat;
+  const MemberBO& member = own ? UserPrefs::MemberInfo : *members.GetMemberForSeat(seatNo);
   const GameSettingsBO& settings = UserPrefs::GameSettings;
   if (!member.Wardrobe.Items || member.Wardrobe.Items->empty() || settings.gameMode == Mode::ROTATING ||
       settings.gameMode == Mode::FRIENDS)
@@ -477,7 +457,7 @@ void GamePlay::UpdatePlayerSheesha(int seatNo) {
 
 platform::Routine GamePlay::UpdateAllSheeshaAfterWait() {
   auto detailsArrived = [] {
-    const CurrentGameBO& game = Game();
+    const CurrentGameBO& game = UserPrefs::LiveGame();
     const GameMemberInfoBO& members = game.CurrentMembersDetail;
     for (const MemberBO* member : {&members.Seat0MemberInfo, &members.Seat1MemberInfo,
                                    &members.Seat2MemberInfo, &members.Seat3MemberInfo}) {
@@ -532,7 +512,7 @@ void GamePlay::HandleAtOnce(int message) {
 }
 
 void GamePlay::OnGameStateTrue() {
-  const int gameId = GameId();
+  const int gameId = UserPrefs::CurrentGameId();
   const std::optional<PrevGame> prev = PrevGame::GetPrev();
   if (!prev || prev->ID != gameId) {
     const GameSettingsBO& settings = UserPrefs::GameSettings;
@@ -599,7 +579,9 @@ void GamePlay::OnApplicationPause(bool paused) {
 
 void GamePlay::AppPaused() {
   appPaused_ = true;
-  if (GameId() > 0) table_helpers::SendFrame(kWho, TableFrames::Pause(GameId(), UserPrefs::MemberId(), true));
+  if (UserPrefs::CurrentGameId() > 0)
+    table_helpers::SendFrame(kWho,
+                             TableFrames::Pause(UserPrefs::CurrentGameId(), UserPrefs::MemberId(), true));
   Log("APP MINIMIZED");
   appCloseTime = static_cast<float>(platform::Time::realtimeSinceStartupNow());
   StopSpeedUp();
@@ -607,8 +589,9 @@ void GamePlay::AppPaused() {
 
 void GamePlay::AppResumed() {
   appPaused_ = false;
-  if (GameId() > 0)
-    table_helpers::SendFrame(kWho, TableFrames::Pause(GameId(), UserPrefs::MemberId(), false));
+  if (UserPrefs::CurrentGameId() > 0)
+    table_helpers::SendFrame(kWho,
+                             TableFrames::Pause(UserPrefs::CurrentGameId(), UserPrefs::MemberId(), false));
   Log("APP RESUMED");
   const double now = platform::Time::realtimeSinceStartupNow();
   const double away = now - appCloseTime;
@@ -625,7 +608,8 @@ void GamePlay::AppResumed() {
 void GamePlay::BootAfterAbsence() {
   Log("Left for too long. Booting to main menu!");
   StopSpeedUp();
-  if (GameId() != 0) table_helpers::SendFrame(kWho, TableFrames::Leave(GameId(), UserPrefs::MemberId()));
+  if (UserPrefs::CurrentGameId() != 0)
+    table_helpers::SendFrame(kWho, TableFrames::Leave(UserPrefs::CurrentGameId(), UserPrefs::MemberId()));
   Unsubscribe();
   ClearQueue();
   UserPrefs::ResetValues();

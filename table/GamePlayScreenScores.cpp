@@ -80,8 +80,6 @@ void GamePlayScreenScores::UpdateKolvisa() {
   const KolvisaDetailsBO& details = Game().KolvisaDetails;
   if (details.SeatNo < 0) return;
   Show(kolvisaBetAmountLbl, std::to_string(details.TurnsBetted));
-  const GameMemberInfoBO& members = Game().CurrentMembersDetail;
-  const MemberBO* bidder[] = {&members.Seat0MemberInfo, &members.Seat1MemberInfo, &members.Seat2MemberInfo,
-                              &members.Seat3MemberInfo};
-  Show(kolvisaUsernameLbl, details.SeatNo <= 3 ? bidder[details.SeatNo]->ScreenName : "");
+  const MemberBO* bidder = Game().CurrentMembersDetail.GetMemberForSeat(details.SeatNo);
+  Show(kolvisaUsernameLbl, bidder ? bidder->ScreenName : "");
 }

@@ -40,11 +40,6 @@ void SendTimeOver(GamePlayTimer::ActiveRequest request) {
                                                                   static_cast<int>(request) + 2));
 }
 
-bool TutorialAt(GameManager::TutorialState state) {
-  const GameManager* manager = GameManager::Instance();
-  return manager && manager->GetTutorialState() == state;
-}
-
 void DestroyIfAny(platform::SceneObject* object) {
   if (object) platform::Destroy(object);
 }
@@ -106,11 +101,9 @@ void GamePlayTimer::SendTimerEndRequest(int localSeat) {
         return;
       }
       SendTimeOver(RequestTimer);
-      if (TutorialAt(GameManager::TutorialState::GameRoom_Swipe)) {
-        Link<TableRoomLink>::Call("TutorialHide", "the swipe tutorial's end on a missed turn",
-                                  [](TableRoomLink& l) { l.TutorialHide(); });
-        Link<TableRoomLink>::Call("TutorialMoveNextStep", "the swipe tutorial's next step",
-                                  [](TableRoomLink& l) { l.TutorialMoveNextStep(); });
+      if (GameManager::CurrentTutorialState() == GameManager::TutorialState::GameRoom_Swipe) {
+        table_helpers::TutorialHide("the swipe tutorial's end on a missed turn");
+        table_helpers::TutorialMoveNextStep("the swipe tutorial's next step");
       }
       return;
     }
@@ -129,9 +122,8 @@ void GamePlayTimer::SendTimerEndRequest(int localSeat) {
       DestroyIfAny(panel);
       if (!own) return;
       SendTimeOver(RequestTimer);
-      if (TutorialAt(GameManager::TutorialState::GameRoom_Bet))
-        Link<TableRoomLink>::Call("TutorialHide", "the bid tutorial's end on a missed bid",
-                                  [](TableRoomLink& l) { l.TutorialHide(); });
+      if (GameManager::CurrentTutorialState() == GameManager::TutorialState::GameRoom_Bet)
+        table_helpers::TutorialHide("the bid tutorial's end on a missed bid");
       return;
     }
     case ActiveRequest::NONE:

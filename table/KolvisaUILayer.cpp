@@ -50,16 +50,6 @@ void Raise(UI code) {
   KolvisaUILayer::SendUIMessage(static_cast<int>(code));
 }
 
-// The live table; a frame that writes creates it.
-CurrentGameBO& Game() {
-  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
-  return *UserPrefs::CurrentGame;
-}
-
-int CurrentGameId() {
-  return UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
-}
-
 [[noreturn]] void Unreadable(std::size_t index, std::string_view what) {
   throw FrameFormatError("field " + std::to_string(index) + " " + std::string(what));
 }
@@ -80,7 +70,7 @@ int TrimmedInt(const SocketFrame& frame, std::size_t index) {
 }
 
 bool IsOwnSeat(int seat) {
-  const CurrentGameBO& game = Game();
+  const CurrentGameBO& game = UserPrefs::LiveGame();
   return game.PlayerSit && seat == game.PlayerSeat;
 }
 
@@ -158,7 +148,7 @@ void ReadNewMember(const SocketFrame& frame) {
   member.isVIP = JsonFlag(root, "IsPremium");
   member.displayName = GameManager::ArabicFix(JsonText(root, "DisplayName"));
   member.memberID = memberId;
-  Game().MinimumMemebersDetail.push_back(std::move(member));
+  UserPrefs::LiveGame().MinimumMemebersDetail.push_back(std::move(member));
 }
 
 // The first reward of the arena tiers, room by room, that the item names.
@@ -175,7 +165,7 @@ std::optional<RewardBO> RotatingReward(int id, bool single) {
 
 void ReadGameOver(const SocketFrame& frame) {
   const nlohmann::json root = JsonField(frame, 3);
-  GameOverSheetBO& sheet = Game().GameOverSheet;
+  GameOverSheetBO& sheet = UserPrefs::LiveGame().GameOverSheet;
   sheet.isWIN = JsonFlag(root, "Win");
   sheet.isPremium = JsonFlag(root, "IsPremium");
   const nlohmann::json& rewards = Object(root, "Rewards");
@@ -285,17 +275,17 @@ void KolvisaUILayer::UIMessagesParser(const SocketFrame& Response) {
     GameHeader(Response);
     return;
   }
-  if (FrameInt(Response, 0) != CurrentGameId()) return;
+  if (FrameInt(Response, 0) != UserPrefs::CurrentGameId()) return;
   ParseGameMesage(Response, command);
 }
 
 void KolvisaUILayer::GameHeader(const SocketFrame& Response) {
   GameSettingsBO& settings = UserPrefs::GameSettings;
-  if (settings.GameId == 0 || CurrentGameId() == 0) {
+  if (settings.GameId == 0 || UserPrefs::CurrentGameId() == 0) {
     const int id = ParseFrameInt(Response[0]).value_or(0);
-    if (id != CurrentGameId()) UserPrefs::CurrentGame.emplace();
+    if (id != UserPrefs::CurrentGameId()) UserPrefs::CurrentGame.emplace();
     settings.GameId = id;
-    Game().GameId = id;
+    UserPrefs::LiveGame().GameId = id;
   }
 
   const int headerCode = FrameInt(Response, 2);
@@ -307,7 +297,7 @@ void KolvisaUILayer::GameHeader(const SocketFrame& Response) {
   } else {
     platform::Console::Log("FAILED TO PARSE GAME ID: " + Response[0]);
   }
-  Game().GameId = settings.GameId;
+  UserPrefs::LiveGame().GameId = settings.GameId;
 
   if (headerCode == 855 && settings.isPremiumAddKivras == 1)
     table_helpers::SendFrame("KolvisaUILayer", TableFrames::ComputerPlayersAndReady(settings.GameId));
@@ -324,7 +314,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       const int blue = FrameInt(Response, 2);
       const int red = FrameInt(Response, 3);
       UserPrefs::GameSettings.WinScore = FrameInt(Response, 4);
-      ScoreSheetBO& sheet = Game().ScoreSheet;
+      ScoreSheetBO& sheet = UserPrefs::LiveGame().ScoreSheet;
       sheet.TeamScores[std::to_string(sheet.TeamScores.size())] = {blue, red};
       sheet.BlueTeamScore = blue;
       sheet.RedTeamScore = red;
@@ -332,7 +322,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       return;
     }
     case 5: {
-      CurrentGameBO& game = Game();
+      CurrentGameBO& game = UserPrefs::LiveGame();
       game.KolvisaDetails.SeatNo = FrameInt(Response, 2);
       game.KolvisaDetails.TurnsBetted = FrameInt(Response, 3);
       game.KolvisaDetails.DeckChoosen = Trimmed(Response, 4);
@@ -348,7 +338,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       // An empty seat (0) is nobody's, even before a member is signed in.
       const auto ownSeat =
           std::find_if(ids.begin(), ids.end(), [own](int id) { return id != 0 && id == own; });
-      CurrentGameBO& game = Game();
+      CurrentGameBO& game = UserPrefs::LiveGame();
       PlayerStateBO& state = game.PlayerState;
       game.PlayerSit = ownSeat != ids.end();
       for (int seat = 0; seat < 4; ++seat) {
@@ -367,9 +357,9 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     }
     case 7: {
       const int seat = FrameInt(Response, 2);
-      Game().Cards.showSeat = seat;
+      UserPrefs::LiveGame().Cards.showSeat = seat;
       if (IsSeat(seat)) {
-        CardsBO& cards = Game().Cards;
+        CardsBO& cards = UserPrefs::LiveGame().Cards;
         BySeat(seat, cards.Seat0Cards, cards.Seat1Cards, cards.Seat2Cards, cards.Seat3Cards) =
             ThirteenCards(Response, 3);
       }
@@ -378,14 +368,14 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       return;
     }
     case 8:
-      Game().TurnsRecord.RoundXWinner = TrimmedInt(Response, 2);
+      UserPrefs::LiveGame().TurnsRecord.RoundXWinner = TrimmedInt(Response, 2);
       Raise(UI::ROUND_X_WINNER);
       return;
     case 9:
     case 11: {
       std::array<std::string, 4> cards;
       for (std::size_t i = 0; i < cards.size(); ++i) cards[i] = Field(Response, 2 + i);
-      (comNum == 9 ? Game().CardsOnTable : Game().LastTurnCards) = cards;
+      (comNum == 9 ? UserPrefs::LiveGame().CardsOnTable : UserPrefs::LiveGame().LastTurnCards) = cards;
       Raise(comNum == 9 ? UI::CARDS_ON_TABLE : UI::LAST_ROUND_CARDS);
       return;
     }
@@ -393,7 +383,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       const int count = FrameInt(Response, 2);
       std::vector<int> watching;
       for (int i = 0; i < count; ++i) watching.push_back(FrameInt(Response, 3 + static_cast<std::size_t>(i)));
-      CurrentGameBO& game = Game();
+      CurrentGameBO& game = UserPrefs::LiveGame();
       game.SpectatorNum = count;
       for (int id : watching)
         if (std::find(game.SpectatorIDs.begin(), game.SpectatorIDs.end(), id) == game.SpectatorIDs.end())
@@ -410,7 +400,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     case 16: {
       std::array<int, 4> flags{};
       for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = FrameInt(Response, 2 + i);
-      ReadyStatesBO& ready = Game().ReadyState;
+      ReadyStatesBO& ready = UserPrefs::LiveGame().ReadyState;
       using R = ReadyStatesBO::ReadyStates;
       for (int seat = 0; seat < 4; ++seat)
         BySeat(seat, ready.Player0ReadyState, ready.Player1ReadyState, ready.Player2ReadyState,
@@ -421,7 +411,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       return;
     }
     case 17: {
-      TurnsRecordBO& tricks = Game().TurnsRecord;
+      TurnsRecordBO& tricks = UserPrefs::LiveGame().TurnsRecord;
       tricks.TeamOneCount = FrameInt(Response, 2);
       tricks.TeamTwoCount = FrameInt(Response, 3);
       Raise(UI::TEAMS_SCORE);
@@ -430,22 +420,22 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     case 21: {
       const int seat = FrameInt(Response, 2);
       const int minimum = FrameInt(Response, 3);
-      Game().BetRequest.SeatNo = seat;
-      Game().BetRequest.MinimumBet = minimum;
+      UserPrefs::LiveGame().BetRequest.SeatNo = seat;
+      UserPrefs::LiveGame().BetRequest.MinimumBet = minimum;
       // The handlers still see the seat that acted before.
       Raise(UI::REQUEST_PLAYER_X_BET);
-      Game().ActiveSeat = seat;
+      UserPrefs::LiveGame().ActiveSeat = seat;
       return;
     }
     case 22: {
       const int seat = FrameInt(Response, 2);
-      if (IsOwnSeat(seat)) Game().Cards.ActiveDeck = Trimmed(Response, 3);
-      Game().ActiveSeat = seat;
+      if (IsOwnSeat(seat)) UserPrefs::LiveGame().Cards.ActiveDeck = Trimmed(Response, 3);
+      UserPrefs::LiveGame().ActiveSeat = seat;
       Raise(UI::REQUEST_PLAYER_X_PLAY);
       return;
     }
     case 23:
-      Game().ActiveSeat = FrameInt(Response, 2);
+      UserPrefs::LiveGame().ActiveSeat = FrameInt(Response, 2);
       Raise(UI::REQUEST_PLAYER_X_SUIT);
       return;
     case 24:
@@ -456,15 +446,15 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       return;
     case 27: {
       const int seat = FrameInt(Response, 2);
-      Game().BurstCard.SeatWin = seat;
-      Game().BurstCard.BurstCards = ThirteenCards(Response, 3);
+      UserPrefs::LiveGame().BurstCard.SeatWin = seat;
+      UserPrefs::LiveGame().BurstCard.BurstCards = ThirteenCards(Response, 3);
       Raise(UI::DISPLAY_BURST_ROUTINE);
       return;
     }
     case 28: {
       const int member = FrameInt(Response, 2);
       const int joinedOrLeft = FrameInt(Response, 3);
-      Game().JoinLeft = JoinLeftBO(member, joinedOrLeft);
+      UserPrefs::LiveGame().JoinLeft = JoinLeftBO(member, joinedOrLeft);
       Raise(UI::MEMBER_JOIN_LEFT_TABLE);
       return;
     }
@@ -475,7 +465,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     case 41: {
       const int seat = FrameInt(Response, 2);
       if (IsSeat(seat)) {
-        CardsBO& cards = Game().Cards;
+        CardsBO& cards = UserPrefs::LiveGame().Cards;
         BySeat(seat, cards.Seat0CardPlayed, cards.Seat1CardPlayed, cards.Seat2CardPlayed,
                cards.Seat3CardPlayed) = Trimmed(Response, 3);
         cards.activeSeat = static_cast<CardsBO::ActiveSeat>(seat);
@@ -485,15 +475,15 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     }
     case 42: {
       const int seat = FrameInt(Response, 2);
-      Game().KolvisaPicked.DeckChoosen = Field(Response, 3);
-      Game().KolvisaPicked.SeatNo = seat;
+      UserPrefs::LiveGame().KolvisaPicked.DeckChoosen = Field(Response, 3);
+      UserPrefs::LiveGame().KolvisaPicked.SeatNo = seat;
       Raise(UI::PLAYER_X_PICKED_SUIT);
       return;
     }
     case 43: {
       const int seat = FrameInt(Response, 2);
       const int bid = TrimmedInt(Response, 3);
-      BetRequestBO& bets = Game().BetRequest;
+      BetRequestBO& bets = UserPrefs::LiveGame().BetRequest;
       if (IsSeat(seat)) BySeat(seat, bets.Seat0Bet, bets.Seat1Bet, bets.Seat2Bet, bets.Seat3Bet) = bid;
       bets.MaximumBetted = bid;
       bets.SeatNo = seat;
@@ -503,13 +493,13 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     case 47: {
       if (!IsOwnSeat(FrameInt(Response, 2))) return;
       const int stage = FrameInt(Response, 3);
-      Game().TimerOverResponse.StageResponse = Field(Response, 4);
-      Game().TimerOverResponse.Stage = stage;
+      UserPrefs::LiveGame().TimerOverResponse.StageResponse = Field(Response, 4);
+      UserPrefs::LiveGame().TimerOverResponse.Stage = stage;
       Raise(UI::TIME_OVER_RESPONSE);
       return;
     }
     case 69: {
-      ChatMessageBO& chat = Game().ChatMessage;
+      ChatMessageBO& chat = UserPrefs::LiveGame().ChatMessage;
       chat.ScreenName = Field(Response, 2);
       chat.Message = Field(Response, 3);
       chat.seatID = Response.size() == 5 ? ParseFrameInt(Response[4]).value_or(-1) : -1;
@@ -517,10 +507,10 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       return;
     }
     case 87: {
-      Game().TurnsRecord.RoundNumJustDone = FrameInt(Response, 2);
+      UserPrefs::LiveGame().TurnsRecord.RoundNumJustDone = FrameInt(Response, 2);
       // The handlers still see the trick's four cards.
       Raise(UI::ROUND_COMPLETED);
-      CardsBO& cards = Game().Cards;
+      CardsBO& cards = UserPrefs::LiveGame().Cards;
       cards.Seat0CardPlayed.clear();
       cards.Seat1CardPlayed.clear();
       cards.Seat2CardPlayed.clear();
@@ -529,11 +519,11 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
     }
     case 93:
     case 97:
-      table_helpers::SendFrame("KolvisaUILayer", TableFrames::NewHand(CurrentGameId()));
+      table_helpers::SendFrame("KolvisaUILayer", TableFrames::NewHand(UserPrefs::CurrentGameId()));
       Raise(comNum == 93 ? UI::RESTART_GAME : UI::START_NEW_FATTIYEH);
       return;
     case 99: {
-      CurrentGameBO& game = Game();
+      CurrentGameBO& game = UserPrefs::LiveGame();
       game.ScoreSheet = {};
       game.TurnsRecord = {};
       game.GameOverSheet = {};
@@ -556,8 +546,8 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       Raise(UI::SHEESHA_EQUIPPED);
       return;
     case 120:
-      if (Game().PlayerSit) ReadGameOver(Response);
-      Game().GameId = 0;
+      if (UserPrefs::LiveGame().PlayerSit) ReadGameOver(Response);
+      UserPrefs::LiveGame().GameId = 0;
       Raise(UI::GAME_OVER_SHEET);
       return;
     case 152: {
@@ -587,7 +577,7 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       return;
     }
     case 6969:
-      if (!Game().TauntMessage.Deserialize(FrameText::Trim(Field(Response, 3))))
+      if (!UserPrefs::LiveGame().TauntMessage.Deserialize(FrameText::Trim(Field(Response, 3))))
         Unreadable(3, "is not a taunt record");
       Raise(UI::TAUNT_MESSAGE);
       return;

@@ -1,11 +1,13 @@
 #include "table/TableHelpers.h"
 
+#include "core/links/Link.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/FrameText.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "table/links/TableRoomLink.h"
 
 namespace table_helpers {
 
@@ -26,6 +28,16 @@ void OpenFriendlyRoom(std::string_view who) {
   platform::SceneObject* front = screen->Find("FrontUIRoot");
   if (!platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front ? front : screen))
     platform::Console::Warning(std::string(who) + ": the friendly room's layout did not build");
+}
+
+void TutorialHide(std::string_view what, const char* file, int line) {
+  Link<TableRoomLink>::Call(
+      "TutorialHide", what, [](TableRoomLink& l) { l.TutorialHide(); }, file, line);
+}
+
+void TutorialMoveNextStep(std::string_view what, const char* file, int line) {
+  Link<TableRoomLink>::Call(
+      "TutorialMoveNextStep", what, [](TableRoomLink& l) { l.TutorialMoveNextStep(); }, file, line);
 }
 
 bool ErrorDetailNamesMember(std::string_view detail, int memberId) {

@@ -19,4 +19,10 @@ void OpenFriendlyRoom(std::string_view who);
 // test would send member 46 home for "4461;8802". Never for a member id of 0 or below.
 bool ErrorDetailNamesMember(std::string_view detail, int memberId);
 
+// The first-game tutorial's Hide and MoveNextStep through the table room; `what` names the call
+// in the console line of a client without the table room.
+void TutorialHide(std::string_view what, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void TutorialMoveNextStep(std::string_view what, const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE());
+
 }  // namespace table_helpers

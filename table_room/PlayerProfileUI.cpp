@@ -14,14 +14,6 @@
 #include "platform/engine/SceneObject.h"
 #include "ui/widgets/PlayerProfile.h"
 
-namespace {
-// A frame that writes to the table creates its record.
-CurrentGameBO& Game() {
-  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
-  return *UserPrefs::CurrentGame;
-}
-}  // namespace
-
 void PlayerProfileUI::Awake() {
   platform::SceneObject* front = platform::Scene::FindWithTag("FrontUIRoot");
   for (int seat = 0; seat < 4; ++seat) {
@@ -56,7 +48,7 @@ PlayerProfile* PlayerProfileUI::GetProfileAt(int index) const {
 
 void PlayerProfileUI::SetSeatInfoToLocalPlayer(int seatNo) {
   if (seatNo < 0 || seatNo > 3) return;
-  if (MemberBO* seat = Game().CurrentMembersDetail.GetMemberForSeat(seatNo))
+  if (MemberBO* seat = UserPrefs::LiveGame().CurrentMembersDetail.GetMemberForSeat(seatNo))
     *seat = UserPrefs::MemberInfo.DeepClone();
 }
 
@@ -71,11 +63,11 @@ void PlayerProfileUI::SetupKivra(MemberBO& member, int seatNo, MinMemberDataBO& 
   minMem.isVIP = true;
   minMem.memberID = kKivraId;
   if (seatNo < 0 || seatNo > 3) return;
-  if (MemberBO* seat = Game().CurrentMembersDetail.GetMemberForSeat(seatNo)) *seat = member;
+  if (MemberBO* seat = UserPrefs::LiveGame().CurrentMembersDetail.GetMemberForSeat(seatNo)) *seat = member;
 }
 
 void PlayerProfileUI::PlayersStateAction(bool /*forceUpdate*/) {
-  CurrentGameBO& game = Game();
+  CurrentGameBO& game = UserPrefs::LiveGame();
   if (game.PlayerSit) SetSeatInfoToLocalPlayer(game.PlayerSeat);
   const std::array<int, 4> ids = game.PlayerState.GetPlayersIds();
   for (int seat = 0; seat < 4; ++seat) FillSeat(seat, ids[static_cast<std::size_t>(seat)]);
@@ -84,7 +76,7 @@ void PlayerProfileUI::PlayersStateAction(bool /*forceUpdate*/) {
 
 void PlayerProfileUI::FillSeat(int absoluteSeat, int playerId) {
   if (playerId == 0) return;
-  CurrentGameBO& game = Game();
+  CurrentGameBO& game = UserPrefs::LiveGame();
   const int local = game.CurrentMembersDetail.localSeats[static_cast<std::size_t>(absoluteSeat)];
   PlayerProfile* profile = GetProfileAt(local);
   MemberBO* seatMember = game.CurrentMembersDetail.GetMemberForSeat(absoluteSeat);
