@@ -65,13 +65,13 @@ void BM_TableFrame(benchmark::State& state) {
     hand->DisplayPlayerCards();
     hand->ActivatePlayerCards("A", true);
     play->ActivateTimer(0, GamePlayTimerRequest::PLAYING_STATE);
-    platform::Input::TouchDown(0, {960, 120});
+    platform::Input::TouchDown(0, {960, 240});
     frame();
     for (int seat = 1; seat <= 3; ++seat) hand->PlayerPlayedCard(seat, "KH", false);
     for (int f = 1; f < 10; ++f) frame();
     hand->CollectGameState(2);
     for (int f = 10; f < kFramesPerTrick; ++f) frame();
-    platform::Input::TouchUp(0, {960, 120});
+    platform::Input::TouchUp(0, {960, 240});
     frame();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (kFramesPerTrick + 1));

@@ -5,7 +5,7 @@
 
 namespace platform {
 namespace {
-constexpr std::array<std::pair<int, std::string_view>, 10> kLayers{{
+constexpr std::array<std::pair<int, std::string_view>, 11> kLayers{{
     {Layers::Default, "Default"},
     {Layers::TransparentFX, "TransparentFX"},
     {Layers::IgnoreRaycast, "Ignore Raycast"},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<int, std::string_view>, 10> kLayers{{
     {Layers::DialogueUI, "DialogueUI"},
     {Layers::CardDropZone, "CardDropZone"},
     {Layers::Cards, "Cards"},
+    {Layers::TableFelt, "TableFelt"},
 }};
 }  // namespace
 

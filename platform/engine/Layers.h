@@ -17,7 +17,8 @@ class Layers {
   static constexpr int DragPlane = 9;  // the drag plane of the card throw
   static constexpr int DialogueUI = 10;
   static constexpr int CardDropZone = 11;
-  static constexpr int Cards = 13;  // the 3D hand cards and suit cards
+  static constexpr int Cards = 13;      // the 3D hand cards and suit cards
+  static constexpr int TableFelt = 14;  // the table's cloth, drawn under its 3D cards
   static constexpr int Count = 32;
 
   // -1 for a name that is not in the table.

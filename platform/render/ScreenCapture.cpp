@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -231,6 +232,20 @@ void DrawLabel(Canvas& canvas, const Label& label, const Affine& map, const Pixe
 }
 
 // A 3D renderer: its material's colour or picture over the screen box of its bounds.
+// A flat quad lies in its object's x-y plane: its picture is drawn turned and leaned as the quad
+// lies (exact for flat views, close enough in perspective), from its local bottom-left corner.
+std::optional<Affine> QuadMap(const Renderer& renderer, const View& view) {
+  const auto* mesh = dynamic_cast<const MeshRenderer*>(&renderer);
+  if (!mesh || mesh->mesh != "Quad" || renderer.boundsSize.z != 0) return std::nullopt;
+  const Matrix4x4 m = renderer.transform().localToWorldMatrix();
+  const Vector3 c = renderer.boundsCenter;
+  const Vector3 e = renderer.boundsSize * 0.5f;
+  const Vector2 o = view.ToCanvas(m.MultiplyPoint(c));
+  const Vector2 x = view.ToCanvas(m.MultiplyPoint(c + Vector3{e.x, 0, 0})) - o;
+  const Vector2 y = view.ToCanvas(m.MultiplyPoint(c + Vector3{0, e.y, 0})) - o;
+  return Affine{x.x, x.y, y.x, y.y, o.x, o.y};
+}
+
 void DrawRenderer(Canvas& canvas, const Renderer& renderer, const Material& material, const View& view) {
   const ParticleSystem* particles = renderer.object().GetComponent<ParticleSystem>();
   if (dynamic_cast<const ParticleSystemRenderer*>(&renderer) &&
@@ -240,11 +255,14 @@ void DrawRenderer(Canvas& canvas, const Renderer& renderer, const Material& mate
   const Vector3 lo = b.min(), hi = b.max();
   const bool perspective = view.camera && !view.camera->orthographic && !view.camera->uiSpace;
   float xMin = 1e30f, yMin = 1e30f, xMax = -1e30f, yMax = -1e30f;
-  bool seen = false;
+  bool seen = false, behind = false;
   for (int corner = 0; corner < 8; ++corner) {
     const Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
     const Vector3 s = view.ToScreen(p);
-    if (perspective && s.z < view.camera->nearClipPlane) continue;  // behind the camera
+    if (perspective && s.z < view.camera->nearClipPlane) {  // behind the camera
+      behind = true;
+      continue;
+    }
     seen = true;
     const float y = static_cast<float>(canvas.height()) - s.y;
     xMin = std::min(xMin, s.x);
@@ -279,11 +297,18 @@ void DrawRenderer(Canvas& canvas, const Renderer& renderer, const Material& mate
     if (sprite->flipY) std::swap(from.y0, from.y1);
   }
   if (!material.transparent()) color.a = 1;
-  const Area area{xMin, yMin, xMax, yMax};
+
+  Affine map;
+  Area area{xMin, yMin, xMax, yMax};
+  if (const std::optional<Affine> quad = behind ? std::nullopt : QuadMap(renderer, view)) {
+    map = *quad;
+    area = {-1, -1, 1, 1};
+    std::swap(from.y0, from.y1);  // the picture's top row at the quad's top
+  }
   if (picture)
-    canvas.DrawPicture({}, area, *picture, from, color, canvas.bounds());
+    canvas.DrawPicture(map, area, *picture, from, color, canvas.bounds());
   else
-    canvas.Fill({}, area, color, canvas.bounds());
+    canvas.Fill(map, area, color, canvas.bounds());
 }
 
 void DrawOverlay(Canvas& canvas) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/widgets/Screen.h"
 
@@ -133,7 +134,39 @@ Ray Camera::UISpaceRay(Vector2 screen) {
   return Ray({screen.x - s.x / 2, screen.y - s.y / 2, -kUIDepth}, {0, 0, 1});
 }
 
-REGISTER_COMPONENT(Camera, depth, cullingMask, orthographic, orthographicSize, fieldOfView, nearClipPlane,
-                   farClipPlane, uiSpace);
+namespace {
+unsigned MaskOf(const std::vector<std::string>& names) {
+  unsigned mask = 0;
+  for (const std::string& name : names) {
+    const int layer = Layers::NameToLayer(name);
+    if (layer < 0)
+      Console::Warning("Camera: there is no layer named \"" + name + "\"");
+    else
+      mask |= Layers::Mask(layer);
+  }
+  return mask;
+}
+}  // namespace
+
+void Camera::SetCullingLayers(const std::vector<std::string>& names) {
+  cullingMask = MaskOf(names);
+}
+
+void Camera::SetHiddenLayers(const std::vector<std::string>& names) {
+  cullingMask = ~MaskOf(names);
+}
+
+REGISTER_COMPONENT_CUSTOM(Camera) {
+  builder.Field("depth", &Camera::depth);
+  builder.Field("cullingMask", &Camera::cullingMask);
+  builder.Property("cullingLayers", &Camera::SetCullingLayers);
+  builder.Property("hiddenLayers", &Camera::SetHiddenLayers);
+  builder.Field("orthographic", &Camera::orthographic);
+  builder.Field("orthographicSize", &Camera::orthographicSize);
+  builder.Field("fieldOfView", &Camera::fieldOfView);
+  builder.Field("nearClipPlane", &Camera::nearClipPlane);
+  builder.Field("farClipPlane", &Camera::farClipPlane);
+  builder.Field("uiSpace", &Camera::uiSpace);
+}
 
 }  // namespace platform

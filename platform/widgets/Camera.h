@@ -7,6 +7,7 @@
 // lies on either side of its plane.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -28,6 +29,11 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   bool uiSpace = false;
+
+  // Layout values: the culling mask as the named layers it shows, or as all but those it hides.
+  // An unknown name is logged and left out.
+  void SetCullingLayers(const std::vector<std::string>& names);
+  void SetHiddenLayers(const std::vector<std::string>& names);
 
   bool Sees(int layer) const {
     return layer >= 0 && layer < Layers::Count && (cullingMask & Layers::Mask(layer));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/settings/Settings.h"
+#include "platform/widgets/Camera.h"
 #include "platform/widgets/UIInput.h"
 #include "table/GamePlay.h"
 #include "table/KolvisaUILayer.h"
@@ -46,6 +48,7 @@ class TableScreenTest : public ::testing::Test {
     AddTagged<KolvisaUILayer>("KolvisaUIMessage", "KolvisaUIMessage");
     AddTagged<Lobby>("LobbyParser", "Lobby");
     CreateDialogueRoot();
+    CreateUICamera();
     for (PlayerProfile*& p : avatars)
       p = platform::Resources::Instantiate("MenusPrefab/PlayerProfile")->GetComponent<PlayerProfile>();
     Fake<FakeTableRoom>().profileAt = [profiles = avatars](platform::SceneObject&, int seat) {
@@ -106,6 +109,29 @@ class TableScreenTest : public ::testing::Test {
     engine.RunFrames(1);
     platform::Input::TouchUp(0, *at);
     engine.RunFrames(1);
+  }
+
+  // A finger down on the table's object (a card: the centre of its collider, through the table
+  // camera), moved in steps of at most 20 pixels to `to`, a frame each, and lifted there.
+  void Drag(const platform::SceneObject& object, platform::Vector2 to) {
+    const auto at = platform::UIInput::ScreenPointOf(object);
+    ASSERT_TRUE(at) << object.Path();
+    platform::Input::TouchDown(0, *at);
+    engine.RunFrames(1);
+    const platform::Vector2 way = to - *at;
+    const int steps = std::max(1, static_cast<int>(std::ceil(way.Length() / 20)));
+    for (int i = 1; i <= steps; ++i) {
+      platform::Input::TouchMove(0, *at + way * (static_cast<float>(i) / static_cast<float>(steps)));
+      engine.RunFrames(1);
+    }
+    platform::Input::TouchUp(0, to);
+    engine.RunFrames(1);
+  }
+
+  // Where the table camera shows a point of the table.
+  static platform::Vector2 ScreenOf(const platform::SceneObject& object) {
+    const platform::Vector3 s = platform::Camera::main()->WorldToScreenPoint(object.transform().position());
+    return {s.x, s.y};
   }
 
   static platform::SceneObject* Find(const std::string& path) { return platform::Scene::Find(path); }

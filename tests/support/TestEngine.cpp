@@ -10,6 +10,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/StaticReset.h"
 #include "platform/storage/Paths.h"
+#include "platform/widgets/Camera.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/UIRoot.h"
 
@@ -109,6 +110,14 @@ platform::SceneObject& CreateDialogueRoot() {
   root.AddComponent<platform::UIRoot>();
   root.AddComponent<platform::Panel>();
   return root;
+}
+
+platform::SceneObject& CreateUICamera() {
+  platform::SceneObject& o = platform::SceneObject::Create("UICamera");
+  auto& camera = o.AddComponent<platform::Camera>();
+  camera.uiSpace = true;
+  camera.SetHiddenLayers({"TableFelt", "Cards", "CardDropZone"});
+  return o;
 }
 
 }  // namespace testing_support

@@ -65,4 +65,8 @@ platform::Clock::TimePoint TestWallStart();
 // The UI root every dialog and popup is added under: "DialogueUI", tagged so, with its panel.
 platform::SceneObject& CreateDialogueRoot();
 
+// The UI camera of the launch scene, for screens that bring cameras of their own (without any
+// camera, touches go to UI space directly).
+platform::SceneObject& CreateUICamera();
+
 }  // namespace testing_support

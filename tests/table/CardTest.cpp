@@ -48,8 +48,9 @@ using testing_support::TestEngine;
 constexpr int kGame = 5512;
 constexpr int kMember = 4711;
 constexpr float kPlaceYaw = 30;
-const Vector3 kPlace{0.5F, 3, 1};
-const Vector3 kCenter{0, 3, 0};
+// A table lying flat under a camera looking down on it, the screen's up along the world z.
+const Vector3 kPlace{0.5F, 1, 3};
+const Vector3 kCenter{0, 0, 3};
 
 // Degrees from `base` to `angle`, in (-180, 180].
 float DegreesOff(float angle, float base) {
@@ -82,21 +83,23 @@ class CardTest : public ::testing::Test {
 
     SceneObject& camObject = SceneObject::Create("TableCamera");
     camObject.SetTag("MainCamera");
-    camObject.transform().SetPosition({0, 0, -10});
+    camObject.transform().SetPosition({0, 10, 0});
+    camObject.transform().SetEulerAngles({90, 0, 0});
     camera = &camObject.AddComponent<platform::Camera>();
 
     SceneObject::Create("CenterOfTable").transform().SetPosition(kCenter);
     SceneObject& zone = SceneObject::Create("DropZone");
     zone.SetLayer(platform::Layers::CardDropZone);
-    zone.transform().SetPosition({0, 3, 0.5F});
-    zone.AddComponent<platform::BoxCollider>().size = {6, 3, 0.1F};
+    zone.transform().SetPosition({0, 0, 3});
+    zone.AddComponent<platform::BoxCollider>().size = {6, 0.1F, 3};
 
     place = &SceneObject::Create("00CardPoint");
     place->transform().SetPosition(kPlace);
     place->transform().SetEulerAngles({0, kPlaceYaw, 0});
 
     SceneObject& holder = SceneObject::Create("CardHandHolder");
-    holder.transform().SetPosition({0, -3, 0});
+    holder.transform().SetPosition({0, 2, -3});
+    holder.transform().SetEulerAngles({0, 270, 0});  // the hand's cards stand upright on screen
     hand = &holder.AddComponent<CardsController>();
     SceneObject* cardObject = platform::Resources::Instantiate("Cards/Card", &holder);
     ASSERT_NE(cardObject, nullptr);
@@ -105,7 +108,7 @@ class CardTest : public ::testing::Test {
     engine.RunFrames(1);
     ASSERT_NE(card->FrontMat(), nullptr);
     card->FrontMat()->SetMainTexture("Cards/2H");
-    card->InitCard(place->transform(), {{0, -3, 0}, {0, -1, -1}, {0, 1, -1}, {0, 0, 0}});
+    card->InitCard(place->transform(), {{0, 2, -3}, {0, 1.5F, -1}, {0, 1, 1}, {0, 0, 0}});
     drag = card->transformGesture();
     ASSERT_NE(drag, nullptr);
     drag->OnDragStartedForReal.Add([this](CardTransformGesture&) { ++realDrags; });
@@ -206,7 +209,9 @@ TEST_F(CardTest, DraggedUpOntoTheDropZoneItPlaysWithOneFrame) {
   MoveTo(ScreenOf(kCenter));
   EXPECT_EQ(realDrags, 1) << "rising past the threshold makes the drag real once";
   EXPECT_FALSE(card->isPressed);
-  EXPECT_LT(Distance(card->transform().position(), {kCenter.x, kCenter.y, start.z}), 0.3F)
+  const float depth = camera->WorldToScreenPoint(start).z;
+  EXPECT_LT(Distance(card->transform().position(), camera->ScreenToWorldPoint({finger.x, finger.y, depth})),
+            0.05F)
       << "the real drag follows the finger";
 
   // The release is read in the next frame, after the clock has moved one frame.

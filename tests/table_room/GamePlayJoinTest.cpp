@@ -49,6 +49,7 @@ class GamePlayJoinTest : public ::testing::Test {
     platform::Resources::SetRoot(TestEngine::GameResources());
     platform::Settings::Override("TablePassword", kPassword);
     testing_support::CreateDialogueRoot();
+    testing_support::CreateUICamera();
     manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
     manager->SetCurrentGameState(State::GAMEPLAYSCCREEN);
     testing_support::AddFrameParser();

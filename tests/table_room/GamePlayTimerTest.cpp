@@ -133,6 +133,22 @@ TEST_F(GamePlayTimerTest, TheOwnPlayTurnRunsOutWithOneTimeOverFrameAndClosesTheB
   EXPECT_NE(std::find(hide, calls.end(), "TutorialMoveNextStep"), calls.end());
 }
 
+TEST_F(GamePlayTimerTest, TheCardUnderTheFingerIsPlayedWhenTheOwnPlayTurnRunsOut) {
+  OpenTable();
+  Push("77,7,0,AS,KS,QS,JS,10S,9S,8S,7S,6S,5S,4S,3S,2S;");
+  Arm("77,22,0,A;");
+  const SceneObject& jack = *screen->Find("CardHandHolder/Card3");
+  const auto at = platform::UIInput::ScreenPointOf(jack);
+  ASSERT_TRUE(at);
+  platform::Input::TouchDown(0, *at);
+  engine.Step(Remaining() + 0.3);
+  EXPECT_TRUE(ReceivedWithin("77,41,0,JS,", 1)) << "the held card answers the turn";
+  EXPECT_EQ(Received("77,46,"), 0U);
+  platform::Input::TouchUp(0, *at);
+  engine.RunFrames(2);
+  EXPECT_EQ(Received("77,41,"), 1U);
+}
+
 TEST_F(GamePlayTimerTest, TheOwnBidRunsOutWithTheTimeOverFrameBeforeTheClosingPanelsPass) {
   OpenTable();
   Arm("77,21,0,7;", 3);

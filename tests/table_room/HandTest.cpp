@@ -187,6 +187,29 @@ TEST_F(HandTest, LightingByLegalSet) {
   EXPECT_EQ(hand->firstEnabledCard(), nullptr);
 }
 
+TEST_F(HandTest, ALitCardDraggedOntoTheTablePlaysAndADimmedOneTakesNoTouch) {
+  OpenTable();
+  Deal();
+  Push("77,22,0,S;");
+  // The waiting room covers the table until its coins have flown.
+  ASSERT_TRUE(engine.RunUntil([] { return Find("MatchingScreen(Clone)") == nullptr; }, 10));
+  const platform::Vector2 table = ScreenOf(*screen->Find("CenterOfTable"));
+  Drag(HandCard(1).object(), table);  // the three of hearts, dimmed
+  engine.Step(0.5);
+  EXPECT_FALSE(HandCard(1).cardPlayed);
+  EXPECT_EQ(hand->playedCardOnTable.get(), nullptr);
+
+  Drag(HandCard(4).object(), table);  // the six of spades, lit
+  EXPECT_TRUE(HandCard(4).cardPlayed);
+  EXPECT_TRUE(ReceivedWithin("77,41,0,6S,", 1));
+  EXPECT_EQ(Received("77,41,"), 1U);
+  EXPECT_EQ(hand->playedCardOnTable.get(), &HandCard(4));
+  engine.Step(0.5);
+  const platform::Vector3 place = CardPoint(0).transform().position();
+  EXPECT_LT(platform::Vector3::Distance(HandCard(4).transform().position(), place), 1e-3F)
+      << "it lies on the player's place on the table";
+}
+
 TEST_F(HandTest, TheEchoOfTheOwnPlayedCardFliesAndSendsNothingMore) {
   OpenTable();
   Deal();

@@ -13,6 +13,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Overlay.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -360,6 +361,53 @@ TEST_F(ScreenCaptureTest, ACameraProjectsA3DObjectOverItsScreenBounds) {
   ExpectPixel(image, 2, 2, {0, 0, 0, 255});
   box.object().transform().SetLocalPosition({0, 0, -20});  // behind the camera
   ExpectPixel(ScreenCapture::CaptureFrame(), 32, 24, {0, 0, 0, 255});
+}
+
+TEST_F(ScreenCaptureTest, AFlatQuadDrawsAsItLiesBetweenTheCamerasOfItsLayers) {
+  // A table seen from above: its cloth by a UI camera under the table camera, a panel by one over.
+  auto& clothCamera = SceneObject::Create("ClothCamera").AddComponent<platform::Camera>();
+  clothCamera.uiSpace = true;
+  clothCamera.depth = -2;
+  clothCamera.SetCullingLayers({"TableFelt"});
+  auto& tableObject = SceneObject::Create("TableCamera");
+  tableObject.transform().SetPosition({0, 10, 0});
+  tableObject.transform().SetEulerAngles({90, 0, 0});
+  auto& tableCamera = tableObject.AddComponent<platform::Camera>();
+  tableCamera.depth = -1;
+  tableCamera.SetCullingLayers({"Cards"});
+  auto& uiCamera = SceneObject::Create("UICamera").AddComponent<platform::Camera>();
+  uiCamera.uiSpace = true;
+  uiCamera.SetHiddenLayers({"TableFelt", "Cards"});
+
+  Panel& cloth = MakePanel("Cloth", 5);  // a higher panel depth does not lift it over the table
+  cloth.object().SetLayer(platform::Layers::TableFelt);
+  MakeSprite(cloth.object(), "Dot", 64, 48, {0, 0, 0}, kRed);
+  Panel& ui = MakePanel("UI", 0);
+  ui.object().SetLayer(platform::Layers::UI);
+  MakeSprite(ui.object(), "Dot", 8, 8, {-28, 20, 0}, kBlue);  // pixels 0..8 x 0..8
+
+  // A picture two pixels high, green over white, on a quad lying face up and turned 45 degrees.
+  auto picture = std::make_shared<Image>(1, 2);
+  picture->SetPixel(0, 0, {0, 255, 0, 255});
+  picture->SetPixel(0, 1, {255, 255, 255, 255});
+  auto& quadObject = SceneObject::Create("Quad");
+  quadObject.SetLayer(platform::Layers::Cards);
+  quadObject.transform().SetEulerAngles({90, 45, 0});
+  auto& quad = quadObject.AddComponent<MeshRenderer>();
+  quad.mesh = "Quad";
+  quad.boundsSize = {2, 4, 0};
+  auto m = std::make_shared<Material>("Card", false);
+  m->SetMainTexture(picture, "GreenOverWhite");
+  quad.SetSharedMaterial(std::move(m));
+
+  const Image image = Capture();
+  // Ten units away at a 60 degree view a unit is 48 / 11.55 = 4.16 pixels; the quad's long axis
+  // runs from the centre towards the top right.
+  ExpectPixel(image, 32 + 4, 24 - 4, {0, 255, 0, 255}, "the picture's top half up the long axis");
+  ExpectPixel(image, 32 - 4, 24 + 4, {255, 255, 255, 255}, "its bottom half down it");
+  ExpectPixel(image, 32 + 5, 24 + 5, {255, 0, 0, 255}, "the cloth beside the turned quad");
+  ExpectPixel(image, 2, 2, {0, 0, 255, 255}, "the panel over the cloth");
+  ExpectPixel(image, 60, 44, {255, 0, 0, 255});
 }
 
 TEST_F(ScreenCaptureTest, WritePngWritesAReadablePictureOrSaysWhyNot) {
