@@ -210,6 +210,22 @@ TEST_F(HandTest, ALitCardDraggedOntoTheTablePlaysAndADimmedOneTakesNoTouch) {
       << "it lies on the player's place on the table";
 }
 
+TEST_F(HandTest, ARequestForASuitTheHandLacksDimsEveryCardAndTheTurnRunsOut) {
+  OpenTable();
+  std::vector<std::string> noSpade = kHand;
+  for (std::string& c : noSpade)
+    if (c.back() == 'S') c.back() = 'H';
+  Deal(noSpade);
+  Push("77,22,0,S;");
+  engine.RunFrames(2);
+  for (std::size_t i = 0; i < 13; ++i) EXPECT_FALSE(ColliderOn(HandCard(i))) << noSpade[i];
+  EXPECT_EQ(hand->firstEnabledCard(), nullptr);
+  engine.Step(9.5);
+  EXPECT_EQ(Received("77,46,"), 0U);
+  EXPECT_TRUE(ReceivedWithin("77,46,0,4", 1, 1)) << "the server plays for the seat";
+  EXPECT_EQ(Received("77,41,"), 0U);
+}
+
 TEST_F(HandTest, TheEchoOfTheOwnPlayedCardFliesAndSendsNothingMore) {
   OpenTable();
   Deal();

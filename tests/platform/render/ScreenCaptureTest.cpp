@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/engine/Console.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Overlay.h"
-#include "platform/engine/Layers.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
