@@ -112,6 +112,9 @@ void GameSelectionScreen::Start() {
   }
   UserPrefs::ReLogged = false;
   UserPrefs::ChangeLanguage(UserPrefs::LangType);
+  // A road that signed a member in may have left its approval in memory only; from here on a
+  // restart opens the home screen again.
+  UserPrefs::Save();
   if (shouldHandleConnection) {
     shouldHandleConnection = false;
     if (ClientManager* client = ClientManager::instance.load()) client->ConnectSocket();

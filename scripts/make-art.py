@@ -258,6 +258,94 @@ def spinner(canvas, ox, oy, size):
                 canvas.blend(ox + x, oy + y, rgb, coverage(d) * alpha)
 
 
+def coin(canvas, ox, oy, size):
+    """A gold coin seen face on: a dark rim, a raised ring and a shine towards the top left."""
+    c = size / 2
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x + 0.5 - c, y + 0.5 - c
+            r = math.hypot(dx, dy)
+            a = coverage(r - (c - 1))
+            if a <= 0:
+                continue
+            if r > c - 5:
+                rgb = GOLD_DARK
+            elif abs(r - (c - 11)) < 2:
+                rgb = mix(GOLD_DARK, GOLD, 0.45)
+            else:
+                shine = max(0.0, min(1.0, 0.5 - (dx + dy) / (2.2 * c)))
+                rgb = mix(GOLD, GOLD_LIGHT, shine)
+            canvas.blend(ox + x, oy + y, rgb, a)
+    # A small raised diamond in the middle, the game's mark on its money.
+    inner = size * 0.36
+    shape_sprite(canvas, ox + int((size - inner) / 2), oy + int((size - inner) / 2), int(inner), diamond,
+                 GOLD_DARK)
+
+
+CRYSTAL_LIGHT = (190, 236, 255)
+CRYSTAL = (74, 170, 232)
+CRYSTAL_DARK = (28, 86, 164)
+
+
+def crystal(canvas, ox, oy, size):
+    """A cut gem: a flat crown over a pointed pavilion, each facet its own shade of blue."""
+    top, girdle, bottom = 0.14, 0.42, 0.94  # heights as a share of the size, downwards
+    for y in range(size):
+        for x in range(size):
+            hits = {}
+            for sy in range(4):
+                for sx in range(4):
+                    u = (x + (sx + 0.5) / 4) / size * 2 - 1
+                    v = (y + (sy + 0.5) / 4) / size
+                    if top <= v <= girdle:
+                        half = 0.55 + (v - top) / (girdle - top) * 0.37
+                        if abs(u) > half:
+                            continue
+                        facet = 0 if abs(u) < 0.28 else (1 if u < 0 else 2)
+                    elif girdle < v <= bottom:
+                        half = 0.92 * (bottom - v) / (bottom - girdle)
+                        if abs(u) > half:
+                            continue
+                        facet = 3 if abs(u) < half * 0.4 else (4 if u < 0 else 5)
+                    else:
+                        continue
+                    hits[facet] = hits.get(facet, 0) + 1
+            total = sum(hits.values())
+            if not total:
+                continue
+            shades = {0: CRYSTAL_LIGHT, 1: mix(CRYSTAL_LIGHT, CRYSTAL, 0.5), 2: CRYSTAL, 3: CRYSTAL,
+                      4: mix(CRYSTAL, CRYSTAL_DARK, 0.4), 5: CRYSTAL_DARK}
+            rgb = [0.0, 0.0, 0.0]
+            for facet, n in hits.items():
+                for i in range(3):
+                    rgb[i] += shades[facet][i] * n / total
+            canvas.blend(ox + x, oy + y, tuple(rgb), total / 16)
+
+
+def speaker(canvas, ox, oy, size):
+    """A loudspeaker with two sound waves, cream on clear, for the sound switch."""
+    def inside(u, v):
+        if -0.78 <= u <= -0.42 and abs(v) <= 0.24:
+            return 1  # the magnet
+        if -0.42 <= u <= 0.02 and abs(v) <= 0.24 + (u + 0.42) * 1.25:
+            return 1  # the cone
+        r = math.hypot(u - 0.02, v)
+        if u > 0.12 and abs(v) < (u - 0.02) * 1.1:
+            for wave in (0.42, 0.72):
+                if abs(r - wave) < 0.07:
+                    return 1
+        return 0
+    shape_sprite(canvas, ox, oy, size, inside, CREAM)
+
+
+def input_frame(canvas, ox, oy, w, h):
+    """A text field's frame: a dark well inside a gold rule, nine-sliced."""
+    r = 14
+    fill_rounded(canvas, ox, oy, w, h, r, lambda x, y: mix((6, 26, 16), PANEL, y / h), alpha=0.92)
+    ring_rounded(canvas, ox, oy, w, h, r, 2, GOLD, inset=1)
+    ring_rounded(canvas, ox, oy, w, h, r, 1, (0, 0, 0), inset=3, alpha=0.5)
+
+
 def write_atlas(out, name, canvas, sprites):
     """The atlas picture and its sprite table, one sprite a line."""
     with open(os.path.join(out, name + ".png"), "wb") as f:
@@ -449,6 +537,16 @@ def main():
     bid_card(canvas, x, y, 60, 84, GREY_LIGHT, GREY, GREY_DARK, GREY_DARK, corner_pips=False)
     x, y = place("BidBubble", 128, 304, 96, 76, [40, 34, 22, 20])
     bid_bubble(canvas, x, y, 96, 76, 14)
+
+    # The welcome popup's amounts and the login screen's text fields and sound switch.
+    x, y = place("Coin", 228, 304, 64, 64)
+    coin(canvas, x, y, 64)
+    x, y = place("Crystal", 296, 304, 64, 64)
+    crystal(canvas, x, y, 64)
+    x, y = place("Speaker", 364, 304, 64, 64)
+    speaker(canvas, x, y, 64)
+    x, y = place("InputFrame", 0, 392, 96, 56, [20, 20, 20, 20])
+    input_frame(canvas, x, y, 96, 56)
 
     # The dialogue box's buttons use the normal button look under their own name.
     sprites["GenericBtn2"] = dict(sprites["ButtonNormal"])

@@ -36,6 +36,29 @@ void AppEventsManager::SendLogin(std::string_view accountTypeName, std::string_v
   service->LogEvent("login", {{"sign_up_method", std::string(accountTypeName)}});
 }
 
+void AppEventsManager::SendSignUp(std::string_view accountTypeName, std::string_view memberId) {
+  AppEventsManager* self = Instance();
+  if (!self || !self->initialized()) return;
+  auto service = platform::Vendor<platform::AppEvents>::Get();
+  service->SetUserId(std::string(memberId));
+  service->LogEvent("sign_up", {{"sign_up_method", std::string(accountTypeName)}});
+}
+
+void AppEventsManager::SetScreenAndClass(std::string_view screenName, std::string_view screenClass) {
+  AppEventsManager* self = Instance();
+  if (!self) return;
+  self->screenName_ = screenName;
+  self->screenClass_ = screenClass;
+  if (!self->initialized()) return;
+  auto service = platform::Vendor<platform::AppEvents>::Get();
+  service->LogEvent("screen_view", {{"screen_name", self->screenName_}});
+  service->LogEvent("screen_view", {{"screen_class", self->screenClass_}});
+}
+
+std::string AppEventsManager::GetScreenAndClass() const {
+  return "ScreenName: [" + screenName_ + "]   ScreenClass: [" + screenClass_ + "]";
+}
+
 void AppEventsManager::SendAppOpen() {
   if (!initialized()) return;
   platform::Vendor<platform::AppEvents>::Get()->LogEvent("app_open");

@@ -1,7 +1,8 @@
 // The second analytics facade: named app events for the app-analytics service. The service
 // starts asynchronously; until it reports itself ready every event is dropped, and its
 // readiness is the gate other users of the same service wait on. This holds the start-up, the
-// login and app-open events and the room names; it does not send the other events yet.
+// login, sign-up, app-open and screen-view events and the room names; it does not send the other
+// events yet.
 #pragma once
 
 #include <atomic>
@@ -22,6 +23,14 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   // Sets the service's user id and sends "login" with the account-type name as its
   // "sign_up_method"; nothing before the service is ready.
   void SendLogin(std::string_view accountTypeName, std::string_view memberId);
+  // The same as SendLogin with "sign_up" after an account was made; nothing without a live
+  // manager or before the service is ready.
+  static void SendSignUp(std::string_view accountTypeName, std::string_view memberId);
+  // Remembers the screen and its class, then sends two "screen_view" events, one with
+  // "screen_name" and one with "screen_class"; the events are dropped before the service is ready.
+  static void SetScreenAndClass(std::string_view screenName, std::string_view screenClass);
+  // "ScreenName: [name]   ScreenClass: [class]" of the remembered screen.
+  std::string GetScreenAndClass() const;
   // "app_open"; nothing before the service is ready.
   void SendAppOpen();
   // A named event without parameters; nothing before the service is ready.
@@ -42,4 +51,6 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
     std::atomic<int> dependencyStatus = -1;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::string screenName_;
+  std::string screenClass_;
 };

@@ -135,4 +135,22 @@ void GAManager::SetVIP(bool isVIP) {
   platform::Vendor<platform::Analytics>::Get()->SetCustomDimension02(isVIP ? "True" : "False");
 }
 
+void GAManager::SetLanguage(UserPrefs::LangTypeEnum language) {
+  std::string name;
+  switch (language) {
+    case UserPrefs::LangTypeEnum::EN:
+      name = "EN";
+      break;
+    case UserPrefs::LangTypeEnum::AR:
+      name = "AR";
+      break;
+    case UserPrefs::LangTypeEnum::None:
+      name = "None";
+      break;
+  }
+  // A value outside the enum (a damaged stored language) still reports something readable.
+  if (name.empty()) name = std::to_string(static_cast<int>(language));
+  platform::Vendor<platform::Analytics>::Get()->SetCustomDimension01(name);
+}
+
 REGISTER_COMPONENT(GAManager);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SingletonBase.h"
+#include "core/UserPrefs.h"
 #include "platform/vendor/Analytics.h"
 
 class GAManager : public SingletonBase<GAManager> {
@@ -70,4 +71,6 @@ class GAManager : public SingletonBase<GAManager> {
   static std::vector<AttributionEventsDescription> GetAllEvents();
   // Custom dimension 02: the member's VIP state, "True" or "False".
   static void SetVIP(bool isVIP);
+  // Custom dimension 01: the language's member name ("EN", "AR", or "None" before a choice).
+  static void SetLanguage(UserPrefs::LangTypeEnum language);
 };

@@ -63,4 +63,12 @@ platform::SceneObject* HowToPlayConfig::DisplayDialog() const {
       });
 }
 
+std::optional<std::string> RemoteConfigurationManager::HowToPlayVideoUrl(UserPrefs::LangTypeEnum language) {
+  if (!HOW_TO_PLAY_CONFIG) return std::nullopt;
+  const std::string& url = language == UserPrefs::LangTypeEnum::AR ? HOW_TO_PLAY_CONFIG->video_url_ar
+                                                                   : HOW_TO_PLAY_CONFIG->video_url_en;
+  if (url.empty()) return std::nullopt;
+  return url;
+}
+
 REGISTER_COMPONENT(RemoteConfigurationManager);

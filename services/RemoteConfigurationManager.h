@@ -1,15 +1,18 @@
 // Remote settings, held in static fields that many screens read. This holds the readiness flag,
-// the consent popup's record, the loading tips and the weak-connection threshold only: it does not
-// fetch or apply a configuration yet, so isInitialized stays false, the records stay absent and
-// the threshold stays 0. The popups' openers reach the popups through the dialogs' link.
+// the consent popup's record, the how-to-play setting, the loading tips and the weak-connection
+// threshold only: it does not fetch or apply a configuration yet, so isInitialized stays false,
+// the records stay absent and the threshold stays 0. The popups' openers reach the popups through the
+// dialogs' link.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SingletonBase.h"
+#include "core/UserPrefs.h"
 #include "core/links/PopupButton.h"
 #include "platform/engine/StaticReset.h"
 
@@ -61,6 +64,9 @@ struct HowToPlayConfig : BaseConfig {
   // Per button, 0 the normal look and 1 the alternative one.
   int btn1_type = 0;
   int btn2_type = 0;
+  // The how-to-play video per language, opened in the platform's browser.
+  std::string video_url_en;
+  std::string video_url_ar;
 
   // Adds the popup "MenusPrefab/HowToPlayPopup" under the dialogs' UI root, on the picture and
   // buttons of the current language with the configured button looks; gives its scene object
@@ -89,6 +95,9 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // True once a remote configuration has been fetched and applied.
   static inline bool isInitialized = false;
   FRESH_PER_TEST(isInitialized);
+  // The remote key of HOW_TO_PLAY_CONFIG.
+  static constexpr std::string_view HOW_TO_PLAY_KEY = "how_to_play";
+
   // Absent until a configuration provides the record.
   static inline std::optional<GDPRConfig> GDPR_POPUP_CONFIG;
   FRESH_PER_TEST(GDPR_POPUP_CONFIG);
@@ -106,4 +115,11 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // until a configuration provides it.
   static inline std::int64_t MATCHING_FAST_MATCHING_LEVEL = 0;
   FRESH_PER_TEST(MATCHING_FAST_MATCHING_LEVEL);
+  // The how-to-play setting; absent until a configuration provides it.
+  static inline std::optional<HowToPlayConfig> HOW_TO_PLAY_CONFIG;
+  FRESH_PER_TEST(HOW_TO_PLAY_CONFIG);
+
+  // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
+  // while the setting is absent or holds no address for that language.
+  static std::optional<std::string> HowToPlayVideoUrl(UserPrefs::LangTypeEnum language);
 };

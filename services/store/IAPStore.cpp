@@ -15,3 +15,8 @@ void IAPStore::BuyStoreItem(const std::string& productId) {
     dialogs.ShowInfoDialog("IAP_PROD_FAILED", "IAP_SYS_NOT_INIT");
   });
 }
+
+void IAPStore::VerifySubscriptions() {
+  ++verifySubscriptionsCalls;
+  platform::Console::Log("[IAPStore] the platform store is not ready; the subscription check did not run");
+}

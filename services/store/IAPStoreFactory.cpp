@@ -15,3 +15,8 @@ IStore& IAPStoreFactory::Create() {
   currentStore = std::make_unique<IAPStore>();
   return *currentStore;
 }
+
+IStore& IAPStoreFactory::GetStore() {
+  if (!currentStore) return Create();
+  return *currentStore;
+}

@@ -14,4 +14,7 @@ class IAPStoreFactory {
 
   // Makes the platform store and makes it current.
   static IStore& Create();
+  // The current store, made by Create when there is none; callers ask afresh every time rather
+  // than keep it, since a later Create replaces it.
+  static IStore& GetStore();
 };

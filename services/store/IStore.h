@@ -10,4 +10,7 @@ class IStore {
   virtual std::string StoreName() const = 0;
   // Starts the platform store's purchase of the product; a store that cannot sell it says so.
   virtual void BuyStoreItem(const std::string& productId) = 0;
+  // Starts the check of the member's subscriptions and returns at once; a store that sells no
+  // subscriptions has nothing to check.
+  virtual void VerifySubscriptions() {}
 };

@@ -125,4 +125,43 @@ TEST_F(RoomNames, LeaveNoLanguageChosenWhenNoneWasBefore) {
   EXPECT_EQ(Localization::CurrentLanguage(), "");
 }
 
+TEST(AppEventsManager, SignUpAndScreenViewsGoOutOnceTheServiceIsReady) {
+  TestEngine engine;
+  platform::ConsoleCapture console;
+  auto service = std::make_shared<RecordingAppEvents>();
+  platform::ScopedVendor<platform::AppEvents> scoped(service);
+  platform::SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
+  AppEventsManager* manager = AppEventsManager::Instance();
+  ASSERT_NE(manager, nullptr);
+
+  // Before readiness nothing is sent, but the screen is remembered.
+  AppEventsManager::SendSignUp("guest", "77");
+  AppEventsManager::SetScreenAndClass("SignInPanel", "SignInPanelClass");
+  EXPECT_TRUE(service->Calls().empty());
+  EXPECT_EQ(manager->GetScreenAndClass(), "ScreenName: [SignInPanel]   ScreenClass: [SignInPanelClass]");
+
+  ASSERT_TRUE(engine.RunUntil([&] { return manager->initialized(); }, 2.0));
+  const std::size_t before = service->Calls().size();
+  AppEventsManager::SendSignUp("kolvisa_account", "1234");
+  AppEventsManager::SetScreenAndClass("WelcomePopup", "WelcomePopup");
+
+  const std::vector<RecordedCall> all = service->Calls();
+  const std::vector<RecordedCall> calls(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(calls, (std::vector<RecordedCall>{{"SetUserId", {"1234"}},
+                                              {"LogEvent", {"sign_up", "sign_up_method=kolvisa_account"}},
+                                              {"LogEvent", {"screen_view", "screen_name=WelcomePopup"}},
+                                              {"LogEvent", {"screen_view", "screen_class=WelcomePopup"}}}));
+  EXPECT_EQ(manager->GetScreenAndClass(), "ScreenName: [WelcomePopup]   ScreenClass: [WelcomePopup]");
+}
+
+TEST(AppEventsManager, SignUpAndScreenViewsWithoutAManagerAreDropped) {
+  TestEngine engine;
+  platform::ConsoleCapture console;
+  auto service = std::make_shared<RecordingAppEvents>();
+  platform::ScopedVendor<platform::AppEvents> scoped(service);
+  AppEventsManager::SendSignUp("guest", "77");
+  AppEventsManager::SetScreenAndClass("SignInPanel", "SignInPanel");
+  EXPECT_TRUE(service->Calls().empty());
+}
+
 }  // namespace

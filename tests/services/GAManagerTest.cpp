@@ -131,4 +131,20 @@ TEST(GAManager, AnAttributionEventWithoutATokenIsOneWarningAndNoEvent) {
   EXPECT_NE(console.Lines()[0].text.find("AttributionReferralAcceptedToken"), std::string::npos);
 }
 
+TEST(GAManager, TheLanguageSetsCustomDimensionOneToItsMemberName) {
+  TestEngine engine;
+  using Lang = UserPrefs::LangTypeEnum;
+  const struct {
+    Lang language;
+    std::string dimension;
+  } cases[] = {{Lang::EN, "EN"}, {Lang::AR, "AR"}, {Lang::None, "None"}, {static_cast<Lang>(7), "7"}};
+  for (const auto& c : cases) {
+    platform::ScopedVendor<platform::Analytics> analytics(std::make_shared<RecordingAnalytics>());
+    auto& recording = static_cast<RecordingAnalytics&>(*analytics);
+    GAManager::SetLanguage(c.language);
+    EXPECT_EQ(recording.Calls(), (std::vector<RecordedCall>{{"SetCustomDimension01", {c.dimension}}}))
+        << c.dimension;
+  }
+}
+
 }  // namespace

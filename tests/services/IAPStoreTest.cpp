@@ -1,6 +1,7 @@
 // A purchase without a platform store: the failure dialog through the dialogs' link, and a
 // console line naming the product.
 #include "services/store/IAPStore.h"
+#include "services/store/IAPStoreFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,34 @@ TEST(IAPStoreTest, WithoutTheDialogsLinkThePurchaseIsStillLogged) {
   store.BuyStoreItem("kolvisa.vip");
   EXPECT_TRUE(console.Contains("\"kolvisa.vip\" was not bought"));
   EXPECT_TRUE(console.Contains("ShowInfoDialog"));
+}
+
+TEST(IAPStoreFactoryTest, GetStoreMakesThePlatformStoreOnceAndFollowsALaterCreate) {
+  testing_support::TestEngine engine;
+  ASSERT_FALSE(IAPStoreFactory::currentStore);
+  IStore& first = IAPStoreFactory::GetStore();
+  EXPECT_EQ(first.StoreName(), "PlayStore");
+  EXPECT_EQ(&IAPStoreFactory::GetStore(), &first);
+  EXPECT_EQ(IAPStoreFactory::currentStore.get(), &first);
+
+  IStore& replaced = IAPStoreFactory::Create();
+  EXPECT_EQ(&IAPStoreFactory::GetStore(), &replaced);
+}
+
+TEST(IAPStoreTest, ASubscriptionCheckIsCountedAndNamedWithoutADialog) {
+  testing_support::TestEngine engine;
+  platform::ConsoleCapture console;
+  int dialogs = 0;
+  Fake<FakeDialogs>().showInfoDialog = [&](std::string_view, std::string_view) { ++dialogs; };
+  EXPECT_EQ(IAPStore::verifySubscriptionsCalls, 0);
+
+  IAPStoreFactory::GetStore().VerifySubscriptions();
+  IAPStoreFactory::GetStore().VerifySubscriptions();
+
+  EXPECT_EQ(IAPStore::verifySubscriptionsCalls, 2);
+  EXPECT_TRUE(
+      console.Contains("[IAPStore] the platform store is not ready; the subscription check did not run"));
+  EXPECT_EQ(dialogs, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,32 @@ TEST(HowToPlayConfig, OpensItsPopupWithTheConfiguredButtonLooksAndGivesIt) {
   ConsoleCapture console;
   EXPECT_EQ(config.DisplayDialog(), nullptr);
   EXPECT_TRUE(console.Contains("no OpenBasePopup installed"));
+}
+
+TEST(HowToPlayConfig, TheVideoAddressFollowsTheLanguageAndIsNoneWithoutTheSetting) {
+  TestEngine engine;
+  using Lang = UserPrefs::LangTypeEnum;
+  EXPECT_FALSE(RemoteConfigurationManager::HOW_TO_PLAY_CONFIG.has_value());
+  EXPECT_EQ(RemoteConfigurationManager::HowToPlayVideoUrl(Lang::EN), std::nullopt);
+  EXPECT_EQ(RemoteConfigurationManager::HOW_TO_PLAY_KEY, "how_to_play");
+
+  HowToPlayConfig config;
+  config.video_url_en = "https://videos.test/how-en";
+  config.video_url_ar = "https://videos.test/how-ar";
+  RemoteConfigurationManager::HOW_TO_PLAY_CONFIG = config;
+  const struct {
+    Lang language;
+    std::optional<std::string> url;
+  } cases[] = {{Lang::EN, "https://videos.test/how-en"},
+               {Lang::AR, "https://videos.test/how-ar"},
+               {Lang::None, "https://videos.test/how-en"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(RemoteConfigurationManager::HowToPlayVideoUrl(c.language), c.url)
+        << static_cast<int>(c.language);
+
+  RemoteConfigurationManager::HOW_TO_PLAY_CONFIG->video_url_ar.clear();
+  EXPECT_EQ(RemoteConfigurationManager::HowToPlayVideoUrl(Lang::AR), std::nullopt);
+  EXPECT_EQ(RemoteConfigurationManager::HowToPlayVideoUrl(Lang::EN), "https://videos.test/how-en");
 }
 
 }  // namespace

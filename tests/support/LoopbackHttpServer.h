@@ -97,6 +97,13 @@ class LoopbackHttpServer {
     return requests_;
   }
 
+  // Forgets the scripted replies and the recorded requests.
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    replies_.clear();
+    requests_.clear();
+  }
+
   // Holds replies marked `hang` back again, until the next Release.
   void Hold() {
     std::lock_guard lock(mutex_);
