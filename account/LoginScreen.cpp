@@ -31,14 +31,11 @@
 #include "services/store/IAPStoreFactory.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
+using account_screens::ClickSound;
+
 namespace {
 
 using Lang = UserPrefs::LangTypeEnum;
-
-void ClickSound(std::string_view designEvent) {
-  GAManager::DesignEvent(designEvent);
-  GameManager::PlayClickSound();
-}
 
 void GoHome() {
   if (GameManager* manager = GameManager::Instance())
@@ -133,7 +130,9 @@ void LoginScreen::Start() {
   GAManager::DesignEvent("GUI:LoginScreen:Init");
   // Developer mode as it is now: switching it later changes nothing until the next login screen.
   const bool dev = GameManager::isDevMode();
-  if (platform::Button* b = KolvisaLogin.get()) b->object().SetActive(dev);
+  // Registration goes with the account sign-in.
+  for (const auto* account : {&KolvisaLogin, &SignUpBtn})
+    if (platform::Button* b = account->get()) b->object().SetActive(dev);
   if (platform::Button* b = AppleBtn.get()) b->object().SetActive(false);
   // The developer switches would point the client at the developer environment: developers only.
   for (const auto* sw : {&isDevBtn, &isFriendsBtn})

@@ -21,24 +21,9 @@
 #include "services/store/IAPStoreFactory.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
-namespace {
-
-void ClickSound(std::string_view designEvent) {
-  GAManager::DesignEvent(designEvent);
-  GameManager::PlayClickSound();
-}
-
-const std::string& TextOf(const platform::Ref<platform::InputField>& field) {
-  static const std::string kNone;
-  const platform::InputField* f = field.get();
-  return f ? f->value() : kNone;
-}
-
-void DestroyLoading() {
-  if (platform::SceneObject* loading = platform::Scene::FindWithTag("Loading")) platform::Destroy(loading);
-}
-
-}  // namespace
+using account_screens::ClickSound;
+using account_screens::DestroyLoading;
+using account_screens::TextOf;
 
 std::string SignInPanel::Body(bool byEmail, const std::string& identifier, const std::string& password) {
   nlohmann::ordered_json body;

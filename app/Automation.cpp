@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -160,6 +161,13 @@ ScriptParse ParseScript(const std::string& text) {
       c.path = path;
       c.text = Unquote(t);
       if (c.path.empty() || t.empty()) return fail("type needs PATH and TEXT");
+    } else if (word == "type-file") {
+      c.kind = ScriptCommand::Kind::Type;
+      c.textFromFile = true;
+      auto [path, file] = Head(rest);
+      c.path = path;
+      c.text = Unquote(file);
+      if (c.path.empty() || file.empty()) return fail("type-file needs PATH and FILE");
     } else if (word == "drag") {
       c.kind = ScriptCommand::Kind::Drag;
       auto words = Words(rest);
@@ -461,7 +469,15 @@ bool ScriptRunner::Type(const ScriptCommand& c) {
   if (!field)
     return Fail(c, "type " + c.path + " failed: no input field at or under the object (components: " +
                        ComponentNames(*o) + ")");
-  field->Type(c.text);
+  std::string text = c.text;
+  if (c.textFromFile) {
+    // Read when the command runs, so a file another program writes meanwhile (a mailed PIN) counts.
+    std::ifstream in(c.text);
+    if (!in || !std::getline(in, text))
+      return Fail(c, "type-file " + c.path + " failed: cannot read a line from " + c.text);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+  }
+  field->Type(text);
   return true;
 }
 

@@ -67,7 +67,8 @@ struct ScriptCommand {
   std::string path;  // also the screenshot's file
   std::string text;  // also the swipe's direction
   float dx = 0, dy = 0;
-  int index = 0;  // press-box
+  int index = 0;              // press-box
+  bool textFromFile = false;  // type-file: `text` names the file whose first line is typed
 };
 
 struct ScriptParse {

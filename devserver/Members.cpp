@@ -1,10 +1,57 @@
 #include "devserver/Members.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cctype>
 #include <utility>
 
 #include "devserver/Text.h"
 
 namespace devserver {
+namespace {
+
+constexpr int kHashRounds = 20000;
+
+std::string Hex(const unsigned char* data, std::size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < size; ++i) {
+    out += kDigits[data[i] >> 4];
+    out += kDigits[data[i] & 15];
+  }
+  return out;
+}
+
+std::string HashPassword(const std::string& password, const std::string& salt) {
+  std::array<unsigned char, 32> digest{};
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                        kHashRounds, EVP_sha256(), static_cast<int>(digest.size()), digest.data()) != 1)
+    return {};
+  return Hex(digest.data(), digest.size());
+}
+
+std::string NewSalt() {
+  std::array<unsigned char, 16> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return {};
+  return Hex(bytes.data(), bytes.size());
+}
+
+bool SameHash(const std::string& a, const std::string& b) {
+  return !a.empty() && a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool ValidScreenName(const std::string& name) {
+  if (name.empty() || name.size() > 32) return false;
+  for (const char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+}  // namespace
 
 Members::Members() {
   const std::pair<int, const char*> computers[] = {{kComputerPlayers[0], "Rami"},
@@ -55,6 +102,45 @@ std::optional<Member> Members::FindGuestByToken(const std::string& deviceToken) 
   return std::nullopt;
 }
 
+Members::Registration Members::CreateAccount(const std::string& email, const std::string& screenName,
+                                             const std::string& password, int languageId) {
+  if (email.empty() || screenName.empty() || password.empty() || email.find('@') == std::string::npos)
+    return {std::nullopt, Refusal::Incomplete};
+  if (!ValidScreenName(screenName)) return {std::nullopt, Refusal::BadScreenName};
+  const std::string salt = NewSalt();
+  const std::string hash = HashPassword(password, salt);
+  if (salt.empty() || hash.empty()) return {std::nullopt, Refusal::Full};
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, m] : members_) {
+    if (!m.email.empty() && EqualsIgnoringCase(m.email, email)) return {std::nullopt, Refusal::EmailTaken};
+    if (EqualsIgnoringCase(m.screenName, screenName)) return {std::nullopt, Refusal::ScreenNameTaken};
+  }
+  while (members_.count(nextGuestId_) > 0) ++nextGuestId_;
+  Member* m = Create(nextGuestId_);
+  if (!m) return {std::nullopt, Refusal::Full};
+  ++nextGuestId_;
+  m->guest = false;
+  m->email = email;
+  m->screenName = screenName;
+  m->passwordSalt = salt;
+  m->passwordHash = hash;
+  m->languageId = languageId == 2 ? 2 : 1;
+  return {*m, Refusal::None};
+}
+
+std::optional<Member> Members::FindAccount(const std::string& emailOrName, bool byEmail,
+                                           const std::string& password) const {
+  if (emailOrName.empty() || password.empty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, m] : members_) {
+    if (m.passwordHash.empty()) continue;
+    if (!EqualsIgnoringCase(byEmail ? m.email : m.screenName, emailOrName)) continue;
+    if (SameHash(HashPassword(password, m.passwordSalt), m.passwordHash)) return m;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::optional<Member> Members::Get(int id) {
   if (id <= 0) return std::nullopt;
   std::lock_guard lock(mutex_);
@@ -79,6 +165,39 @@ bool Members::Update(int id, const std::function<void(Member&)>& change) {
   if (!m) return false;
   change(*m);
   return true;
+}
+
+std::optional<Member> Members::FindByEmail(const std::string& email) const {
+  if (email.empty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, m] : members_)
+    if (EqualsIgnoringCase(m.email, email)) return m;
+  return std::nullopt;
+}
+
+bool Members::SetPassword(int id, const std::string& password) {
+  const std::string salt = NewSalt();
+  const std::string hash = HashPassword(password, salt);
+  if (salt.empty() || hash.empty()) return false;
+  std::lock_guard lock(mutex_);
+  auto it = members_.find(id);
+  if (it == members_.end()) return false;
+  it->second.passwordSalt = salt;
+  it->second.passwordHash = hash;
+  return true;
+}
+
+bool Members::CheckPassword(int id, const std::string& password) const {
+  std::string salt;
+  std::string hash;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = members_.find(id);
+    if (it == members_.end()) return false;
+    salt = it->second.passwordSalt;
+    hash = it->second.passwordHash;
+  }
+  return SameHash(HashPassword(password, salt), hash);
 }
 
 bool Members::Charge(int id, std::int64_t coins, int crystals) {

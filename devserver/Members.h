@@ -17,6 +17,10 @@ struct Member {
   int id = 0;
   std::string screenName;
   std::string deviceToken;  // a guest's device, empty otherwise
+  std::string email;        // a registered account's, empty otherwise
+  // A registered account's password, never kept in clear: PBKDF2-SHA-256 over a random salt.
+  std::string passwordSalt;
+  std::string passwordHash;
   bool guest = true;
   bool computer = false;
   std::int64_t coins = 0;
@@ -57,6 +61,25 @@ class Members {
 
   // Changes a member in place (created on first sight as Get does); false when Get gives none.
   bool Update(int id, const std::function<void(Member&)>& change);
+
+  // Why a registration was refused, as the service's error numbers tell it.
+  enum class Refusal { None, Incomplete, BadScreenName, EmailTaken, ScreenNameTaken, Full };
+  struct Registration {
+    std::optional<Member> member;
+    Refusal refusal = Refusal::None;
+  };
+  // A new game account; its e-mail and screen name are each unique (case-insensitively).
+  Registration CreateAccount(const std::string& email, const std::string& screenName,
+                             const std::string& password, int languageId);
+  // The registered account of an e-mail or a screen name whose password matches.
+  std::optional<Member> FindAccount(const std::string& emailOrName, bool byEmail,
+                                    const std::string& password) const;
+  // The member whose e-mail address this is, letter case ignored; none for an empty address.
+  std::optional<Member> FindByEmail(const std::string& email) const;
+  // Stores a fresh salt and the password's hash, never the password; false for an unknown id.
+  bool SetPassword(int id, const std::string& password);
+  // Whether the password is the member's; false without a stored password.
+  bool CheckPassword(int id, const std::string& password) const;
 
   // Takes a fee; false, and nothing taken, when the member cannot pay it.
   bool Charge(int id, std::int64_t coins, int crystals);

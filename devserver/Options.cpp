@@ -44,6 +44,7 @@ std::string Usage() {
          "  --turn-limit S      seconds a connected seat gets before the server plays for it (default 45)\n"
          "  --max-connections N game connections at once (default 64)\n"
          "  --quiet             no log lines on standard error\n"
+         "  --mail-file PATH    append the password-reset mails (their PINs) to this file\n"
          "The REST signing secret comes from KOLVISA_REST_SIGNING_KEY (64 hexadecimal characters) and\n"
          "the table password from KOLVISA_TABLE_PASSWORD (four digits), as for the client.\n";
 }
@@ -89,6 +90,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       ok = ReadSeconds(value, &options.awayTurnSeconds);
     } else if (name == "--turn-limit") {
       ok = ReadSeconds(value, &options.turnLimitSeconds);
+    } else if (name == "--mail-file") {
+      options.mailFile = std::string(value);
+      ok = !options.mailFile.empty();
     } else if (name == "--max-connections") {
       ok = ReadNumber(value, &options.maxConnections) && options.maxConnections >= 1 &&
            options.maxConnections <= 10000;

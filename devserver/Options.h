@@ -26,6 +26,8 @@ struct Options {
   double turnLimitSeconds = 45;  // how long a connected seat gets before the server plays for it
   int maxConnections = 64;
   bool quiet = false;  // keep log lines in memory only
+  // Where password-reset mails go (appended, owner-only); empty: none can be sent.
+  std::string mailFile;
 
   static constexpr const char* kSigningKeyVariable = "KOLVISA_REST_SIGNING_KEY";
   static constexpr const char* kTablePasswordVariable = "KOLVISA_TABLE_PASSWORD";

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "devserver/Log.h"
 #include "devserver/Members.h"
 #include "devserver/Options.h"
+#include "devserver/PasswordResets.h"
 #include "devserver/Presence.h"
 #include "devserver/RestReplies.h"
 #include "devserver/RestSignature.h"
@@ -29,15 +31,6 @@ constexpr std::size_t kMaxPayload = std::size_t{1024} * 1024;
 constexpr std::size_t kMaxLoggedPath = 160;
 constexpr std::size_t kMaxTokenLength = 256;
 constexpr int kMaxJsonDepth = 32;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view PathOf(std::string_view target) {
   return target.substr(0, target.find('?'));
@@ -133,6 +126,20 @@ Reply BadInput(std::string_view what) {
   return {400, ErrorObject("3", what), std::string(what)};
 }
 
+// The password reset's answers: "Status" 0 is success, any other number a refusal whose
+// "Message" the player reads.
+Reply ResetAnswer(int status, std::string_view message, std::string note) {
+  return {200, json{{"Status", status}, {"Message", message}}.dump(), std::move(note)};
+}
+
+// A text member of a body, or none when missing, not a string or empty.
+std::optional<std::string> TextField(const json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+    return std::nullopt;
+  return it->get<std::string>();
+}
+
 Reply StoreFull() {
   return {503, ErrorObject("3", "Too many members."), "member store full"};
 }
@@ -149,7 +156,8 @@ struct RestServer::Impl {
         wantedPort(options.restPort),
         members(memberStore),
         presence(presenceTable),
-        log(logSink) {}
+        log(logSink),
+        resets(options.mailFile) {}
 
   void Handle(const httplib::Request& req, httplib::Response& res);
   Reply Check(const httplib::Request& req) const;
@@ -159,14 +167,18 @@ struct RestServer::Impl {
   Reply Put(const std::vector<std::string_view>& path);
   Reply Member(std::string_view idText);
   Reply CreateGuest(const httplib::Request& req);
+  Reply CreateMember(const httplib::Request& req);
   Reply Login(const httplib::Request& req);
   Reply UpdateMemberInfo(std::string_view idText, const httplib::Request& req);
+  Reply RequestPin(const httplib::Request& req);
+  Reply RedeemPin(const httplib::Request& req);
 
   const std::string secret;
   const int wantedPort;
   Members& members;
   Presence& presence;
   Log& log;
+  PasswordResets resets;
   httplib::Server server;
   std::thread thread;
   int port = 0;
@@ -288,6 +300,12 @@ Reply RestServer::Impl::Post(const std::vector<std::string_view>& path, const ht
       EqualsIgnoringCase(path[1], "createnewguest"))
     return CreateGuest(req);
   if (path.size() == 1 && EqualsIgnoringCase(path[0], "authentication")) return Login(req);
+  if (path.size() == 1 && EqualsIgnoringCase(path[0], "members")) return CreateMember(req);
+  if (path.size() == 3 && EqualsIgnoringCase(path[0], "members") &&
+      EqualsIgnoringCase(path[1], "ForgotPassword")) {
+    if (EqualsIgnoringCase(path[2], "RequestPin")) return RequestPin(req);
+    if (EqualsIgnoringCase(path[2], "RedeemPin")) return RedeemPin(req);
+  }
   if (path.size() == 3 && EqualsIgnoringCase(path[0], "members") &&
       EqualsIgnoringCase(path[2], "UpdateMemberInfo"))
     return UpdateMemberInfo(path[1], req);
@@ -337,13 +355,44 @@ Reply RestServer::Impl::CreateGuest(const httplib::Request& req) {
   return {200, std::to_string(guest->id), "new guest " + std::to_string(guest->id)};
 }
 
+Reply RestServer::Impl::CreateMember(const httplib::Request& req) {
+  const auto body = ReadObject(req.body);
+  if (!body) return BadInput("The body is not a JSON object.");
+  const int languageId = static_cast<int>(NumberField(*body, "LanguageId").value_or(1) == 2 ? 2 : 1);
+  const Members::Registration made = members.CreateAccount(
+      TextField(*body, "Email").value_or(""), TextField(*body, "ScreenName").value_or(""),
+      TextField(*body, "Password").value_or(""), languageId);
+  switch (made.refusal) {
+    case Members::Refusal::None:
+      return {200, std::to_string(made.member->id), "new account " + std::to_string(made.member->id)};
+    case Members::Refusal::Incomplete:
+      return {200, ErrorObject("1", "Missing fields."), "registration refused: incomplete"};
+    case Members::Refusal::BadScreenName:
+      return {200, ErrorObject("3", "Invalid screen name."), "registration refused: screen name"};
+    case Members::Refusal::EmailTaken:
+      return {200, ErrorObject("8", "E-mail already registered."), "registration refused: e-mail taken"};
+    case Members::Refusal::ScreenNameTaken:
+      return {200, ErrorObject("9", "Screen name taken."), "registration refused: screen name taken"};
+    case Members::Refusal::Full:
+      break;
+  }
+  return StoreFull();
+}
+
 Reply RestServer::Impl::Login(const httplib::Request& req) {
   const auto body = ReadObject(req.body);
   if (!body) return BadInput("The body is not a JSON object.");
   const bool guest = EqualsIgnoringCase(req.get_param_value("isGuest"), "True");
+  if (!guest) {
+    const bool byEmail = EqualsIgnoringCase(req.get_param_value("IsEmailAuthentication"), "True");
+    const auto account = members.FindAccount(TextField(*body, byEmail ? "Email" : "Username").value_or(""),
+                                             byEmail, TextField(*body, "Password").value_or(""));
+    if (!account) return {200, ErrorObject("1", "No such account."), "login refused: no such account"};
+    return Json(json{{"MemberId", account->id}}.dump());
+  }
   const auto device = body->find("DeviceId");
-  if (!guest || device == body->end() || !device->is_string())
-    return {200, ErrorObject("1", "No such account."), "login refused: not a guest"};
+  if (device == body->end() || !device->is_string())
+    return {200, ErrorObject("1", "No such account."), "login refused: no device"};
   const auto member = members.FindGuestByToken(device->get<std::string>());
   if (!member) return {200, ErrorObject("1", "No such account."), "login refused: unknown device"};
   return Json(json{{"MemberId", member->id}}.dump());
@@ -360,6 +409,50 @@ Reply RestServer::Impl::UpdateMemberInfo(std::string_view idText, const httplib:
                       [&languageId](devserver::Member& m) { m.languageId = static_cast<int>(*languageId); }))
     return StoreFull();
   return {200, "", {}};
+}
+
+// Neither the address, the PIN nor the password goes into a log line: members are named by id.
+Reply RestServer::Impl::RequestPin(const httplib::Request& req) {
+  const auto body = ReadObject(req.body);
+  if (!body)
+    return {400, json{{"Status", 3}, {"Message", "The body is not a JSON object."}}.dump(), "bad body"};
+  const std::optional<std::string> email = TextField(*body, "email");
+  if (!email) return ResetAnswer(2, "Please enter your e-mail address.", "PIN request without an e-mail");
+  const std::optional<devserver::Member> member = members.FindByEmail(*email);
+  if (!member)
+    return ResetAnswer(1, "No account uses this e-mail address.", "PIN request for an unknown e-mail");
+  if (!resets.Issue(member->id, member->email))
+    return ResetAnswer(4, "The e-mail could not be sent. Please try again later.",
+                       "PIN for member " + std::to_string(member->id) + " not mailed");
+  return ResetAnswer(0, "A PIN was sent to your e-mail address.",
+                     "PIN mailed to member " + std::to_string(member->id));
+}
+
+Reply RestServer::Impl::RedeemPin(const httplib::Request& req) {
+  const auto body = ReadObject(req.body);
+  if (!body)
+    return {400, json{{"Status", 3}, {"Message", "The body is not a JSON object."}}.dump(), "bad body"};
+  const std::optional<std::string> email = TextField(*body, "email");
+  const std::optional<std::string> pin = TextField(*body, "pinCode");
+  const std::optional<std::string> password = TextField(*body, "newPassword");
+  if (!email || !pin || !password)
+    return ResetAnswer(2, "Please fill in every field.", "PIN redemption with a field missing");
+  const std::optional<devserver::Member> member = members.FindByEmail(*email);
+  if (!member)
+    return ResetAnswer(1, "No account uses this e-mail address.", "PIN redemption for an unknown e-mail");
+  const std::string who = "member " + std::to_string(member->id);
+  switch (resets.Redeem(member->id, *pin)) {
+    case PasswordResets::Verdict::kRedeemed:
+      break;
+    case PasswordResets::Verdict::kWrong:
+      return ResetAnswer(5, "The PIN is not correct.", "wrong PIN for " + who);
+    case PasswordResets::Verdict::kNoPin:
+      return ResetAnswer(6, "The PIN has expired. Please ask for a new one.", "no live PIN for " + who);
+  }
+  if (!members.SetPassword(member->id, *password))
+    return ResetAnswer(7, "The password could not be changed. Please try again later.",
+                       "password of " + who + " not stored");
+  return ResetAnswer(0, "Your password was changed.", "password of " + who + " reset");
 }
 
 RestServer::RestServer(const Options& options, Members& members, Presence& presence, Log& log)

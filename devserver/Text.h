@@ -28,6 +28,9 @@ inline std::optional<std::int64_t> ParseInt64(std::string_view text) {
 
 std::string Base64(std::string_view bytes);
 
+// ASCII letters compared without case; other bytes exactly.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 std::string Join(const std::vector<std::string>& fields, std::size_t from, char separator);
 
 // Unix milliseconds of the wall clock.

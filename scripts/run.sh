@@ -38,9 +38,11 @@ fi
 export KOLVISA_REST_SIGNING_KEY KOLVISA_TABLE_PASSWORD
 
 log="${KOLVISA_DEVSERVER_LOG:-$repo/build/devserver.log}"
+# The password-reset mails (their PINs) go beside the log, never into it.
+mail="${KOLVISA_DEVSERVER_MAIL:-$(dirname "$log")/devserver-mail.txt}"
 ports="$(mktemp)"
 # shellcheck disable=SC2086
-"$repo/build/release/devserver/kolvisa-devserver" ${KOLVISA_DEVSERVER_ARGS:-} >"$ports" 2>"$log" &
+"$repo/build/release/devserver/kolvisa-devserver" --mail-file "$mail" ${KOLVISA_DEVSERVER_ARGS:-} >"$ports" 2>"$log" &
 server=$!
 cleanup() {
   kill "$server" 2>/dev/null || true

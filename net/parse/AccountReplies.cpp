@@ -153,8 +153,12 @@ void ParseManager::ForgotPasswordResponse(const std::string& response) {
   RunGuarded([&] {
     const json answer = rr::Parse(response);
     if (!answer.is_object()) return;
+    // Without a status the answer is no verdict (a server error body such as {"Message": ...}),
+    // and reading it as 0 would tell the player the PIN was sent or the password set.
+    const json* status = rr::Find(answer, "Status");
+    if (!status) return;
     ErrorBO error;
-    if (const json* status = rr::Find(answer, "Status")) error.ErrorNo = rr::Int(*status);
+    error.ErrorNo = rr::Int(*status);
     if (const json* message = rr::Find(answer, "Message")) error.ErrorMessage = rr::Text(*message);
     UserPrefs::Error = std::move(error);
   });

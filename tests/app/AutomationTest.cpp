@@ -362,6 +362,7 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
       {"quit now\n", "line 1: quit takes nothing"},
       {"expect-text\n", "line 1: expect-text needs PATH and TEXT"},
       {"type A/Field\n", "line 1: type needs PATH and TEXT"},
+      {"type-file A/Field\n", "line 1: type-file needs PATH and FILE"},
       {"drag A/Card 10\n", "line 1: drag needs PATH DX DY"},
       {"drag A/Card ten 5\n", "line 1: drag needs PATH DX DY"},
       {"swipe sideways\n", "line 1: swipe needs left, right, up or down"},
@@ -535,6 +536,19 @@ TEST_F(ScriptOnScene, TypeFillsTheInputFieldThroughItsValidation) {
   Box("Plain");
   EXPECT_EQ(Run("type Screen/Plain 5\n"), app::ScriptRunner::Status::Failed);
   EXPECT_NE(err.str().find("no input field at or under the object"), std::string::npos) << err.str();
+}
+
+TEST_F(ScriptOnScene, TypeFileTypesTheFilesFirstLineAsItStandsWhenTheCommandRuns) {
+  auto& field = Box("Pin").AddComponent<platform::InputField>();
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kolvisa-type-file-test.txt";
+  std::filesystem::remove(file);
+  EXPECT_EQ(Run("type-file Screen/Pin " + file.string() + "\n"), app::ScriptRunner::Status::Failed);
+  EXPECT_NE(err.str().find("cannot read a line from"), std::string::npos) << err.str();
+  std::ofstream(file) << "Q7xK2p\r\nsecond line\n";
+  EXPECT_EQ(Run("type-file Screen/Pin " + file.string() + "\n"), app::ScriptRunner::Status::Finished)
+      << err.str();
+  EXPECT_EQ(field.value(), "Q7xK2p");
+  std::filesystem::remove(file);
 }
 
 TEST_F(ScriptOnScene, ClearEmptiesAFieldAndEnterSubmitsIt) {

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/Rooms.h"
+#include "tests/devserver/SignedRest.h"
 
 namespace {
 
@@ -22,51 +21,12 @@ using nlohmann::json;
 
 const std::string kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+using devserver_test::FormEncode;
+using devserver_test::NowMs;
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-// The client's signature, written here from its definition so the server's check is tried
-// against an independent signer.
 std::string Sign(const std::string& method, const std::string& pathText, const std::string& body,
                  std::int64_t t, const std::string& key = kKey) {
-  std::string material = Lower(method) + Lower(pathText) + key;
-  if (!body.empty() && method != "GET") material += body;
-  for (int i = 0; i < 8; ++i)
-    material += static_cast<char>((static_cast<std::uint64_t>(t) >> (8 * i)) & 0xffU);
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  EVP_Digest(material.data(), material.size(), digest.data(), &size, EVP_sha1(), nullptr);
-  std::array<unsigned char, 64> text{};
-  const int length = EVP_EncodeBlock(text.data(), digest.data(), static_cast<int>(size));
-  return std::to_string(t) + "_" + std::string(reinterpret_cast<const char*>(text.data()), length);
-}
-
-// Header values travel form-URL-encoded.
-std::string FormEncode(const std::string& text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '!' || c == '*' || c == '(' || c == ')') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4U];
-      out += kHex[c & 15U];
-    }
-  }
-  return out;
+  return devserver_test::Sign(method, pathText, body, t, key);
 }
 
 enum class Signature { kGood, kNone, kWrongKey, kStale };
@@ -187,6 +147,60 @@ TEST_F(DevServerRestTest, SignsInOnlyKnownGuestDevices) {
     ASSERT_TRUE(res) << c.body;
     EXPECT_EQ(json::parse(res->body)["Error"]["ErrorCode"], "1") << c.body;
   }
+}
+
+TEST_F(DevServerRestTest, RegistersGameAccountsAndSignsThemInByEmailOrNameWithTheirPassword) {
+  auto body = [](const char* email, const char* name, const char* password) {
+    return json{{"Email", email},     {"LanguageId", "2"}, {"SourceAppId", "11"}, {"Password", password},
+                {"ScreenName", name}, {"FacebookId", -1},  {"Gender", 1},         {"ReceiveEmails", 1}}
+        .dump();
+  };
+  constexpr char kRegister[] = "members/?Referred=false&IsAutoVerified=False";
+  auto made = Post(kRegister, body("noor@example.com", "noor_7", R"(p"a\ss)"));
+  ASSERT_TRUE(made);
+  const int id = std::stoi(made->body);
+  EXPECT_EQ(made->body, std::to_string(id));
+  EXPECT_EQ(GetJson("members/" + std::to_string(id) + kMemberQuery)["ScreenName"], "noor_7");
+
+  struct Refused {
+    std::string body;
+    const char* code;
+  } refused[] = {{body("NOOR@example.com", "other", "x"), "8"},
+                 {body("other@example.com", "Noor_7", "x"), "9"},
+                 {body("third@example.com", "a b", "x"), "3"},
+                 {body("", "fourth", "x"), "1"}};
+  for (const Refused& r : refused) {
+    auto res = Post(kRegister, r.body);
+    ASSERT_TRUE(res) << r.body;
+    EXPECT_EQ(json::parse(res->body)["Error"]["ErrorCode"], r.code) << r.body;
+  }
+
+  struct Login {
+    bool byEmail;
+    const char* who;
+    const char* password;
+    bool signedIn;
+  } logins[] = {{true, "noor@example.com", R"(p"a\ss)", true},
+                {false, "noor_7", R"(p"a\ss)", true},
+                {true, "noor@example.com", "wrong", false},
+                {false, "noor@example.com", R"(p"a\ss)", false}};
+  for (const Login& l : logins) {
+    const json request{{"Username", l.byEmail ? "" : l.who},
+                       {"Email", l.byEmail ? l.who : ""},
+                       {"Password", l.password},
+                       {"FbId", 0},
+                       {"DeviceId", ""}};
+    auto res = Post(std::string("authentication/?IsEmailAuthentication=") + (l.byEmail ? "True" : "False") +
+                        "&IsKeepLoggedInToken=False&isGuest=False",
+                    request.dump());
+    ASSERT_TRUE(res);
+    if (l.signedIn)
+      EXPECT_EQ(json::parse(res->body), (json{{"MemberId", id}})) << l.who;
+    else
+      EXPECT_EQ(json::parse(res->body)["Error"]["ErrorCode"], "1") << l.who << " / " << l.password;
+  }
+  for (const std::string& line : server_->log().Lines())
+    EXPECT_EQ(line.find("p\"a"), std::string::npos) << line;
 }
 
 TEST_F(DevServerRestTest, RefusesBadMissingAndStaleSignatures) {
