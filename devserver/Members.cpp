@@ -131,14 +131,20 @@ Members::Registration Members::CreateAccount(const std::string& email, const std
 std::optional<Member> Members::FindAccount(const std::string& emailOrName, bool byEmail,
                                            const std::string& password) const {
   if (emailOrName.empty() || password.empty()) return std::nullopt;
-  std::lock_guard lock(mutex_);
-  for (const auto& [id, m] : members_) {
-    if (m.passwordHash.empty()) continue;
-    if (!EqualsIgnoringCase(byEmail ? m.email : m.screenName, emailOrName)) continue;
-    if (SameHash(HashPassword(password, m.passwordSalt), m.passwordHash)) return m;
-    return std::nullopt;
+  std::optional<Member> found;
+  if (byEmail) {
+    found = FindByEmail(emailOrName);
+  } else {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, m] : members_)
+      if (EqualsIgnoringCase(m.screenName, emailOrName)) {
+        found = m;
+        break;
+      }
   }
-  return std::nullopt;
+  // The slow hash runs outside the lock.
+  if (!found || !CheckPassword(found->id, password)) return std::nullopt;
+  return found;
 }
 
 std::optional<Member> Members::Get(int id) {

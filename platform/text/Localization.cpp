@@ -57,6 +57,7 @@ bool Localization::Load(std::string_view language) {
 bool Localization::SetLanguage(std::string_view language) {
   if (!Load(language)) return false;
   current_ = std::string(language);
+  ++version_;
   return true;
 }
 
@@ -93,6 +94,7 @@ std::string Localization::Get(std::string_view key) {
 
 void Localization::Reset() {
   current_.clear();
+  ++version_;
   tables_.clear();
   reported_.clear();
 }

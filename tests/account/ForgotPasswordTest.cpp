@@ -54,13 +54,7 @@ using login_screen_tests::Json;
 class ForgotPasswordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::UseLoopbackRestService(http.Url("/v0.1"));
-    platform::Resources::SetRoot(TestEngine::GameResources());
-    platform::Localization::Reset();
-    ASSERT_TRUE(platform::Localization::SetLanguage("English"));
-    manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
-    dialogRoot = &testing_support::CreateDialogueRoot();
-    engine.RunFrames(1);
+    dialogRoot = &login_screen_tests::StartAccountScene(engine, http, manager);
     UserPrefs::LangType = UserPrefs::LangTypeEnum::EN;
     GameManager::SetIsDevMode(true);  // the sign-in panel is reached through the developer's button
     SceneObject* login = platform::Resources::Instantiate("MenusPrefab/LoginScreen");
@@ -80,14 +74,7 @@ class ForgotPasswordTest : public ::testing::Test {
     ASSERT_NE(screen, nullptr);
   }
 
-  void Settle() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-      platform::Http::Step();
-      engine.RunFrames(1);
-    } while (platform::Http::activeCount() > 0 && std::chrono::steady_clock::now() < limit);
-    engine.RunFrames(3);
-  }
+  void Settle() { login_screen_tests::SettleRequests(engine); }
 
   void Press(platform::Button& button) {
     button.Click();

@@ -53,17 +53,33 @@ inline ScriptedReply Json(std::string body) {
   return reply;
 }
 
+// The account screens' scene: the REST client pointed at the loopback service, the game's
+// resources and English texts, the game manager after its first frame (which reads the stored
+// settings) and the dialogs' root, which it returns.
+inline SceneObject& StartAccountScene(TestEngine& engine, LoopbackHttpServer& http, GameManager*& manager) {
+  testing_support::UseLoopbackRestService(http.Url("/v0.1"));
+  platform::Resources::SetRoot(TestEngine::GameResources());
+  platform::Localization::Reset();
+  EXPECT_TRUE(platform::Localization::SetLanguage("English"));
+  manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
+  SceneObject& dialogRoot = testing_support::CreateDialogueRoot();
+  engine.RunFrames(1);
+  return dialogRoot;
+}
+
+// Until every request has been answered and read, then a few frames more.
+inline void SettleRequests(TestEngine& engine) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    platform::Http::Step();
+    engine.RunFrames(1);
+  } while (platform::Http::activeCount() > 0 && std::chrono::steady_clock::now() < limit);
+  engine.RunFrames(3);
+}
+
 class LoginScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing_support::UseLoopbackRestService(http.Url("/v0.1"));
-    platform::Resources::SetRoot(TestEngine::GameResources());
-    platform::Localization::Reset();
-    ASSERT_TRUE(platform::Localization::SetLanguage("English"));
-    manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
-    testing_support::CreateDialogueRoot();
-    engine.RunFrames(1);  // the manager's first frame reads the stored settings
-  }
+  void SetUp() override { StartAccountScene(engine, http, manager); }
 
   void Open(Lang language) {
     UserPrefs::LangType = language;
@@ -74,15 +90,7 @@ class LoginScreenTest : public ::testing::Test {
     engine.RunFrames(2);
   }
 
-  // Until every request has been answered and read, then a few frames more.
-  void Settle() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-      platform::Http::Step();
-      engine.RunFrames(1);
-    } while (platform::Http::activeCount() > 0 && std::chrono::steady_clock::now() < limit);
-    engine.RunFrames(3);
-  }
+  void Settle() { SettleRequests(engine); }
 
   void Press(const std::string& path) {
     SceneObject* o = platform::Scene::Find(path);

@@ -11,11 +11,11 @@ void LocalizedText::Start() {
 }
 
 void LocalizedText::Update() {
-  if (platform::Localization::CurrentLanguage() != language_) Apply();
+  if (platform::Localization::version() != version_) Apply();
 }
 
 void LocalizedText::Apply() {
-  language_ = platform::Localization::CurrentLanguage();
+  version_ = platform::Localization::version();
   platform::Label* label = object().GetComponent<platform::Label>();
   if (!label || key.empty()) return;
   const std::string text = platform::Localization::Get(key);

@@ -2,6 +2,7 @@
 // interface language changes, shaped for display when the text is Arabic.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -16,5 +17,5 @@ class LocalizedText : public platform::Component {
 
  private:
   void Apply();
-  std::string language_;
+  std::uint64_t version_ = 0;
 };
