@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the game's own art: the atlases and the playing cards.
 
-The atlases go to resources/atlases/ (UI.png with its sprite table UI.json, and the others), the
-cards to resources/Cards/.
+The atlases go to resources/atlases/ (UI.png with its sprite table UI.json, Rooms for the home
+screen and the room carousel, and the others), the cards to resources/Cards/, the screens'
+backgrounds to resources/BG/.
 
 Plain Python (zlib and struct for the PNG), so the art is reproducible on any machine:
 
@@ -13,6 +14,7 @@ Every sprite with a border is meant to be nine-sliced ("spriteType": "Sliced").
 """
 
 import argparse
+import concurrent.futures
 import json
 import math
 import os
@@ -51,8 +53,12 @@ class Canvas:
         """Source-over of one pixel; alpha 0..1."""
         if alpha <= 0 or not (0 <= x < self.width and 0 <= y < self.height):
             return
-        alpha = min(alpha, 1.0)
         i = (y * self.width + x) * 4
+        if alpha >= 1.0:
+            # Opaque: the same numbers the general case gives, without its arithmetic.
+            self.px[i:i + 4] = bytes((int(round(rgb[0] / 255.0 * 255)), int(round(rgb[1] / 255.0 * 255)),
+                                      int(round(rgb[2] / 255.0 * 255)), 255))
+            return
         da = self.px[i + 3] / 255.0
         out_a = alpha + da * (1 - alpha)
         for c in range(3):
@@ -62,20 +68,38 @@ class Canvas:
             self.px[i + c] = int(round(v * 255))
         self.px[i + 3] = int(round(out_a * 255))
 
-    def png(self):
-        raw = bytearray()
+    def png(self, filtered=False):
+        """Unfiltered by default; `filtered` tries the Sub and Up row filters as well and keeps the
+        smallest file, which matters for the large smooth pictures."""
         stride = self.width * 4
-        for y in range(self.height):
-            raw.append(0)  # no filter
-            raw += self.px[y * stride:(y + 1) * stride]
+        rows = [bytes(self.px[y * stride:(y + 1) * stride]) for y in range(self.height)]
+        candidates = [b"".join(b"\x00" + row for row in rows)]
+        if filtered:
+            previous = [bytes(stride)] + rows[:-1]
+            candidates.append(b"".join(b"\x01" + byte_difference(row, bytes(4) + row[:-4]) for row in rows))
+            candidates.append(b"".join(b"\x02" + byte_difference(row, up) for row, up in zip(rows, previous)))
+        packed = min((zlib.compress(raw, 9) for raw in candidates), key=len)
 
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
         header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                chunk(b"IEND", b""))
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", packed) + chunk(b"IEND", b"")
+
+
+def byte_difference(a, b):
+    """a - b byte by byte, modulo 256, on whole rows at once: the bytes as one big integer whose
+    top bits are set aside so no borrow crosses into the next byte."""
+    n = len(a)
+    if n == 0:
+        return b""
+    full = (1 << (8 * n)) - 1
+    high = int.from_bytes(b"\x80" * n, "big")
+    x = int.from_bytes(a, "big")
+    y = int.from_bytes(b, "big")
+    z = ((x | high) - (y & ~high & full)) ^ ((x ^ ~y) & high & full)
+    return (z & full).to_bytes(n, "big")
 
 
 def mix(a, b, t):
@@ -346,10 +370,10 @@ def input_frame(canvas, ox, oy, w, h):
     ring_rounded(canvas, ox, oy, w, h, r, 1, (0, 0, 0), inset=3, alpha=0.5)
 
 
-def write_atlas(out, name, canvas, sprites):
+def write_atlas(out, name, canvas, sprites, filtered=False):
     """The atlas picture and its sprite table, one sprite a line."""
     with open(os.path.join(out, name + ".png"), "wb") as f:
-        f.write(canvas.png())
+        f.write(canvas.png(filtered))
     with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
         f.write("{\"sprites\": {\n")
         f.write(",\n".join("  " + json.dumps(k) + ": " + json.dumps(v) for k, v in sprites.items()))
@@ -492,6 +516,19 @@ def main():
     parser.add_argument("--out", default=os.path.join(here, "..", "resources", "atlases"))
     args = parser.parse_args()
 
+    os.makedirs(args.out, exist_ok=True)
+    backgrounds = os.path.join(args.out, "..", "BG")
+    os.makedirs(backgrounds, exist_ok=True)
+    jobs = [(ui_art, args.out), (profile_panel_art, args.out), (avatar_art, args.out),
+            (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out)]
+    jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
+    # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
+    with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
+        for done in [pool.submit(*job) for job in jobs]:
+            done.result()
+
+
+def ui_art(out):
     canvas = Canvas(512, 512)
     sprites = {}
 
@@ -551,23 +588,531 @@ def main():
     # The dialogue box's buttons use the normal button look under their own name.
     sprites["GenericBtn2"] = dict(sprites["ButtonNormal"])
 
-    os.makedirs(args.out, exist_ok=True)
-    profile_panel_art(args.out)
-    write_atlas(args.out, "UI", canvas, sprites)
+    write_atlas(out, "UI", canvas, sprites)
 
     # Pictures of their own, outside the atlas: they are shown stretched as textures.
-    pictures = os.path.join(args.out, "..", "UI", "Dialogs")
+    pictures = os.path.join(out, "..", "UI", "Dialogs")
     os.makedirs(pictures, exist_ok=True)
     with open(os.path.join(pictures, "InAppDialogBackground.png"), "wb") as f:
         f.write(in_app_background(256, 128).png())
     # The table's background theme "BG/1", loaded as a texture.
-    backgrounds = os.path.join(args.out, "..", "BG")
-    os.makedirs(backgrounds, exist_ok=True)
-    with open(os.path.join(backgrounds, "1.png"), "wb") as f:
+    with open(os.path.join(out, "..", "BG", "1.png"), "wb") as f:
         f.write(table_background(512, 288).png())
 
-    avatar_art(args.out)
-    card_art(os.path.join(args.out, ".."))
+
+# ---- The home screen and the room carousel: the atlas "Rooms" and their backgrounds -----------
+
+PURPLE = (84, 36, 120)
+PURPLE_DARK = (38, 14, 62)
+PURPLE_LIGHT = (170, 112, 214)
+TEAL = (22, 92, 96)
+TEAL_DARK = (10, 46, 52)
+
+# The room card backgrounds by theme picture id: frame, frame edge, the ground's top and bottom,
+# the pattern's colour and its kind. 1 to 3 are the casual rooms, 4 the friendly one, 5 and 6 VIP.
+ROOM_THEMES = {
+    "1": ((66, 140, 214), (24, 60, 120), (40, 110, 190), (14, 46, 104), (120, 190, 250), "stripes"),
+    "2": ((84, 176, 70), (30, 86, 30), (52, 140, 60), (18, 70, 34), (150, 220, 120), "dots"),
+    "3": ((232, 140, 52), (130, 64, 16), (214, 110, 40), (120, 48, 18), (255, 196, 120), "waves"),
+    "4": ((226, 92, 96), (120, 30, 40), (36, 132, 128), (14, 66, 70), (120, 214, 200), "lattice"),
+    "5": (GOLD, GOLD_DARK, PURPLE, PURPLE_DARK, GOLD_LIGHT, "lattice"),
+    "6": (PURPLE_LIGHT, PURPLE_DARK, (110, 48, 150), (30, 10, 50), GOLD, "rays"),
+}
+# The card layout's own size: the card makes its background pixel-perfect and then stretches it
+# from that width.
+CARD_W, CARD_H, CARD_BORDER = 420, 560, 64
+
+
+def paint(canvas, ox, oy, w, h, shader):
+    """Runs shader(x, y) -> (r, g, b, a) or None over a w x h box; the shader composes its own
+    layers, so each pixel is written once (onto whatever the canvas already holds)."""
+    px = canvas.px
+    for y in range(h):
+        for x in range(w):
+            out = shader(x, y)
+            if out is None or out[3] <= 0:
+                continue
+            i = ((oy + y) * canvas.width + ox + x) * 4
+            if px[i + 3] == 0:
+                px[i:i + 4] = bytes((int(out[0] + 0.5), int(out[1] + 0.5), int(out[2] + 0.5),
+                                     int(min(out[3], 1.0) * 255 + 0.5)))
+            else:
+                canvas.blend(ox + x, oy + y, out[:3], out[3])
+
+
+def over(below, rgb, a):
+    """Source-over of rgb at alpha a on an (r, g, b, alpha) colour, in floats."""
+    if a <= 0:
+        return below
+    a = min(a, 1.0)
+    ba = below[3]
+    out_a = a + ba * (1 - a)
+    return tuple((rgb[c] * a + below[c] * ba * (1 - a)) / out_a for c in range(3)) + (out_a,)
+
+
+CLEAR = (0.0, 0.0, 0.0, 0.0)
+
+
+def box_distance(px, py, w, h, r):
+    """rounded_box_distance, cheaper along the straight edges."""
+    qx = abs(px - w / 2) - (w / 2 - r)
+    qy = abs(py - h / 2) - (h / 2 - r)
+    if qx > 0 and qy > 0:
+        return math.hypot(qx, qy) - r
+    return max(qx, qy) - r
+
+
+def card_pattern(kind, x, y, w, h):
+    """How strongly the theme's pattern shows at (x, y) of the card's ground, 0..1; the kinds
+    stand the card's sideways stretch."""
+    if kind == "stripes":
+        t = ((x * 0.5 + y) / 26.0) % 1.0
+        return max(0.0, min(1.0, (abs(t - 0.5) - 0.3) * 8))
+    if kind == "dots":
+        row = int(y // 30)
+        cx = (x + (15 if row % 2 else 0)) % 30 - 15
+        cy = y % 30 - 15
+        return coverage(math.hypot(cx, cy) - 5.5)
+    if kind == "waves":
+        t = (y + 7 * math.sin(x / 22.0)) / 24.0
+        return max(0.0, min(1.0, 1 - abs(t - round(t)) * 12))
+    if kind == "lattice":
+        u, v = x - w / 2, y - h / 2
+        a, b = (u + v) / 30.0, (u - v) / 30.0
+        return max(0.0, min(1.0, 1.5 - min(abs(a - round(a)), abs(b - round(b))) * 30))
+    # Rays from a point above the middle.
+    angle = math.atan2(y - h * 0.3, x - w / 2)
+    t = (angle / (2 * math.pi) * 28) % 1.0
+    return max(0.0, min(1.0, (abs(t - 0.5) - 0.22) * 4)) * max(0.0, 1 - math.hypot(x - w / 2, y - h * 0.3) / h)
+
+
+def room_card(canvas, ox, oy, theme):
+    """A portrait card: a bevelled frame in the theme's colour round a ground that darkens
+    downwards, the theme's pattern on it, a soft light near the top and a thin gold rule inside;
+    the frame stays in the nine-slice border."""
+    frame, edge, top, bottom, accent, kind = ROOM_THEMES[theme]
+    w, h, r = CARD_W, CARD_H, 30
+    rim = 12
+    vip = theme in ("5", "6")
+    rule = GOLD_LIGHT if vip else CREAM
+    iw, ih = w - 2 * rim, h - 2 * rim
+
+    ground_rows = [mix(top, bottom, (y + 0.5 - rim) / ih) for y in range(h)]
+    strength = 0.3 if vip else 0.2
+
+    def ground_at(px, py):
+        gx, gy = px - rim, py - rim
+        g = ground_rows[int(py)]
+        p = card_pattern(kind, gx, gy, iw, ih) * strength
+        du, dv = (gx - iw / 2) / (iw * 0.6), (gy - ih * 0.28) / (ih * 0.32)
+        glow = 1 - math.sqrt(du * du + dv * dv)
+        glow = glow * glow * 0.22 if glow > 0 else 0.0
+        return [(g[c] + (accent[c] - g[c]) * p) * (1 - glow) + 255 * glow for c in range(3)]
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        if rim + 40 < px < w - rim - 40 and rim + 40 < py < h - rim - 40:
+            return tuple(ground_at(px, py)) + (1.0,)  # well inside: the ground alone
+        d = box_distance(px, py, w, h, r)
+        if d > 0.5:
+            return None
+        out = CLEAR
+        # The frame: lit along its top, shaded at its foot.
+        out = over(out, mix(mix(frame, (255, 255, 255), 0.25), mix(frame, edge, 0.55), py / h), coverage(d))
+        out = over(out, edge, min(coverage(d), coverage(-d - 2.5)))
+        inner = box_distance(px - rim, py - rim, iw, ih, r - rim + 2)
+        a = coverage(inner)
+        if a > 0:
+            ground = ground_at(px, py)
+            shade = max(0.0, 1 + inner / 26)  # an inner shadow under the frame
+            ground = mix(ground, (0, 0, 0), (1 - shade) * 0.35 if shade < 1 else 0)
+            out = over(out, ground, a)
+            out = over(out, rule, min(coverage(abs(inner + 9) - 1.0), 1.0) * (0.8 if vip else 0.45))
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def tab_plate(canvas, ox, oy, w, h, selected):
+    """A tab: rounded top corners, square foot; the selected one bright gold and lifted on a
+    shadow, the other a dim green."""
+    r = 22
+    face_h = h - (8 if selected else 2)
+    top, bottom = (GOLD_LIGHT, GOLD) if selected else (mix(FELT, GREY_DARK, 0.5), FELT_DARK)
+    edge = GOLD_DARK if selected else (12, 48, 28)
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = CLEAR
+        if selected:
+            ds = box_distance(px, py - 6, w, face_h + r, r)
+            out = over(out, (0, 0, 0), coverage(ds + 2) * 0.35 if py > 8 else 0)
+        d = box_distance(px, py, w, face_h + r, r)  # the square foot lies below the picture
+        if py < face_h:
+            out = over(out, mix(top, bottom, py / face_h), coverage(d))
+            out = over(out, edge, min(coverage(d), coverage(-d - 2.5)))
+            if selected and 4 < py < face_h * 0.45:
+                out = over(out, (255, 255, 240), coverage(d + 6) * 0.35 * (1 - py / (face_h * 0.45)))
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def tabs_band(canvas, ox, oy, w, h, lit_right):
+    """The band behind the tabs: dark wood with a gold rule along both edges and a warm light
+    behind the selected side."""
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        d = box_distance(px, py, w, h, h / 2 - 6)
+        if d > 0.5:
+            return None
+        out = over(CLEAR, mix(WOOD, WOOD_DARK, py / h), coverage(d))
+        side = (w - px) if lit_right else px
+        light = max(0.0, 1 - math.hypot((side - w * 0.25) / (w * 0.3), (py - h / 2) / (h * 0.7)))
+        out = over(out, GOLD_LIGHT, light * light * 0.55 * coverage(d))
+        out = over(out, GOLD, min(coverage(d), coverage(-d - 2.5)))
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def caption_plate(canvas, ox, oy, w, h, top, bottom, edge, selected, mirrored):
+    """A pill for a tab's caption; the shine slants towards the reading side, so the Arabic plate
+    is the mirror of the other."""
+    def shader(x, y):
+        px = (w - x - 0.5) if mirrored else (x + 0.5)
+        py = y + 0.5
+        d = box_distance(px, py, w, h, h / 2)
+        if d > 0.5:
+            return None
+        if selected:
+            out = over(CLEAR, mix(top, bottom, py / h), coverage(d))
+            shine = coverage(py - h * 0.42 - (px / w) * h * 0.2) * coverage(d + 4) * 0.45
+            out = over(out, (255, 255, 245), shine)
+        else:
+            out = over(CLEAR, mix((6, 30, 18), PANEL, py / h), coverage(d) * 0.8)
+        return over(out, edge, min(coverage(d), coverage(-d - 2)))
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def track(canvas, ox, oy, w, h):
+    """The track the cards ride: a shallow curve, lowest in the middle, a bright gold core in a wide
+    soft glow over a faint dark groove."""
+    sag = h * 0.42
+    base = h * 0.28
+
+    def shader(x, y):
+        u = (x + 0.5) / w * 2 - 1
+        centre = base + sag * (1 - u * u)
+        slope = -2 * u * sag / (w / 2)
+        dist = abs(y + 0.5 - centre) / math.sqrt(1 + slope * slope)
+        fade = min(1.0, (1 - abs(u)) * 5)  # both ends fade out
+        if fade <= 0:
+            return None
+        out = over(CLEAR, (0, 0, 0), max(0.0, 1 - abs(y + 0.5 - centre - 8) / 14) * 0.35 * fade)
+        out = over(out, GOLD, math.exp(-(dist / 16) ** 2) * 0.55 * fade)
+        out = over(out, GOLD_LIGHT, coverage(dist - 3) * fade)
+        out = over(out, (255, 255, 240), coverage(dist - 1.2) * 0.8 * fade)
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def padlock(canvas, ox, oy, w, h):
+    """A padlock: a steel shackle over a gold body with a dark keyhole."""
+    bx, by, bw, bh = 8, h * 0.42, w - 16, h * 0.58 - 2
+    cx = w / 2
+    sr = w * 0.27  # the shackle's radius to its middle
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = CLEAR
+        # The shackle: a half ring with two legs down into the body.
+        ry = by + 2
+        if py < ry:
+            ds = abs(math.hypot(px - cx, py - ry) - sr) - 6
+        elif py < by + 12:
+            ds = abs(abs(px - cx) - sr) - 6
+        else:
+            ds = 99
+        a = coverage(ds)
+        if a > 0:
+            out = over(out, mix(GREY_LIGHT, GREY_DARK, min(1.0, max(0.0, (ds + 6) / 12))), a)
+        d = box_distance(px - bx, py - by, bw, bh, 10)
+        if d < 0.5:
+            out = over(out, mix(GOLD_LIGHT, GOLD_DARK, (py - by) / bh), coverage(d))
+            out = over(out, GOLD_DARK, min(coverage(d), coverage(-d - 2.5)))
+            ky = by + bh * 0.42
+            hole = min(math.hypot(px - cx, py - ky) - 7,
+                       max(abs(px - cx) - 3.5 - (py - ky) * 0.12, py - ky - 20, ky - py))
+            out = over(out, WOOD_DARK, coverage(hole))
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def highlight_ring(canvas, ox, oy, size, inset):
+    """A pale ring with a glow both ways, drawn near white so the layout's tint gives its colour."""
+    r = 34
+
+    def shader(x, y):
+        d = box_distance(x + 0.5 - inset, y + 0.5 - inset, size - 2 * inset, size - 2 * inset, r)
+        a = math.exp(-(d / 7) ** 2) * 0.7 + coverage(abs(d) - 2.5)
+        return (255.0, 250.0, 225.0, min(1.0, a)) if a > 0.004 else None
+
+    paint(canvas, ox, oy, size, size, shader)
+
+
+def hookah(u, v):
+    """A water pipe on -1..1: a round vase on a foot, a stem with a tray, a bowl on top and its
+    hose curling off to one side."""
+    if math.hypot(u, (v - 0.5) * 1.1) < 0.36:
+        return 1  # the vase
+    if 0.82 <= v <= 0.95 and abs(u) < 0.3:
+        return 1  # the foot
+    if -0.62 <= v <= 0.2 and abs(u) < 0.06:
+        return 1  # the stem
+    if abs(v + 0.2) < 0.035 and abs(u) < 0.3:
+        return 1  # the tray
+    if -0.9 <= v <= -0.62 and abs(u) < 0.1 + (-0.62 - v) * 0.55:
+        return 1  # the bowl
+    # The hose: from the vase's shoulder a curve out and down to its mouthpiece.
+    hose = abs(math.hypot(u - 0.3, v - 0.9) - 0.62)
+    return 1 if hose < 0.04 and u > 0.3 and v < 0.75 else 0
+
+
+def crown(u, v):
+    """A crown on -1..1: a band under five points, each with a ball on its tip."""
+    if 0.25 <= v <= 0.6 and abs(u) <= 0.8:
+        return 1
+    for i in range(5):
+        px = -0.72 + i * 0.36
+        tip = -0.55 if i % 2 == 0 else -0.3
+        if i == 2:
+            tip = -0.7
+        if math.hypot(u - px, v - tip + 0.12) < 0.11:
+            return 1
+        if tip <= v <= 0.25:
+            t = (v - tip) / (0.25 - tip)
+            if abs(u - px) <= 0.05 + t * 0.22:
+                return 1
+    return 0
+
+
+def play_button(canvas, ox, oy, w, h):
+    """A bright green pill with a gold rim, a shine on its upper half and a shadow under it."""
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = over(CLEAR, (0, 0, 0), coverage(box_distance(px, py - 5, w, h - 6, (h - 6) / 2)) * 0.4)
+        fh = h - 8
+        d = box_distance(px, py, w, fh, fh / 2)
+        if d < 0.5:
+            out = over(out, mix((120, 214, 88), (32, 120, 40), py / fh), coverage(d))
+            out = over(out, (255, 255, 240), coverage(py - fh * 0.45) * coverage(d + 7) * 0.35)
+            out = over(out, GOLD, min(coverage(d), coverage(-d - 4)))
+            out = over(out, GOLD_DARK, min(coverage(d + 4), coverage(-d - 5.5)) * 0.8)
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def mode_tile(canvas, ox, oy, size):
+    """A home-screen mode button's plate: felt in a double gold frame with a soft shine."""
+    r = 28
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = over(CLEAR, (0, 0, 0), coverage(box_distance(px, py - 4, size, size - 5, r)) * 0.4)
+        fs = size - 6
+        d = box_distance(px, py, size, fs, r)
+        if d < 0.5:
+            light = max(0.0, 1 - math.hypot(px - size / 2, py - fs * 0.3) / size)
+            out = over(out, mix(mix(FELT, FELT_DARK, py / fs), GOLD_LIGHT, light * 0.25), coverage(d))
+            out = over(out, GOLD, min(coverage(d), coverage(-d - 4)))
+            out = over(out, GOLD_LIGHT, min(coverage(d + 9), coverage(-d - 10.5)) * 0.7)
+        return out
+
+    paint(canvas, ox, oy, size, size, shader)
+
+
+def top_bar(canvas, ox, oy, w, h):
+    """The bar across the top: dark felt, rounded at its foot, a gold rule along the bottom."""
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        d = box_distance(px, py + 30, w, h + 30, 30)  # the top corners lie above the picture
+        if d > 0.5:
+            return None
+        out = over(CLEAR, mix(TITLE_BAR, PANEL, py / h), coverage(d) * 0.94)
+        out = over(out, GOLD, min(coverage(d), coverage(-d - 3)))
+        return over(out, GOLD_DARK, min(coverage(d + 3), coverage(-d - 4.5)) * 0.8)
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def arrow(canvas, ox, oy, w, h, left):
+    """A gold chevron with a dark edge, pointing left or right."""
+    def shader(x, y):
+        px = (x + 0.5) if left else (w - x - 0.5)
+        py = y + 0.5
+        tip_x, back_x, cy = w * 0.22, w * 0.72, h / 2
+        # Distance to the two strokes of a "<".
+        d = min(segment_distance(px, py, back_x, h * 0.12, tip_x, cy),
+                segment_distance(px, py, tip_x, cy, back_x, h * 0.88))
+        out = over(CLEAR, WOOD_DARK, coverage(d - 11))
+        return over(out, mix(GOLD_LIGHT, GOLD, py / h), coverage(d - 8))
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def room_cards_art(out):
+    """The room card backgrounds, an atlas of their own ("RoomCards"), two a row; the frame and
+    its corners stay in the borders."""
+    canvas = Canvas(2 * (CARD_W + 4), 3 * (CARD_H + 4))
+    sprites = {}
+    place = placer(sprites)
+    b = CARD_BORDER
+    for i, theme in enumerate(ROOM_THEMES):
+        x, y = place(theme, (i % 2) * (CARD_W + 4), (i // 2) * (CARD_H + 4), CARD_W, CARD_H, [b, b, b, b])
+        room_card(canvas, x, y, theme)
+    write_atlas(out, "RoomCards", canvas, sprites, filtered=True)
+
+
+def rooms_art(out):
+    canvas = Canvas(1024, 1380)
+    sprites = {}
+    place = placer(sprites)
+
+    # A column of the small pictures at the left.
+    col = 0
+    x, y = place("Lock", col, 0, 96, 112)
+    padlock(canvas, x, y, 96, 112)
+    x, y = place("YellowRing", col, 116, 128, 128, [48, 48, 48, 48])
+    highlight_ring(canvas, x, y, 128, 10)
+    x, y = place("ShadowShesha", col, 248, 96, 96)
+    shape_sprite(canvas, x, y, 96, hookah, (0, 0, 0), samples=3)
+    for yy in range(96):  # the shadow is half seen through
+        for xx in range(96):
+            i = ((y + yy) * canvas.width + x + xx) * 4 + 3
+            canvas.px[i] = canvas.px[i] * 115 // 255
+    x, y = place("VipIcon", col, 348, 64, 64)
+    disc(canvas, x, y, 64, PURPLE_DARK)
+    ring(canvas, x, y, 64, GOLD, 3)
+    shape_sprite(canvas, x + 10, y + 9, 44, crown, GOLD_LIGHT)
+    x, y = place("VipBadge", col, 416, 96, 96)
+    shape_sprite(canvas, x, y + 2, 96, crown, GOLD_DARK, samples=3)
+    shape_sprite(canvas, x + 4, y + 4, 88, crown, GOLD, samples=3)
+    for gx in (-0.36, 0.0, 0.36):  # three gems on the band
+        cx, cy = x + 48 + gx * 44, y + 4 + 44 + 0.42 * 44
+        for yy in range(-6, 7):
+            for xx in range(-6, 7):
+                canvas.blend(int(cx) + xx, int(cy) + yy, PURPLE_LIGHT if gx else RED,
+                             coverage(abs(xx + 0.5) + abs(yy + 0.5) - 5.5))
+    x, y = place("ArrowLeft", col, 516, 64, 96)
+    arrow(canvas, x, y, 64, 96, True)
+    x, y = place("ArrowRight", col + 68, 516, 64, 96)
+    arrow(canvas, x, y, 64, 96, False)
+    x, y = place("ModeTile", col, 616, 136, 136, [44, 44, 44, 44])
+    mode_tile(canvas, x, y, 136)
+
+    # The track, then the tabs and their band, the caption plates and the bars.
+    row = 756
+    x, y = place("Track", 0, row, 1000, 160)
+    track(canvas, x, y, 1000, 160)
+    row += 164
+    x, y = place("top_tabs_BG", 0, row, 600, 100)
+    tabs_band(canvas, x, y, 600, 100, False)
+    x, y = place("top_tabs_BG_2", 0, row + 104, 600, 100)
+    tabs_band(canvas, x, y, 600, 100, True)
+    x, y = place("LeftTabSelected", 604, row, 280, 92, [30, 12, 30, 30])
+    tab_plate(canvas, x, y, 280, 92, True)
+    x, y = place("RightTabUnselected", 604, row + 104, 280, 80, [30, 8, 30, 30])
+    tab_plate(canvas, x, y, 280, 80, False)
+    row += 208
+    plates = (("SINGLE ROUND", GOLD_LIGHT, GOLD), ("TILL 31", (255, 200, 120), (214, 120, 40)))
+    for j, (name, top, bottom) in enumerate(plates):
+        for k, (suffix, selected, mirrored) in enumerate(((
+                "", True, False), (" unselected", False, False), ("_AR", True, True), (" unselected_AR", False, True))):
+            x, y = place(name + suffix, k * 228, row + j * 68, 224, 64, [32, 32, 32, 32])
+            caption_plate(canvas, x, y, 224, 64, top, bottom, GOLD_DARK if selected else GOLD, selected, mirrored)
+    row += 136
+    x, y = place("TopBar", 0, row, 240, 96, [48, 24, 48, 12])
+    top_bar(canvas, x, y, 240, 96)
+    x, y = place("PlayBtn", 244, row, 280, 104, [52, 52, 52, 52])
+    play_button(canvas, x, y, 280, 104)
+
+    write_atlas(out, "Rooms", canvas, sprites, filtered=True)
+
+
+def room_background(w, h, kind):
+    """The home screen's and the carousel's grounds: calm, large and smooth. The home screen is
+    felt under a faint gold lattice with a warm light above the middle; the carousel is a dark
+    wooden room with tall wall panels whose light falls on the green floor the track lies on.
+    Every term is a product of a column's and a row's share, so a pixel costs a few multiplies."""
+    canvas = Canvas(w, h)
+    us = [(x + 0.5 - w / 2) / h for x in range(w)]  # the same look at any width
+    vs = [(y + 0.5) / h for y in range(h)]
+    half = w / h * 0.62
+    # The dark round the edges: 1 in the middle, falling off towards the sides and corners.
+    keep_x = [1 - 0.55 * min(1.0, (u / half) ** 4) for u in us]
+    keep_y = [1 - 0.5 * min(1.0, ((v - 0.5) / 0.62) ** 4 * 2.2) for v in vs]
+    home = kind == "home"
+    if home:
+        cell = 48.0
+        lines = []
+        for k in range(-w - h, w + h + 1):
+            t = k / cell
+            lines.append(max(0.0, 1 - abs(t - round(t)) * cell / 1.6) * 0.16)
+        glow_x = [math.exp(-(u / 0.55) ** 2) for u in us]
+        glow_y = [math.exp(-((v - 0.3) / 0.4) ** 2) * 0.24 for v in vs]
+    else:
+        floor = [max(0.0, min(1.0, (v - 0.55) * 10)) for v in vs]
+        panels = [0.12 if 0.08 < (u * 3.2) % 1.0 < 0.92 else 0.0 for u in us]
+        centre = [max(0.0, 1 - abs(u) / 0.9) * 0.6 for u in us]
+        glow_x = [math.exp(-(u / 0.6) ** 2) for u in us]
+        glow_y = [math.exp(-((v - 0.66) / 0.22) ** 2) * 0.32 for v in vs]
+        wall_top = mix(WOOD, PURPLE_DARK, 0.35)
+    rows = []
+    for y in range(h):
+        v = vs[y]
+        row = bytearray(w * 4)
+        gy = glow_y[y]
+        ky = keep_y[y]
+        if home:
+            base = mix(FELT, FELT_DARK, min(1.0, v * 0.7 + 0.15))
+            offset = w + h - w // 2
+        else:
+            wall = mix(wall_top, WOOD_DARK, v * 0.8)
+            fl = floor[y]
+        for x in range(w):
+            if home:
+                line = max(lines[offset + x + y], lines[offset + x - y])
+                r, g, b = (base[c] + (GOLD[c] - base[c]) * line for c in range(3))
+            else:
+                f = centre[x]
+                ground = [FELT_DARK[c] + (FELT[c] - FELT_DARK[c]) * f for c in range(3)]
+                dark = 1 - panels[x] * (1 - fl)
+                r, g, b = ((wall[c] + (ground[c] - wall[c]) * fl) * dark for c in range(3))
+            light = glow_x[x] * gy
+            keep = keep_x[x] * ky
+            i = x * 4
+            row[i] = int((r + (GOLD_LIGHT[0] - r) * light) * keep + 0.5)
+            row[i + 1] = int((g + (GOLD_LIGHT[1] - g) * light) * keep + 0.5)
+            row[i + 2] = int((b + (GOLD_LIGHT[2] - b) * light) * keep + 0.5)
+            row[i + 3] = 255
+        rows.append(row)
+    canvas.px[:] = b"".join(rows)
+    return canvas
+
+
+# The home screen's two grounds (wide and nearly square screens) and the carousel's, "BG/<name>".
+ROOM_BACKGROUNDS = (("Home16to9", 960, 540, "home"), ("Home4to3", 720, 540, "home"),
+                    ("RoomChoice", 960, 540, "rooms"))
+
+
+def room_background_file(backgrounds, name, w, h, kind):
+    with open(os.path.join(backgrounds, name + ".png"), "wb") as f:
+        f.write(room_background(w, h, kind).png(filtered=True))
 
 
 # ---- The player avatar: its atlas "Avatar" and its three pictures ----------------------------
