@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
 #include "modes/GameSelectionScreen.h"
+#include "modes/links/ModesLink.h"
 #include "net/links/ShopLink.h"
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkManager.h"
@@ -38,7 +40,12 @@
 #include "services/LogglyLogging.h"
 #include "services/RemoteConfigurationManager.h"
 #include "services/store/IAPStoreFactory.h"
+#include "shop/CurrencyRefill.h"
+#include "shop/DailyRewards.h"
 #include "shop/RewardPopup.h"
+#include "shop/SheeshaPanel.h"
+#include "shop/ShopScreen.h"
+#include "shop/VipOffers.h"
 #include "social/ChatChannelManager.h"
 #include "social/ChatManager.h"
 #include "social/FriendsManager.h"
@@ -187,10 +194,11 @@ class Dialogs final : public DialogsLink {
   }
 };
 
-// The home screen the openers act on: the one on the object tagged "GameSelectionScreen".
+// The home screen the openers act on: the one in the layout tagged "GameSelectionScreen" (on its
+// panel).
 GameSelectionScreen* TaggedHomeScreen() {
   platform::SceneObject* tagged = platform::Scene::FindWithTag("GameSelectionScreen");
-  return tagged ? tagged->GetComponent<GameSelectionScreen>() : nullptr;
+  return tagged ? tagged->GetComponentInChildren<GameSelectionScreen>(true) : nullptr;
 }
 
 class Screens final : public ScreensLink {
@@ -377,6 +385,72 @@ class TableRoom final : public TableRoomLink {
   }
 };
 
+platform::Routine EndsAtOnce() {
+  co_return;
+}
+
+class Modes final : public ModesLink {
+ public:
+  platform::Routine TutorialHide() override {
+    TutorialManager* tutorial = TutorialManager::Instance();
+    return tutorial ? tutorial->Hide() : EndsAtOnce();
+  }
+  void TutorialMoveNextStep() override {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->MoveNextStep();
+  }
+  platform::SceneObject* OpenStore(platform::SceneObject& parent, StoreRequest request) override {
+    std::optional<ShopScreen::ButtonActive> page;
+    if (request.page) page = static_cast<ShopScreen::ButtonActive>(static_cast<int>(*request.page));
+    ShopScreen* store = ShopScreen::Open(parent, page, request.isShop, request.hideLayer);
+    if (!store) return nullptr;
+    if (request.onClosing) store->OnClosingShop.Add(std::move(request.onClosing));
+    return &store->object();
+  }
+  platform::SceneObject* OpenCurrencyRefill(Currency currency, int amount) override {
+    CurrencyRefill* refill = CurrencyRefill::CreateDialogue();
+    if (!refill) return nullptr;
+    refill->SetDialogue(static_cast<CurrencyRefill::Currency>(static_cast<int>(currency)), amount);
+    return &refill->object();
+  }
+  void OpenSubscriptionPopup() override { SubscriptionPopup::CreatePopup(); }
+  bool SubscriptionPopupVisible() override { return SubscriptionPopup::IsPopupVisible(); }
+  void OpenFreeVIPPopup() override { FreeVIPPopup::CreatePopup(); }
+  bool FreeVIPPopupVisible() override { return FreeVIPPopup::IsPopupVisible(); }
+  bool ShouldOfferFreeVIP() override { return FreeVIPTracker::ShouldOfferVIP(); }
+  void ShowDailyRewardsPopup() override {
+    if (DailyRewards::Instance && DailyRewards::Instance->popup)
+      DailyRewards::Instance->popup->SetActive(true);
+  }
+  bool DailyRewardsPopupVisible() override { return DailyRewards::IsPopupVisible(); }
+  void SheeshaPanelInit(platform::SceneObject& panel, const GameDataBO& room, platform::SceneObject& card,
+                        int roomIndex) override {
+    SheeshaPanel* booster = Panel(panel);
+    // The carousel's object holds only the place of the panel: the panel is built in it on the
+    // first opening.
+    if (!booster) booster = SheeshaPanel::Build(panel);
+    if (!booster) return;
+    booster->gameData = room;
+    booster->CurrentRoom = platform::Ref<platform::SceneObject>(&card);
+    booster->Init(roomIndex);
+  }
+  void SheeshaPanelUnEquip(platform::SceneObject& panel) override {
+    if (SheeshaPanel* booster = Panel(panel)) booster->OnUnEquipSheeshaClicked();
+  }
+  void SheeshaPanelCreateLoading(platform::SceneObject& panel) override {
+    SheeshaPanel* booster = Panel(panel);
+    if (booster && booster->canShowLoading) booster->CreateLoading();
+  }
+  void SheeshaPanelClose(platform::SceneObject& panel) override {
+    if (SheeshaPanel* booster = Panel(panel)) booster->OnCloseClicked();
+  }
+
+ private:
+  static SheeshaPanel* Panel(platform::SceneObject& panel) {
+    if (auto* booster = panel.GetComponent<SheeshaPanel>()) return booster;
+    return panel.GetComponentInChildren<SheeshaPanel>(true);
+  }
+};
+
 }  // namespace
 
 void InstallLinks() {
@@ -388,6 +462,7 @@ void InstallLinks() {
   Link<RankingLink>::Install(std::make_unique<Ranking>());
   Link<ShopLink>::Install(std::make_unique<Shop>());
   Link<TableRoomLink>::Install(std::make_unique<TableRoom>());
+  Link<ModesLink>::Install(std::make_unique<Modes>());
   IAPStoreFactory::Create();
 }
 

@@ -42,6 +42,18 @@ const std::vector<Room>& Rooms() {
          .minLevel = 5,
          .theme = 3,
          .leavePenalty = 10000});
+    // The high-stakes table: dearer than a new account's coins, so the refill offer has a room.
+    add({.settingId = 6,
+         .gameType = 800,
+         .mode = "FFA",
+         .key = "ROOM_CHAMPION",
+         .entryCoins = 50000,
+         .winCoins = 90000,
+         .winXp = 300,
+         .loseXp = 80,
+         .minLevel = 1,
+         .theme = 3,
+         .leavePenalty = 50000});
     add({.settingId = 12,
          .gameType = 805,
          .mode = "Premium",

@@ -23,6 +23,8 @@ void MenuPlaceholder::Close() {
   platform::Scene::Destroy(&object());
   if (GameSelectionScreen* home = GameSelectionScreen::INSTANCE) {
     home->object().SetActive(true);
+    // The room carousel hides what it covers of the home screen.
+    if (!home->object().children().empty()) home->object().children().front()->SetActive(true);
     GameManager::EnableColliders(&home->object(), true);
   }
 }

@@ -1,5 +1,6 @@
 // Remote settings, held in static fields that many screens read. This holds the readiness flag,
-// the consent popup's record, the how-to-play setting, the loading tips and the weak-connection
+// the consent popup's record, the how-to-play and game-features settings, the loading tips, the
+// room restrictions, the events' minimum level, the promotion pulse and the weak-connection
 // threshold only: it does not fetch or apply a configuration yet, so isInitialized stays false,
 // the records stay absent and the threshold stays 0. The popups' openers reach the popups through the
 // dialogs' link.
@@ -90,6 +91,23 @@ struct CustomRoomConfig {
   std::string Desc_AR;
 };
 
+// The remote key "ab_test_1": rooms whose entry fee is not shown (the fee is still charged).
+struct RestrictionConfig {
+  bool Enabled = false;
+  // Room setting ids, or "ALL".
+  std::string RestrictedRooms;
+};
+
+// The remote key "game_features_popup": the one-time game-features popup after the first game.
+struct GameFeaturesConfig : HowToPlayConfig {};
+
+// The remote key "promo_pulse": the promotion button's pulse.
+struct PulseConfig {
+  float PulseStrength = 1.16f;
+  float PulseDuration = 0.3f;
+  float PulseInterval = 2;
+};
+
 class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManager> {
  public:
   // True once a remote configuration has been fetched and applied.
@@ -115,9 +133,22 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // until a configuration provides it.
   static inline std::int64_t MATCHING_FAST_MATCHING_LEVEL = 0;
   FRESH_PER_TEST(MATCHING_FAST_MATCHING_LEVEL);
+  // Absent until a configuration provides it; without it every fee is shown.
+  static inline std::optional<RestrictionConfig> ROOM_RESTRICTIONS;
+  FRESH_PER_TEST(ROOM_RESTRICTIONS);
   // The how-to-play setting; absent until a configuration provides it.
   static inline std::optional<HowToPlayConfig> HOW_TO_PLAY_CONFIG;
   FRESH_PER_TEST(HOW_TO_PLAY_CONFIG);
+  // "min_events_level": the level from which the arena and the league open; 0 until a
+  // configuration provides it.
+  static inline int MIN_LEVEL_EVENTS = 0;
+  FRESH_PER_TEST(MIN_LEVEL_EVENTS);
+  // Absent until a configuration provides it; without it the game-features popup is not shown.
+  static inline std::optional<GameFeaturesConfig> GAME_FEATURES_CONFIG;
+  FRESH_PER_TEST(GAME_FEATURES_CONFIG);
+  // Absent until a configuration provides it; without it the promotion button does not pulse.
+  static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
+  FRESH_PER_TEST(PROMO_PULSE_CONFIG);
 
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.

@@ -1,5 +1,7 @@
 #include "core/records/MemberRecords.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "platform/engine/Clock.h"
 #include "platform/image/Image.h"
@@ -28,6 +30,13 @@ void MemberBO::CalculateSuspendDueTo() {
 std::chrono::milliseconds MemberBO::SuspendedTimeLeft() const {
   const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
   return SuspendedDueTo - now;
+}
+
+float MemberBO::ExperienceFraction() const {
+  const long span = XPToNextLevel - XPInCurrentLevel;
+  if (span <= 0) return 1;
+  const double fraction = static_cast<double>(TotalXP - XPInCurrentLevel) / static_cast<double>(span);
+  return static_cast<float>(std::clamp(fraction, 0.0, 1.0));
 }
 
 MemberBO MemberBO::DeepClone() const {

@@ -172,6 +172,9 @@ struct MemberBO : EventArgs {
   void CalculateSuspendDueTo();
   // Negative once the suspension has ended.
   std::chrono::milliseconds SuspendedTimeLeft() const;
+  // Every experience bar's value: how far TotalXP has come from XPInCurrentLevel towards
+  // XPToNextLevel, 0 to 1. A level with no span (the last one) reads as full.
+  float ExperienceFraction() const;
   MemberBO DeepClone() const;
 
   // "guest" followed by a digit anywhere in the name, case-sensitive: "myguest7" is a guest,

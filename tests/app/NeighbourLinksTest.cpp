@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Links.h"
+#include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
 #include "core/links/RankingLink.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/storage/Prefs.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "social/UserProfileDialogue.h"
@@ -120,8 +122,20 @@ TEST_F(NeighbourLinksTest, TheHomeScreenOpenersNeedAHomeScreen) {
   UserPrefs::GameData.Premium = std::vector<GameDataBO>{};
   EXPECT_TRUE(screens.HomeScreenLevelSelector());
   engine.RunFrames(2);
-  EXPECT_NE(home->FindChild("RoomChoiceScreen"), nullptr);
+  EXPECT_NE(home->Find("GameSelectionPanel/RoomChoiceScreen"), nullptr);
   EXPECT_TRUE(screens.HomeScreenPlayWithFriends());
+}
+
+TEST_F(NeighbourLinksTest, SwitchingTheHomeLayoutsCollidersReachesTheScreenOnItsPanel) {
+  GameSelectionScreen::shouldHandleConnection = false;
+  UserPrefs::SetMemberId(5150);
+  SceneObject* home = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
+  ASSERT_NE(home, nullptr);
+  engine.RunFrames(2);
+  platform::Prefs::DeleteKey("UpdateMemberDataCache");
+  // The throttled member refresh stamps its time when it runs.
+  GameManager::EnableColliders(home, false);
+  EXPECT_TRUE(platform::Prefs::HasKey("UpdateMemberDataCache"));
 }
 
 TEST_F(NeighbourLinksTest, TheOpenFriendlyRoomIsDestroyedOnlyWhenThereIsOne) {

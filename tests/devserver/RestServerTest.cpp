@@ -312,7 +312,8 @@ TEST_F(DevServerRestTest, TheCatalogueHoldsTheCasualAndVipRoomsWithTheKeysTheCli
   ASSERT_TRUE(slider.is_object());
   std::vector<int> entries;
   for (const auto& [entry, prize] : slider.items()) entries.push_back(std::stoi(entry));
-  EXPECT_EQ(entries, (std::vector<int>{0, 500, 2500, 10000})) << "the stakes come in the slider's order";
+  EXPECT_EQ(entries, (std::vector<int>{0, 500, 2500, 10000, 50000}))
+      << "the stakes come in the slider's order";
 }
 
 TEST_F(DevServerRestTest, AnswersTheStartUpAndSyncRequestsInTheirShapes) {
@@ -363,6 +364,29 @@ TEST_F(DevServerRestTest, AnswersTheStartUpAndSyncRequestsInTheirShapes) {
   EXPECT_EQ(rewards["Data"]["dailyRewards"], json::array());
   for (const std::string& line : server_->log().Lines())
     EXPECT_EQ(line.find("unanswered"), std::string::npos) << line;
+}
+
+TEST_F(DevServerRestTest, AnswersTheHomeScreensMemberRefreshesWithTheMember) {
+  auto created = Post("members/createnewguest",
+                      R"({"LanguageId":"1","SourceAppId":"11","Gender":1,"Token":"device-home1"})");
+  ASSERT_TRUE(created);
+  const std::string id = created->body;
+  // The weekly-forced refresh, the ordinary one and the throttled one.
+  for (const std::string query :
+       {"?IncludeWardrobe=False&IncludeRank=False&InfoLevel=Private&fullAchievementsHistory=True&self=True"
+        "&forceUpdate=True&includeAchievements=True",
+        "?IncludeWardrobe=False&IncludeRank=False&InfoLevel=Private&fullAchievementsHistory=False&self=True"
+        "&forceUpdate=True&includeAchievements=True",
+        "?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False&self=True"}) {
+    const json member = GetJson("members/" + id + query);
+    EXPECT_EQ(member["Id"], std::stoi(id)) << query;
+    EXPECT_EQ(member["IsBanned"], "False") << query;
+  }
+  EXPECT_EQ(GetJson("members/" + id + "/promodeal"), json::parse(R"({"Data":[]})"));
+  auto language = Post("members/" + id + "/UpdateMemberInfo", R"({"LanguageId":2})");
+  ASSERT_TRUE(language);
+  EXPECT_EQ(language->status, 200);
+  EXPECT_EQ(GetJson("members/" + id + kMemberQuery)["LanguageId"], 2);
 }
 
 TEST_F(DevServerRestTest, StoresTheReportedLanguage) {

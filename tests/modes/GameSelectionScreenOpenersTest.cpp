@@ -18,6 +18,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
+#include "tests/support/GameTexts.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
@@ -32,6 +33,7 @@ using testing_support::TestEngine;
 struct GameSelectionScreenOpenersTest : ::testing::Test {
   TestEngine engine;
   SceneObject* dialogRoot = nullptr;
+  SceneObject* root = nullptr;
   SceneObject* home = nullptr;
   GameSelectionScreen* screen = nullptr;
   // A button of the home screen's own, which an opener over it makes inert.
@@ -39,18 +41,17 @@ struct GameSelectionScreenOpenersTest : ::testing::Test {
   std::vector<std::string> events;
 
   void SetUp() override {
-    platform::Resources::SetRoot(TestEngine::GameResources());
-    UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
-    // The tables of the game itself, not those an earlier test may have read from its own root.
-    platform::Localization::Reset();
-    ASSERT_TRUE(platform::Localization::SetLanguage("English"));
+    ASSERT_TRUE(testing_support::UseGameTextsInEnglish());
     dialogRoot = &testing_support::CreateDialogueRoot();
     Fake<FakeServices>().designEvent = [this](std::string_view name) { events.emplace_back(name); };
     GameSelectionScreen::shouldHandleConnection = false;
-    home = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
-    ASSERT_NE(home, nullptr);
-    screen = home->GetComponent<GameSelectionScreen>();
+    root = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
+    ASSERT_NE(root, nullptr);
+    screen = root->GetComponentInChildren<GameSelectionScreen>();
     ASSERT_NE(screen, nullptr);
+    // The screen sits on the layout's panel.
+    home = &screen->object();
+    ASSERT_EQ(home->parent(), root);
     SceneObject& play = SceneObject::Create("PlayBtn");
     play.SetParent(home);
     playButton = &play.AddComponent<platform::BoxCollider2D>();
@@ -69,25 +70,34 @@ struct GameSelectionScreenOpenersTest : ::testing::Test {
 
 struct ShopCase {
   const char* name;
-  const char* tabText;
+  const char* call;  // what the store was asked for
   const char* designEvent;
 };
 
-TEST_F(GameSelectionScreenOpenersTest, TheShopOpensOnTheNamedTabOverAnInertHomeScreen) {
-  for (const ShopCase c : {ShopCase{"Addcrystals", "Crystals", "GUI:GameSelectionScreen:buycrystalsBtn"},
-                           ShopCase{"VipBtn", "VIP", "GUI:GameSelectionScreen:goVIPBtn"},
-                           ShopCase{"AddVIP", "VIP", "GUI:GameSelectionScreen:goVIPBtn"},
-                           ShopCase{"Addleaves", "Coins", "GUI:GameSelectionScreen:buycoinsBtn"}}) {
+TEST_F(GameSelectionScreenOpenersTest, TheStoreOpensOnTheNamedPageOverAnInertHomeScreen) {
+  auto& modes = Fake<testing_support::FakeModes>();
+  // The store, built above this folder, stands in with a placeholder screen that gives the home
+  // screen back on close.
+  modes.openStore = [](SceneObject& parent, const ModesLink::StoreRequest&) {
+    SceneObject* store = platform::Resources::Instantiate("MenusPrefab/LeagueScreen", &parent);
+    if (store) store->SetName("ShopScreen");
+    return store;
+  };
+  for (const ShopCase c :
+       {ShopCase{"Addcrystals", "OpenStore 2 page", "GUI:GameSelectionScreen:buycrystalsBtn"},
+        ShopCase{"VipBtn", "OpenStore 4 page", "GUI:GameSelectionScreen:goVIPBtn"},
+        ShopCase{"AddVIP", "OpenStore 4 page", "GUI:GameSelectionScreen:goVIPBtn"},
+        ShopCase{"Addleaves", "OpenStore 3 page", "GUI:GameSelectionScreen:buycoinsBtn"},
+        ShopCase{"ShopBtn", "OpenStore - shop", "GUI:GameSelectionScreen:shopBtn"}}) {
     events.clear();
+    modes.calls.clear();
     screen->OpenShopScreen(c.name);
     engine.RunFrames(2);
+    EXPECT_EQ(modes.calls, std::vector<std::string>{c.call}) << c.name;
     SceneObject* shop = home->FindChild("ShopScreen");
     ASSERT_NE(shop, nullptr) << c.name;
     EXPECT_EQ(events, std::vector<std::string>{c.designEvent}) << c.name;
     EXPECT_FALSE(HomeTouchable()) << c.name;
-    const SceneObject* detail = shop->Find("DetailLbl");
-    ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->GetComponent<platform::Label>()->Text(), c.tabText) << c.name;
 
     auto* placeholder = shop->GetComponent<MenuPlaceholder>();
     ASSERT_NE(placeholder, nullptr);
@@ -96,9 +106,15 @@ TEST_F(GameSelectionScreenOpenersTest, TheShopOpensOnTheNamedTabOverAnInertHomeS
     EXPECT_EQ(home->FindChild("ShopScreen"), nullptr) << c.name;
     EXPECT_TRUE(HomeTouchable()) << c.name;
   }
+
+  // A store that does not open leaves the home screen touchable.
+  modes.openStore = nullptr;
+  screen->OpenShopScreen("Addleaves");
+  EXPECT_TRUE(HomeTouchable());
 }
 
 TEST_F(GameSelectionScreenOpenersTest, AnEmptyShopNameTakesThePressedButtonsName) {
+  Fake<testing_support::FakeModes>();
   SceneObject& pressed = SceneObject::Create("Addleaves");
   pressed.SetParent(home);
   auto& button = pressed.AddComponent<platform::Button>();
@@ -107,7 +123,7 @@ TEST_F(GameSelectionScreenOpenersTest, AnEmptyShopNameTakesThePressedButtonsName
   ASSERT_TRUE(button.Click());
   engine.RunFrames(1);
   EXPECT_EQ(events, std::vector<std::string>{"GUI:GameSelectionScreen:buycoinsBtn"});
-  EXPECT_NE(home->FindChild("ShopScreen"), nullptr);
+  EXPECT_EQ(Fake<testing_support::FakeModes>().calls, std::vector<std::string>{"OpenStore 3 page"});
 }
 
 TEST_F(GameSelectionScreenOpenersTest, TheLeagueOpensOnlyWhenTheLeagueOffersAGame) {

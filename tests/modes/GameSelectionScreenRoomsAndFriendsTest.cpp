@@ -11,7 +11,7 @@
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/GameSelectionScreen.h"
-#include "modes/MenuPlaceholder.h"
+#include "modes/LevelSelectorScreen.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -22,6 +22,7 @@
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
 #include "services/RemoteConfigurationManager.h"
+#include "tests/support/GameTexts.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/TestEngine.h"
@@ -60,18 +61,17 @@ struct GameSelectionScreenRoomsAndFriendsTest : ::testing::Test {
 
   void SetUp() override {
     testing_support::UseLoopbackRestService(http.Url("/v0.1"));
-    platform::Resources::SetRoot(TestEngine::GameResources());
-    UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
-    platform::Localization::Reset();
-    ASSERT_TRUE(platform::Localization::SetLanguage("English"));
+    ASSERT_TRUE(testing_support::UseGameTextsInEnglish());
     manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
     dialogRoot = &testing_support::CreateDialogueRoot();
     Fake<FakeServices>().designEvent = [this](std::string_view name) { events.emplace_back(name); };
     GameSelectionScreen::shouldHandleConnection = false;
-    home = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
-    ASSERT_NE(home, nullptr);
-    screen = home->GetComponent<GameSelectionScreen>();
+    SceneObject* root = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
+    ASSERT_NE(root, nullptr);
+    screen = root->GetComponentInChildren<GameSelectionScreen>();
     ASSERT_NE(screen, nullptr);
+    // The screen sits on the layout's panel.
+    home = &screen->object();
     SceneObject& play = SceneObject::Create("PlayBtn");
     play.SetParent(home);
     playButton = &play.AddComponent<platform::BoxCollider2D>();
@@ -121,18 +121,25 @@ TEST_F(GameSelectionScreenRoomsAndFriendsTest, TheCarouselOpensOverTheInertHomeS
   UserPrefs::GameData.Premium = std::vector<GameDataBO>{};
   screen->LevelSelectorClicked();
   engine.RunFrames(2);
-  EXPECT_EQ(events, std::vector<std::string>{"GUI:GameSelectionScreen:LevelSelectorBtn"});
+  EXPECT_EQ(events, (std::vector<std::string>{"GUI:GameSelectionScreen:LevelSelectorBtn",
+                                              "GUI:LevelSelector:Loaded"}));
   EXPECT_TRUE(CatalogueRequests().empty()) << "both lists are known";
   SceneObject* carousel = home->FindChild("RoomChoiceScreen");
   ASSERT_NE(carousel, nullptr);
   EXPECT_EQ(UserPrefs::GameSettings.gameMode, GAME_MODE::VIP);
   EXPECT_FALSE(HomeTouchable());
   EXPECT_TRUE(Dialogs().empty());
+  // What the carousel covers stops drawing 0.4 s after it opened.
+  SceneObject* covered = home->children().front();
+  EXPECT_TRUE(covered->activeSelf());
+  engine.Step(0.5);
+  EXPECT_FALSE(covered->activeSelf());
 
-  ASSERT_TRUE(carousel->GetComponent<MenuPlaceholder>()->CloseBtn->Click());
+  ASSERT_TRUE(carousel->GetComponent<LevelSelectorScreen>()->QuitBtn->Click());
   engine.RunFrames(1);
   EXPECT_EQ(home->FindChild("RoomChoiceScreen"), nullptr);
   EXPECT_TRUE(HomeTouchable());
+  EXPECT_TRUE(covered->activeSelf());
 }
 
 TEST_F(GameSelectionScreenRoomsAndFriendsTest, MissingRoomListsAreFetchedUnderALoaderFirst) {
@@ -168,7 +175,8 @@ TEST_F(GameSelectionScreenRoomsAndFriendsTest, MissingRoomListsAreFetchedUnderAL
     EXPECT_EQ(CatalogueRequests().size(), before + 1) << c.name << ": one fetch, a second tap adds none";
     EXPECT_EQ(platform::Scene::Find("Loading"), nullptr) << c.name;
     EXPECT_EQ(home->FindChild("RoomChoiceScreen") != nullptr, c.opens) << c.name;
-    EXPECT_EQ(HomeTouchable(), !c.opens) << c.name;
+    // Inert under the carousel, and under the dialog until it is answered.
+    EXPECT_FALSE(HomeTouchable()) << c.name;
     const std::vector<GenericDialogueBox*> dialogs = Dialogs();
     if (c.opens) {
       EXPECT_TRUE(dialogs.empty()) << c.name;
@@ -176,6 +184,12 @@ TEST_F(GameSelectionScreenRoomsAndFriendsTest, MissingRoomListsAreFetchedUnderAL
       ASSERT_EQ(dialogs.size(), 1u) << c.name;
       EXPECT_EQ(dialogs[0]->Title->Text(), platform::Localization::Get("INFO")) << c.name;
       EXPECT_EQ(dialogs[0]->Message->Text(), platform::Localization::Get("INFO_GAMEDATA_FAILURE")) << c.name;
+      engine.RunFrames(3);
+      SceneObject* ok = dialogs[0]->object().Find("dialogueParent/OK");
+      ASSERT_NE(ok, nullptr) << c.name;
+      ASSERT_TRUE(ok->GetComponent<platform::Button>()->Click()) << c.name;
+      engine.RunFrames(1);
+      EXPECT_TRUE(HomeTouchable()) << c.name << ": the dialog's OK gives the home layout back";
     }
   }
 }

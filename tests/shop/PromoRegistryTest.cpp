@@ -311,6 +311,8 @@ TEST_F(PromoRegistryTest, ADoublePressWithinASecondActsOnceAndSendsOneRequest) {
   engine.Step(1.2);
   ASSERT_TRUE(ButtonIn());
   const std::size_t before = PromoRequests();
+  // The home screen's own start-up event is not the press's.
+  designEvents.clear();
 
   ASSERT_TRUE(HomeButton()->Click());
   EXPECT_FALSE(HomeButton()->Click()) << "disabled for a second";

@@ -427,3 +427,26 @@ TEST_F(FriendStatusText, ShapesTheArabicTextForRightToLeftDisplay) {
 }
 
 }  // namespace
+
+TEST(MemberBOExperience, TheBarFollowsTheLevelSpanAndIsFullWhereThereIsNone) {
+  struct Case {
+    long inLevel, toNext, total;
+    float fraction;
+  };
+  const Case cases[] = {
+      {100, 300, 150, 0.25f},  // a quarter of the way
+      {100, 300, 100, 0.0f},   // the level just reached
+      {100, 300, 300, 1.0f},   // the next level's threshold
+      {100, 300, 400, 1.0f},   // a record ahead of its level
+      {500, 500, 500, 1.0f},   // the last level: no span to divide by
+      {500, 400, 600, 1.0f},   // a broken record with a negative span
+  };
+  for (const Case& c : cases) {
+    MemberBO member;
+    member.XPInCurrentLevel = c.inLevel;
+    member.XPToNextLevel = c.toNext;
+    member.TotalXP = c.total;
+    EXPECT_FLOAT_EQ(member.ExperienceFraction(), c.fraction)
+        << c.inLevel << " " << c.toNext << " " << c.total;
+  }
+}

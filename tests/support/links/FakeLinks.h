@@ -23,6 +23,7 @@
 #include "core/links/SocialLink.h"
 #include "core/protocol/Constants.h"
 #include "core/records/SocialRecords.h"
+#include "modes/links/ModesLink.h"
 #include "net/links/ShopLink.h"
 #include "platform/engine/Math.h"
 #include "table/links/TableRoomLink.h"
@@ -376,6 +377,57 @@ struct FakeTableRoom final : TableRoomLink {
   void TutorialChangePosition(const platform::Vector3& initial, const platform::Vector3& final) override {
     calls.emplace_back("TutorialChangePosition");
     changePositionCalls.emplace_back(initial, final);
+  }
+};
+
+struct FakeModes final : ModesLink {
+  using Interface = ModesLink;
+  // The calls in order, by member name with their arguments ("OpenCurrencyRefill 1 500", ...).
+  std::vector<std::string> calls;
+  std::vector<StoreRequest> storeRequests;
+  // What OpenStore and OpenCurrencyRefill return; null unless a test sets them.
+  std::function<platform::SceneObject*(platform::SceneObject&, const StoreRequest&)> openStore;
+  std::function<platform::SceneObject*(Currency, int)> openCurrencyRefill;
+  bool subscriptionPopupVisible = false;
+  bool freeVIPPopupVisible = false;
+  bool shouldOfferFreeVIP = false;
+  bool dailyRewardsPopupVisible = false;
+
+  platform::Routine TutorialHide() override {
+    calls.emplace_back("TutorialHide");
+    return fake_detail::Nothing();
+  }
+  void TutorialMoveNextStep() override { calls.emplace_back("TutorialMoveNextStep"); }
+  platform::SceneObject* OpenStore(platform::SceneObject& parent, StoreRequest request) override {
+    calls.push_back("OpenStore " + (request.page ? std::to_string(static_cast<int>(*request.page)) : "-") +
+                    (request.isShop ? " shop" : " page") + (request.hideLayer ? " nolayer" : ""));
+    storeRequests.push_back(request);
+    return openStore ? openStore(parent, storeRequests.back()) : nullptr;
+  }
+  platform::SceneObject* OpenCurrencyRefill(Currency currency, int amount) override {
+    calls.push_back("OpenCurrencyRefill " + std::to_string(static_cast<int>(currency)) + " " +
+                    std::to_string(amount));
+    return openCurrencyRefill ? openCurrencyRefill(currency, amount) : nullptr;
+  }
+  void OpenSubscriptionPopup() override { calls.emplace_back("OpenSubscriptionPopup"); }
+  bool SubscriptionPopupVisible() override { return subscriptionPopupVisible; }
+  void OpenFreeVIPPopup() override { calls.emplace_back("OpenFreeVIPPopup"); }
+  bool FreeVIPPopupVisible() override { return freeVIPPopupVisible; }
+  bool ShouldOfferFreeVIP() override { return shouldOfferFreeVIP; }
+  void ShowDailyRewardsPopup() override { calls.emplace_back("ShowDailyRewardsPopup"); }
+  bool DailyRewardsPopupVisible() override { return dailyRewardsPopupVisible; }
+  void SheeshaPanelInit(platform::SceneObject& /*panel*/, const GameDataBO& /*room*/,
+                        platform::SceneObject& /*card*/, int roomIndex) override {
+    calls.push_back("SheeshaPanelInit " + std::to_string(roomIndex));
+  }
+  void SheeshaPanelUnEquip(platform::SceneObject& /*panel*/) override {
+    calls.emplace_back("SheeshaPanelUnEquip");
+  }
+  void SheeshaPanelCreateLoading(platform::SceneObject& /*panel*/) override {
+    calls.emplace_back("SheeshaPanelCreateLoading");
+  }
+  void SheeshaPanelClose(platform::SceneObject& /*panel*/) override {
+    calls.emplace_back("SheeshaPanelClose");
   }
 };
 
