@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DownloadableResourcesManager.h"
 #include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
@@ -36,6 +37,7 @@
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Texture.h"
 #include "platform/widgets/tween/Tween.h"
+#include "services/AppEventsManager.h"
 #include "services/GAManager.h"
 #include "services/RemoteConfigurationManager.h"
 #include "ui/dialogs/GenericDialogueBox.h"
@@ -182,6 +184,8 @@ GenericDialogueBox* GameSelectionScreen::BannedDialog() {
 void GameSelectionScreen::Start() {
   ROOT = platform::Ref<platform::SceneObject>(object().parent());
   INSTANCE = this;
+  if (AppEventsManager* events = AppEventsManager::Instance())
+    StartRoutine(events->SetCrashReportCustomData());
   isInitialized = false;
   CheckPromoDeal();
   ShowBackground();
@@ -734,6 +738,16 @@ void GameSelectionScreen::UpdateLeagueTimer() {
   if (leagueTimerLbl) {
     leagueTimerLbl->SetColor(kCountdownColour);
     leagueTimerLbl->SetText(league->LeagueData->TimeToString(false));
+  }
+  // Asked every tick: after the first download the picture cache answers at once.
+  const std::optional<LeagueParameters>& parameters = league->LeagueData->parameters;
+  if (parameters && !parameters->mainIconURL.empty() && leagueMainIcon) {
+    const platform::Ref<platform::Texture> icon = leagueMainIcon;
+    const std::string& url = parameters->mainIconURL;
+    DownloadableResourcesManager::Instance()->LoadOrDownloadTexture2D(
+        url, [icon, url](bool success, std::shared_ptr<const platform::Image> picture) {
+          if (success && picture && icon) icon->SetImage(std::move(picture), url);
+        });
   }
 }
 

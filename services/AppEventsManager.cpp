@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "core/GameManager.h"
+#include "core/UserPrefs.h"
 #include "platform/engine/Registry.h"
 #include "platform/text/Localization.h"
 #include "platform/vendor/AppEvents.h"
+#include "platform/vendor/CrashReports.h"
 #include "platform/vendor/Vendor.h"
 
 void AppEventsManager::Start() {
@@ -53,6 +55,25 @@ void AppEventsManager::SetScreenAndClass(std::string_view screenName, std::strin
   auto service = platform::Vendor<platform::AppEvents>::Get();
   service->LogEvent("screen_view", {{"screen_name", self->screenName_}});
   service->LogEvent("screen_view", {{"screen_class", self->screenClass_}});
+}
+
+platform::Routine AppEventsManager::SetCrashReportCustomData() {
+  // The state outlives the manager, so the wait never reads a destroyed one.
+  const std::shared_ptr<State> state = state_;
+  co_await platform::Until([state] { return state->initialized.load(std::memory_order_acquire); });
+  const MemberBO& member = UserPrefs::MemberInfo;
+  const std::string id = std::to_string(UserPrefs::MemberId());
+  const auto flag = [](bool value) { return std::string(value ? "True" : "False"); };
+  auto crash = platform::Vendor<platform::CrashReports>::Get();
+  crash->SetCustomKey("MemberId", id);
+  crash->SetCustomKey("ScreenName", member.ScreenName);
+  crash->SetCustomKey("IsVip", flag(member.isPremium));
+  crash->SetCustomKey("IsGuest", flag(member.isGuest));
+  crash->SetCustomKey("Level", std::to_string(member.Level));
+  crash->SetCustomKey("Location", member.Location);
+  crash->SetCustomKey("SubscriptionActive", flag(member.PremiumSubscriptionActive));
+  crash->SetCustomKey("RankingTier", std::to_string(member.Tier));
+  crash->SetUserId(id);
 }
 
 std::string AppEventsManager::GetScreenAndClass() const {

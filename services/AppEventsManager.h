@@ -1,8 +1,8 @@
 // The second analytics facade: named app events for the app-analytics service. The service
 // starts asynchronously; until it reports itself ready every event is dropped, and its
 // readiness is the gate other users of the same service wait on. This holds the start-up, the
-// login, sign-up, app-open and screen-view events and the room names; it does not send the other
-// events yet.
+// login, sign-up, app-open and screen-view events, the crash-report keys and the room names; it
+// does not send the other events yet.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/SingletonBase.h"
+#include "platform/engine/Routine.h"
 
 class AppEventsManager : public SingletonBase<AppEventsManager> {
  public:
@@ -35,6 +36,10 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   void SendAppOpen();
   // A named event without parameters; nothing before the service is ready.
   void LogEvent(std::string_view name);
+  // Waits for the service, then gives crash reports the signed-in member: the keys "MemberId",
+  // "ScreenName", "IsVip", "IsGuest", "Level", "Location", "SubscriptionActive" and
+  // "RankingTier", then the user id. The home screen starts it each time it opens.
+  platform::Routine SetCrashReportCustomData();
 
   // The report name of a room type: "FRIEND_GAME" is "FriendsRoom", "ROTATING_GAME" stays,
   // "PLAY_GAME" is "Leauge_game", any other type its English localisation term. The current

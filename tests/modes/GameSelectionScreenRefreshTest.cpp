@@ -20,10 +20,12 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/image/Image.h"
 #include "platform/net/Http.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Texture.h"
 #include "tests/support/GameTexts.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
@@ -317,6 +319,27 @@ TEST_F(GameSelectionScreenRefreshTest, TheArenaCountdownKeepsWholeDaysInTheHours
   const std::string last = label->GetComponent<platform::Label>()->Text();
   Advance(1.0);
   EXPECT_EQ(label->GetComponent<platform::Label>()->Text(), last);
+}
+
+TEST_F(GameSelectionScreenRefreshTest, TheRunningLeagueShowsItsCountdownAndItsIconFromThePictureCache) {
+  platform::Image picture(3, 2);
+  http.Reply("GET", "/icons/league.png",
+             ScriptedReply{200, picture.EncodePng().value(), "image/png", {}, false});
+  GameDataBO league;
+  league.LeagueData.emplace();
+  league.LeagueData->leagueSchedule.emplace().leagueModeActive = true;
+  league.LeagueData->parameters.emplace().mainIconURL = http.Url("/icons/league.png");
+  UserPrefs::GameData.League = league;
+  SceneObject* home = OpenHome();
+  Advance(2.0);
+  SceneObject* icon = home->Find("GameSelectionPanel/Content/LeagueGroup/leagueMainIcon");
+  ASSERT_NE(icon, nullptr);
+  const auto& shown = icon->GetComponent<platform::Texture>()->image();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->width(), 3);
+  int downloads = 0;
+  for (const auto& request : http.Requests()) downloads += request.target == "/icons/league.png" ? 1 : 0;
+  EXPECT_EQ(downloads, 1) << "later ticks are answered by the picture cache";
 }
 
 TEST_F(GameSelectionScreenRefreshTest, ABanShowsOneNoticeAcrossHomeScreensAndALiftedSuspensionClosesIt) {

@@ -18,6 +18,7 @@
 #include "platform/vendor/Vendor.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/vendor/RecordingAppEvents.h"
+#include "tests/support/vendor/RecordingCrashReports.h"
 
 namespace {
 
@@ -61,6 +62,37 @@ TEST(AppEventsManager, LoginAndAppOpenAreDroppedUntilTheServiceIsReady) {
                                        {"SetUserId", {"1234"}},
                                        {"LogEvent", {"login", "sign_up_method=kolvisa_account"}},
                                        {"LogEvent", {"app_open"}}}));
+}
+
+TEST(AppEventsManager, CrashReportsLearnTheMemberOnceTheServiceIsReady) {
+  TestEngine engine;
+  platform::ConsoleCapture console;
+  auto service = std::make_shared<RecordingAppEvents>();
+  platform::ScopedVendor<platform::AppEvents> scoped(service);
+  auto crash = std::make_shared<testing_support::RecordingCrashReports>();
+  platform::ScopedVendor<platform::CrashReports> scopedCrash(crash);
+  platform::SceneObject& host = platform::SceneObject::Create("AppEventsManager");
+  AppEventsManager& manager = host.AddComponent<AppEventsManager>();
+  UserPrefs::SetMemberId(77);
+  UserPrefs::MemberInfo.ScreenName = "Noor";
+  UserPrefs::MemberInfo.isGuest = true;
+  UserPrefs::MemberInfo.Level = 12;
+  UserPrefs::MemberInfo.PremiumSubscriptionActive = true;
+  UserPrefs::MemberInfo.Tier = 3;
+  manager.StartRoutine(manager.SetCrashReportCustomData());
+  EXPECT_TRUE(crash->Calls().empty()) << "nothing before the service is ready";
+
+  ASSERT_TRUE(engine.RunUntil([&] { return !crash->Calls().empty(); }, 2.0));
+  EXPECT_TRUE(manager.initialized());
+  EXPECT_EQ(crash->Calls(), (std::vector<RecordedCall>{{"SetCustomKey", {"MemberId", "77"}},
+                                                       {"SetCustomKey", {"ScreenName", "Noor"}},
+                                                       {"SetCustomKey", {"IsVip", "False"}},
+                                                       {"SetCustomKey", {"IsGuest", "True"}},
+                                                       {"SetCustomKey", {"Level", "12"}},
+                                                       {"SetCustomKey", {"Location", ""}},
+                                                       {"SetCustomKey", {"SubscriptionActive", "True"}},
+                                                       {"SetCustomKey", {"RankingTier", "3"}},
+                                                       {"SetUserId", {"77"}}}));
 }
 
 TEST(AppEventsManager, AFailedReadinessCheckDropsEveryEventForTheRun) {
