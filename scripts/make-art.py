@@ -2,8 +2,8 @@
 """Draws the game's own art: the atlases and the playing cards.
 
 The atlases go to resources/atlases/ (UI.png with its sprite table UI.json, Rooms for the home
-screen and the room carousel, and the others), the cards to resources/Cards/, the screens'
-backgrounds to resources/BG/.
+screen and the room carousel, FFAFirst and FFASecond for the casual screen, and the others), the
+cards to resources/Cards/, the screens' backgrounds to resources/BG/.
 
 Plain Python (zlib and struct for the PNG), so the art is reproducible on any machine:
 
@@ -520,7 +520,8 @@ def main():
     backgrounds = os.path.join(args.out, "..", "BG")
     os.makedirs(backgrounds, exist_ok=True)
     jobs = [(ui_art, args.out), (profile_panel_art, args.out), (avatar_art, args.out),
-            (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out)]
+            (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out),
+            (ffa_first_art, args.out), (ffa_second_art, args.out)]
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -1113,6 +1114,253 @@ ROOM_BACKGROUNDS = (("Home16to9", 960, 540, "home"), ("Home4to3", 720, 540, "hom
 def room_background_file(backgrounds, name, w, h, kind):
     with open(os.path.join(backgrounds, name + ".png"), "wb") as f:
         f.write(room_background(w, h, kind).png(filtered=True))
+
+
+# ---- The casual screen: the atlases "FFAFirst" (its pieces) and "FFASecond" (the sheesha) -------
+
+# Each sheesha's look: glass, its shade, metal, its shade, hose, the vase's shape, which side the
+# hose hangs, and whether the glass carries bands.
+SHEESHA_LOOKS = {
+    "213": ((60, 184, 120), (14, 78, 48), GOLD_LIGHT, GOLD_DARK, RED, "round", 1, False),
+    "214": ((214, 60, 72), (96, 14, 26), (226, 228, 232), (110, 112, 122), (36, 34, 40), "pear", -1, False),
+    "215": ((70, 130, 230), (18, 44, 120), GOLD_LIGHT, GOLD_DARK, CREAM, "cone", 1, True),
+    "216": ((240, 168, 54), (130, 70, 10), (222, 140, 96), (112, 56, 30), (40, 120, 60), "drum", -1, False),
+    "217": ((150, 80, 210), (52, 16, 96), GOLD_LIGHT, GOLD_DARK, (200, 40, 60), "onion", 1, True),
+    "218": ((40, 190, 190), (8, 76, 84), (236, 238, 242), (104, 108, 120), (220, 60, 40), "bell", -1, True),
+}
+SHEESHA_SIZES = {"213": (120, 300), "214": (110, 250), "215": (110, 250), "216": (100, 230),
+                 "217": (224, 362), "218": (224, 362)}
+CLAY = (176, 84, 48)
+CLAY_DARK = (92, 38, 20)
+
+
+def trapezoid_distance(px, py, cx, top, bottom, half_top, half_bottom):
+    """Close to the signed distance from a point to an upright trapezoid; near enough for edges."""
+    t = min(1.0, max(0.0, (py - top) / (bottom - top)))
+    half = half_top + (half_bottom - half_top) * t
+    return max(abs(px - cx) - half, top - py, py - bottom)
+
+
+def sheesha_parts(w, h, shape, side):
+    """The pipe's parts as signed-distance functions of the pixel, back to front: hose, foot, vase,
+    stem, tray, head. The proportions follow the picture, so every size reads as the same object."""
+    cx = w / 2
+    head_top, head_bottom = h * 0.03, h * 0.15
+    tray_y = h * 0.2
+    vase_top = h * 0.56
+    vase_bottom = h * 0.94
+    vase_cy = (vase_top + vase_bottom) / 2
+    vase_rx = min(w * 0.34, (vase_bottom - vase_top) * 0.62)
+    vase_ry = (vase_bottom - vase_top) / 2
+    stem_half = max(3.0, w * 0.045)
+    reach = w / 2 - max(6.0, w * 0.07)  # the hose's curve stays inside the picture
+    hose_y = h * 0.34
+    hose_half = max(2.0, w * 0.022)
+
+    def ellipse(px, py, ex, ey, rx, ry):
+        return (math.hypot((px - ex) / rx, (py - ey) / ry) - 1) * min(rx, ry)
+
+    def hose(px, py):
+        u = (px - cx) * side
+        ccy = hose_y + reach
+        if u >= 0 and py <= ccy:
+            d = abs(math.hypot(u, py - ccy) - reach) - hose_half
+        else:
+            d = 1e9
+        # Straight down from the curve's end to the mouthpiece.
+        drop = segment_distance(u, py, reach, ccy, reach, vase_bottom - h * 0.06) - hose_half
+        tip = segment_distance(u, py, reach, vase_bottom - h * 0.06, reach, vase_bottom) - hose_half * 1.7
+        return min(d, drop, tip)
+
+    def foot(px, py):
+        return trapezoid_distance(px, py, cx, vase_bottom - 4, h * 0.995, vase_rx * 0.45, vase_rx * 0.7)
+
+    def vase(px, py):
+        if shape == "round":
+            return ellipse(px, py, cx, vase_cy, vase_rx, vase_ry)
+        if shape == "pear":  # a narrow neck over a wide belly
+            return min(ellipse(px, py, cx, vase_cy + vase_ry * 0.25, vase_rx, vase_ry * 0.75),
+                       ellipse(px, py, cx, vase_top + vase_ry * 0.45, vase_rx * 0.45, vase_ry * 0.5))
+        if shape == "onion":  # a wide flat belly under a tapering neck
+            return min(ellipse(px, py, cx, vase_cy + vase_ry * 0.3, vase_rx * 1.05, vase_ry * 0.7),
+                       trapezoid_distance(px, py, cx, vase_top, vase_cy, vase_rx * 0.12, vase_rx * 0.55))
+        if shape == "bell":  # a narrow waist flaring into a rounded rim
+            return min(trapezoid_distance(px, py, cx, vase_top, vase_bottom - vase_ry * 0.5, vase_rx * 0.25,
+                                          vase_rx * 0.85),
+                       ellipse(px, py, cx, vase_bottom - vase_ry * 0.45, vase_rx, vase_ry * 0.45))
+        if shape == "cone":
+            return trapezoid_distance(px, py, cx, vase_top, vase_bottom, vase_rx * 0.3, vase_rx) - 0.5
+        return box_distance(px - cx + vase_rx, py - vase_top, 2 * vase_rx, vase_bottom - vase_top,
+                            vase_rx * 0.45)
+
+    def stem(px, py):
+        return max(abs(px - cx) - stem_half, head_bottom - py, py - vase_top - 4)
+
+    def tray(px, py):
+        return ellipse(px, py, cx, tray_y, w * 0.3, max(2.5, h * 0.012))
+
+    def head(px, py):
+        return trapezoid_distance(px, py, cx, head_top, head_bottom, w * 0.15, w * 0.07)
+
+    return cx, (head_top, head_bottom), vase_rx, hose, foot, vase, stem, tray, head
+
+
+def sheesha(canvas, ox, oy, w, h, look):
+    """A tall water pipe: a glass vase on a metal foot, a shaded metal stem with a tray, a clay head
+    with glowing coals and the hose hanging off one side."""
+    glass, glass_dark, metal, metal_dark, hose_rgb, shape, side, bands = look
+    cx, (head_top, head_bottom), vase_rx, hose, foot, vase, stem, tray, head = sheesha_parts(w, h, shape, side)
+    edge = max(1.2, w / 90)
+    coals = [(cx + k * w * 0.06, head_top + 1.5) for k in (-1, 0, 1)]
+
+    def part(out, d, rgb, rim):
+        if d >= 0.5:
+            return out
+        out = over(out, rgb, coverage(d))
+        return over(out, rim, min(coverage(d), coverage(-d - edge)))
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        round_x = max(-1.0, min(1.0, (px - cx) / (vase_rx + 1)))
+        lit = 0.5 + 0.5 * math.cos((round_x + 0.35) * math.pi * 0.5)  # the light comes from the left
+        out = CLEAR
+        out = part(out, hose(px, py), mix(hose_rgb, (0, 0, 0), 0.35 * (1 - lit)), mix(hose_rgb, (0, 0, 0), 0.6))
+        out = part(out, foot(px, py), mix(metal_dark, metal, lit), metal_dark)
+        d = vase(px, py)
+        if d < 0.5:
+            body = mix(glass_dark, glass, lit)
+            if bands and math.sin(py / h * 60) > 0.6:
+                body = mix(body, metal, 0.45)
+            out = over(out, body, coverage(d) * 0.94)
+            shine = coverage(abs(px - (cx - vase_rx * 0.45)) - vase_rx * 0.08) * coverage(d + vase_rx * 0.2)
+            out = over(out, (255, 255, 255), shine * 0.45)
+            out = over(out, glass_dark, min(coverage(d), coverage(-d - edge)))
+        stem_lit = 0.5 + 0.5 * math.cos(max(-1.0, min(1.0, (px - cx) / (w * 0.05) + 0.4)) * math.pi * 0.5)
+        out = part(out, stem(px, py), mix(metal_dark, metal, stem_lit), metal_dark)
+        out = part(out, tray(px, py), mix(metal_dark, metal, lit), metal_dark)
+        out = part(out, head(px, py), mix(CLAY_DARK, CLAY, lit), CLAY_DARK)
+        for kx, ky in coals:  # the coals glow on top of the head
+            glow = coverage(math.hypot(px - kx, py - ky) - w * 0.035)
+            if glow > 0:
+                out = over(out, mix((255, 210, 90), (220, 60, 20), min(1.0, abs(px - kx) / (w * 0.04))), glow)
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def sheesha_empty(canvas, ox, oy, w, h):
+    """The empty place: a pale dotted outline of a plain pipe over a faint shadow of it."""
+    cx, _, _, _, foot, vase, stem, tray, head = sheesha_parts(w, h, "round", 1)
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        d = min(foot(px, py), vase(px, py), stem(px, py), tray(px, py), head(px, py))
+        if d > 0.5:
+            return None
+        out = over(CLEAR, (0, 0, 0), coverage(d) * 0.28)
+        dotted = 1.0 if int(py / 6 + px / 6) % 2 == 0 else 0.35
+        return over(out, CREAM, min(coverage(d), coverage(-d - 2)) * 0.85 * dotted)
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def plate(canvas, ox, oy, w, h, top, bottom, rim, inner):
+    """A pill for an amount: a shaded face, a bright rim and a fine inner rule."""
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = over(CLEAR, (0, 0, 0), coverage(box_distance(px, py - 3, w, h - 3, (h - 3) / 2)) * 0.35)
+        fh = h - 4
+        d = box_distance(px, py, w, fh, fh / 2)
+        if d < 0.5:
+            out = over(out, mix(top, bottom, py / fh), coverage(d))
+            out = over(out, (255, 255, 240), coverage(py - fh * 0.4) * coverage(d + 5) * 0.18)
+            out = over(out, rim, min(coverage(d), coverage(-d - 3)))
+            out = over(out, inner, min(coverage(d + 6), coverage(-d - 7)) * 0.7)
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def target_button(canvas, ox, oy, w, h):
+    """A win-target button: a round-cornered cream key with a gold edge, sitting on its shadow."""
+    r = 20
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = over(CLEAR, (0, 0, 0), coverage(box_distance(px, py - 4, w, h - 4, r)) * 0.35)
+        fh = h - 6
+        d = box_distance(px, py, w, fh, r)
+        if d < 0.5:
+            out = over(out, mix(CREAM, CREAM_SHADE, py / fh), coverage(d))
+            out = over(out, GOLD, min(coverage(d), coverage(-d - 3)))
+            out = over(out, GOLD_DARK, min(coverage(d + 3), coverage(-d - 4)) * 0.6)
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def target_marker(canvas, ox, oy, w, h):
+    """The chosen target's mark: a bright green frame with a glow both ways, the middle clear so
+    the button and its caption show through."""
+    r = 22
+
+    def shader(x, y):
+        d = box_distance(x + 0.5 - 4, y + 0.5 - 4, w - 8, h - 8, r)
+        a = math.exp(-(d / 4) ** 2) * 0.6 + coverage(abs(d) - 2)
+        return ((90, 220, 90) + (min(1.0, a),)) if a > 0.004 else None
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def casual_panel(canvas, ox, oy, size):
+    """The casual screen's panel: deep felt seen through, a gold frame and a gold rule inside."""
+    r = 30
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        d = box_distance(px, py, size, size, r)
+        if d > 0.5:
+            return None
+        out = over(CLEAR, mix(TITLE_BAR, PANEL, py / size), coverage(d) * 0.88)
+        out = over(out, GOLD, min(coverage(d), coverage(-d - 4)))
+        out = over(out, GOLD_LIGHT, min(coverage(d + 10), coverage(-d - 11.5)) * 0.6)
+        return out
+
+    paint(canvas, ox, oy, size, size, shader)
+
+
+def ffa_first_art(out):
+    canvas = Canvas(512, 264)
+    sprites = {}
+    place = placer(sprites)
+    x, y = place("sheesha_empty", 0, 0, 78, 256)
+    sheesha_empty(canvas, x, y, 78, 256)
+    x, y = place("FeePlate", 84, 0, 220, 72, [36, 34, 36, 34])
+    plate(canvas, x, y, 220, 72, (120, 52, 30), WOOD_DARK, GOLD, GOLD_DARK)
+    x, y = place("PrizePlate", 84, 76, 220, 72, [36, 34, 36, 34])
+    plate(canvas, x, y, 220, 72, GOLD_LIGHT, GOLD, GOLD_DARK, (255, 246, 200))
+    x, y = place("WinTargetBtn", 84, 152, 180, 84, [30, 30, 30, 30])
+    target_button(canvas, x, y, 180, 84)
+    x, y = place("WinTargetSelected", 308, 0, 180, 84, [30, 30, 30, 30])
+    target_marker(canvas, x, y, 180, 84)
+    x, y = place("CasualPanel", 308, 88, 160, 160, [56, 56, 56, 56])
+    casual_panel(canvas, x, y, 160)
+    write_atlas(out, "FFAFirst", canvas, sprites, filtered=True)
+
+
+def ffa_second_art(out):
+    canvas = Canvas(544, 676)
+    sprites = {}
+    place = placer(sprites)
+    x, y = place("sheesha_empty", 0, 0, 78, 256)
+    sheesha_empty(canvas, x, y, 78, 256)
+    spots = {"213": (82, 0), "214": (206, 0), "215": (320, 0), "216": (434, 0), "217": (0, 306),
+             "218": (228, 306)}
+    for name, look in SHEESHA_LOOKS.items():
+        w, h = SHEESHA_SIZES[name]
+        x, y = place(name, *spots[name], w, h)
+        sheesha(canvas, x, y, w, h, look)
+    write_atlas(out, "FFASecond", canvas, sprites, filtered=True)
 
 
 # ---- The player avatar: its atlas "Avatar" and its three pictures ----------------------------
