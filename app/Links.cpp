@@ -40,6 +40,7 @@
 #include "services/LogglyLogging.h"
 #include "services/RemoteConfigurationManager.h"
 #include "services/store/IAPStoreFactory.h"
+#include "shop/ChestRewardDialogue.h"
 #include "shop/CurrencyRefill.h"
 #include "shop/DailyRewards.h"
 #include "shop/RewardPopup.h"
@@ -422,6 +423,13 @@ class Modes final : public ModesLink {
       DailyRewards::Instance->popup->SetActive(true);
   }
   bool DailyRewardsPopupVisible() override { return DailyRewards::IsPopupVisible(); }
+  bool ChestShouldShow(AdsPlacement placement) override { return ChestRewardDialogue::ShouldShow(placement); }
+  bool OpenChestReward(AdsPlacement placement, std::function<void()> onFinished) override {
+    ChestRewardDialogue* chest = ChestRewardDialogue::CreateDialogue(placement);
+    if (!chest) return false;
+    if (onFinished) chest->OnFinished.Add(std::move(onFinished));
+    return true;
+  }
   void SheeshaPanelInit(platform::SceneObject& panel, const GameDataBO& room, platform::SceneObject& card,
                         int roomIndex) override {
     SheeshaPanel* booster = Panel(panel);

@@ -1,11 +1,20 @@
-// Interstitial adverts. The client shows none: the table asks for one to be loaded and the screens
-// that would show one ask here, and both calls do nothing. Rewarded videos and banners are not here.
+// Adverts. The client shows no interstitial: the table asks for one to be loaded and the screens
+// that would show one ask here, and both calls do nothing. Nothing loads rewarded videos yet, so
+// none is ever available unless a test says one is; banners are not here.
 #pragma once
 
 #include <string_view>
+
+#include "platform/engine/StaticReset.h"
 
 class AdsManager {
  public:
   static void LoadInterstitial() {}
   static void ShowInterstitial(std::string_view /*placement*/) {}
+
+  // Whether a rewarded video is loaded and can be shown.
+  static bool IsAdsAvailable() { return rewardedVideoLoaded; }
+  // Stands for the video loader that is not built: false until a video would have loaded.
+  static inline bool rewardedVideoLoaded = false;
+  FRESH_PER_TEST(rewardedVideoLoaded);
 };

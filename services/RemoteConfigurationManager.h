@@ -101,6 +101,13 @@ struct RestrictionConfig {
 // The remote key "game_features_popup": the one-time game-features popup after the first game.
 struct GameFeaturesConfig : HowToPlayConfig {};
 
+// The remote key "chest_chance": the percentage chances of the chest offer, the normal one before
+// and after a game and the booster one after a game played with a booster.
+struct ChestChanceConfig {
+  int NormalChance = 0;
+  int BoosterChance = 0;
+};
+
 // The remote key "promo_pulse": the promotion button's pulse.
 struct PulseConfig {
   float PulseStrength = 1.16f;
@@ -146,6 +153,9 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides it; without it the game-features popup is not shown.
   static inline std::optional<GameFeaturesConfig> GAME_FEATURES_CONFIG;
   FRESH_PER_TEST(GAME_FEATURES_CONFIG);
+  // Absent until a configuration provides it; without it no chest is offered.
+  static inline std::optional<ChestChanceConfig> CHEST_CHANCE;
+  FRESH_PER_TEST(CHEST_CHANCE);
   // Absent until a configuration provides it; without it the promotion button does not pulse.
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
   FRESH_PER_TEST(PROMO_PULSE_CONFIG);

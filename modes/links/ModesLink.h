@@ -1,12 +1,15 @@
 // What the home screen and the room carousel ask of the table room and the shop built above them:
 // the first-game tutorial (TutorialManager), the store (ShopScreen), the currency refill
 // (CurrencyRefill), the VIP offers (SubscriptionPopup, FreeVIPPopup, FreeVIPTracker), the
-// daily-rewards calendar (DailyRewards) and the carousel's booster panel (SheeshaPanel).
+// daily-rewards calendar (DailyRewards), the chest offer (ChestRewardDialogue) and the carousel's
+// booster panel (SheeshaPanel).
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string_view>
+
+#include "core/records/AdsPlacement.h"
 
 #include "platform/engine/Routine.h"
 
@@ -60,6 +63,13 @@ class ModesLink {
   // DailyRewards::IsPopupVisible.
   virtual void ShowDailyRewardsPopup() = 0;
   virtual bool DailyRewardsPopupVisible() = 0;
+
+  // ChestRewardDialogue::ShouldShow: the placement's chest draw is won.
+  virtual bool ChestShouldShow(AdsPlacement placement) = 0;
+  // ChestRewardDialogue::CreateDialogue(placement) with `onFinished` added to its OnFinished
+  // action (run once when the offer closes, whatever the player chose); false, running nothing,
+  // when the offer did not open.
+  virtual bool OpenChestReward(AdsPlacement placement, std::function<void()> onFinished) = 0;
 
   // The SheeshaPanel on `panel` (the carousel's booster panel object); each does nothing without
   // one there. Init: sets the panel's room and card (`card`, the card's object) and builds it for

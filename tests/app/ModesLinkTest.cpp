@@ -1,6 +1,6 @@
 // The link the home screen and the room carousel use to reach the store, the currency refill, the
-// VIP offers, the daily rewards, the booster panel and the tutorial, through the client's real
-// implementation.
+// VIP offers, the daily rewards, the chest offer, the booster panel and the tutorial, through the client's
+// real implementation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +18,8 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
+#include "services/RemoteConfigurationManager.h"
+#include "shop/ChestRewardDialogue.h"
 #include "shop/CurrencyRefill.h"
 #include "shop/SheeshaPanel.h"
 #include "shop/ShopPopup.h"
@@ -124,6 +126,32 @@ TEST_F(ModesLinkTest, BuildsTheBoosterPanelInTheCarouselsObjectOnceAndEndsTheTut
   platform::Routine hide = Modes().TutorialHide();
   Modes().TutorialMoveNextStep();
   SUCCEED();
+}
+
+TEST_F(ModesLinkTest, DrawsTheChestAndOpensTheOfferWhoseClosingRunsTheActionOnce) {
+  RemoteConfigurationManager::CHEST_CHANCE = ChestChanceConfig{40, 10};
+  ChestRewardDialogue::Draw = [] { return 25.0; };
+  EXPECT_TRUE(Modes().ChestShouldShow(AdsPlacement::beforeGame));
+  EXPECT_FALSE(Modes().ChestShouldShow(AdsPlacement::booster));
+  EXPECT_FALSE(Modes().ChestShouldShow(AdsPlacement::freecoins));
+
+  int finished = 0;
+  ASSERT_TRUE(Modes().OpenChestReward(AdsPlacement::beforeGame, [&] { ++finished; }));
+  ASSERT_EQ(dialogRoot->children().size(), 1u);
+  auto* chest = dialogRoot->children()[0]->GetComponent<ChestRewardDialogue>();
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(chest->placement(), AdsPlacement::beforeGame);
+  engine.Step(0.5);
+  ASSERT_TRUE(chest->object().GetComponent<ShopPopup>()->CloseBtn->Click());
+  EXPECT_EQ(finished, 1);
+  engine.Step(1);
+  EXPECT_TRUE(dialogRoot->children().empty());
+  EXPECT_EQ(finished, 1);
+
+  platform::Destroy(dialogRoot);
+  engine.RunFrames(1);
+  EXPECT_FALSE(Modes().OpenChestReward(AdsPlacement::afterGame, [&] { ++finished; }));
+  EXPECT_EQ(finished, 1) << "an offer that did not open runs nothing";
 }
 
 }  // namespace

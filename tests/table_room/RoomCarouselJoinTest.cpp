@@ -30,6 +30,7 @@
 #include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
+#include "tests/table_room/RoomJoinScene.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ using platform::SceneObject;
 using testing_support::TestEngine;
 using Mode = GameSettingsBO::GAME_MODE;
 using State = GameManager::GameState;
-
-constexpr int kOwnId = 42;
 
 GameDataBO Room(int id, int coins, Mode mode) {
   GameDataBO room;
@@ -58,25 +57,9 @@ std::vector<std::string> Fields(const std::string& frame) {
   return fields;
 }
 
-class RoomCarouselJoinTest : public ::testing::Test {
+class RoomCarouselJoinTest : public testing_support::RoomJoinScene {
  protected:
   RoomCarouselJoinTest() {
-    platform::Resources::SetRoot(TestEngine::GameResources());
-    platform::Settings::Override("TablePassword", "4321");
-    testing_support::CreateDialogueRoot();
-    manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
-    testing_support::AddFrameParser();
-    testing_support::AddTagged<KolvisaUILayer>("KolvisaUIMessage", "KolvisaUIMessage");
-    testing_support::AddTagged<Lobby>("LobbyParser", "Lobby");
-    client = testing_support::ConnectSocketClient(engine, server);
-    EXPECT_NE(client, nullptr);
-    UserPrefs::SetMemberId(kOwnId);
-    testing_support::Fake<testing_support::FakeModes>();
-    // What the screen switcher does on the table's state.
-    manager->OnGameStateChange.Add([this] {
-      if (manager->GetCurrentGameState() == State::GAMEPLAYSCCREEN)
-        table = platform::Resources::Instantiate("GamePlay/GamePlay");
-    });
     home = &SceneObject::Create("GameSelectionScreen");
     home->AddComponent<platform::UIRoot>();
   }
@@ -102,19 +85,9 @@ class RoomCarouselJoinTest : public ::testing::Test {
     engine.RunFrames(2);
   }
 
-  std::vector<std::string> JoinFrames() const {
-    std::vector<std::string> joins;
-    for (const std::string& frame : server.Frames())
-      if (frame.rfind("-10,800,", 0) == 0 || frame.rfind("-10,805,", 0) == 0) joins.push_back(frame);
-    return joins;
-  }
+  std::vector<std::string> JoinFrames() const { return FramesStartingWith({"-10,800,", "-10,805,"}); }
 
-  TestEngine engine;
-  testing_support::LoopbackGameServer server;
-  GameManager* manager = nullptr;
-  ClientManager* client = nullptr;
   SceneObject* home = nullptr;
-  SceneObject* table = nullptr;
 };
 
 TEST_F(RoomCarouselJoinTest, TheCentredCasualRoomAndThenAVipRoomOn31JoinTheirTables) {

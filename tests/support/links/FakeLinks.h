@@ -416,6 +416,19 @@ struct FakeModes final : ModesLink {
   bool ShouldOfferFreeVIP() override { return shouldOfferFreeVIP; }
   void ShowDailyRewardsPopup() override { calls.emplace_back("ShowDailyRewardsPopup"); }
   bool DailyRewardsPopupVisible() override { return dailyRewardsPopupVisible; }
+  bool chestShouldShow = false;
+  // Whether OpenChestReward opens; the last offer's finish action is kept for the test to run.
+  bool chestOpens = true;
+  std::function<void()> chestFinished;
+  bool ChestShouldShow(AdsPlacement placement) override {
+    calls.push_back("ChestShouldShow " + std::to_string(static_cast<int>(placement)));
+    return chestShouldShow;
+  }
+  bool OpenChestReward(AdsPlacement placement, std::function<void()> onFinished) override {
+    calls.push_back("OpenChestReward " + std::to_string(static_cast<int>(placement)));
+    if (chestOpens) chestFinished = std::move(onFinished);
+    return chestOpens;
+  }
   void SheeshaPanelInit(platform::SceneObject& /*panel*/, const GameDataBO& /*room*/,
                         platform::SceneObject& /*card*/, int roomIndex) override {
     calls.push_back("SheeshaPanelInit " + std::to_string(roomIndex));
