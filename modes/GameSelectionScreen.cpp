@@ -15,6 +15,7 @@
 #include "core/links/Link.h"
 #include "core/links/ServicesLink.h"
 #include "core/protocol/Constants.h"
+#include "modes/MemberTopBar.h"
 #include "modes/MenuPlaceholder.h"
 #include "modes/links/ModesLink.h"
 #include "net/rest/NetworkManager.h"
@@ -639,27 +640,14 @@ void GameSelectionScreen::DataUpdate() {
           GameManager::ArabicFix(Fill("Players_Online", platform::FormatNumber(std::int64_t{online}, "N0"))));
   }
   if (VIPLbl) {
-    if (member.PremiumSubscriptionActive) {
-      VIPLbl->SetText("\xe2\x88\x9e");
-      VIPLbl->SetFontSize(30);
-    } else if (member.PremiumRemainingDays <= 0) {
-      VIPLbl->SetText(Localized("get_vip"));
-    } else {
-      VIPLbl->SetText(Fill("vip_days", std::to_string(member.PremiumRemainingDays)));
-    }
+    VIPLbl->SetText(member_top_bar::VipText(member));
+    if (member.PremiumSubscriptionActive) VIPLbl->SetFontSize(30);
   }
   SetLabel(GrapeLeavesLbl, platform::FormatNumber(std::int64_t{member.GrapeLeaves}, "#,0"));
   SetLabel(CrystalLbl, platform::FormatNumber(std::int64_t{member.Crystals}, "#,0"));
-  SetLabel(Level, GameManager::ArabicFix(Fill("TXT_LEVEL", std::to_string(member.Level))));
-  if (ProgressBar) {
-    ProgressBar->SetValue(member.ExperienceFraction());
-    if (platform::SceneObject* name = ProgressBar->object().Find("Name"))
-      if (auto* label = name->GetComponent<platform::Label>()) label->SetText(member.ScreenName);
-  }
-  if (playerProfile) {
-    const std::optional<MemberBO>& shown = playerProfile->Member();
-    if (!shown || shown->Id != UserPrefs::MemberId()) playerProfile->Setup(member, &object(), false);
-  }
+  SetLabel(Level, member_top_bar::LevelText(member.Level));
+  member_top_bar::ShowExperience(ProgressBar.get(), member);
+  member_top_bar::BindSignedInMember(playerProfile.get(), object());
 }
 
 void GameSelectionScreen::EntryWin() {
@@ -739,14 +727,20 @@ void GameSelectionScreen::UpdateLeagueTimer() {
     leagueTimerLbl->SetColor(kCountdownColour);
     leagueTimerLbl->SetText(league->LeagueData->TimeToString(false));
   }
-  // Asked every tick: after the first download the picture cache answers at once.
+  // Asked again only while the icon neither shows nor awaits this address: the cache does not
+  // join a download already on its way.
   const std::optional<LeagueParameters>& parameters = league->LeagueData->parameters;
   if (parameters && !parameters->mainIconURL.empty() && leagueMainIcon) {
-    const platform::Ref<platform::Texture> icon = leagueMainIcon;
     const std::string& url = parameters->mainIconURL;
+    if (leagueMainIcon->pictureName() == url || leagueIconAsked_ == url) return;
+    leagueIconAsked_ = url;
+    const platform::Ref<platform::Texture> icon = leagueMainIcon;
+    const platform::Ref<GameSelectionScreen> self(this);
     DownloadableResourcesManager::Instance()->LoadOrDownloadTexture2D(
-        url, [icon, url](bool success, std::shared_ptr<const platform::Image> picture) {
+        url, [icon, self, url](bool success, std::shared_ptr<const platform::Image> picture) {
           if (success && picture && icon) icon->SetImage(std::move(picture), url);
+          // A failed download is asked for again on the next tick.
+          if (self && self->leagueIconAsked_ == url) self->leagueIconAsked_.clear();
         });
   }
 }

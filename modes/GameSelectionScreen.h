@@ -179,4 +179,6 @@ class GameSelectionScreen : public platform::Component {
   int checkBanType_ = 0;
   // End of the current arena event on the local clock; none until read.
   std::optional<platform::Clock::TimePoint> timeToEventEnd_;
+  // The league icon address being fetched; empty when none is.
+  std::string leagueIconAsked_;
 };

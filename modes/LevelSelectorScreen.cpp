@@ -12,6 +12,7 @@
 #include "core/links/ServicesLink.h"
 #include "modes/CarouselMotion.h"
 #include "modes/GameSelectionScreen.h"
+#include "modes/MemberTopBar.h"
 #include "modes/links/ModesLink.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Input.h"
@@ -879,26 +880,10 @@ void LevelSelectorScreen::UpdateTopBar() {
   const MemberBO& member = UserPrefs::MemberInfo;
   if (GrapeLeavesLbl) GrapeLeavesLbl->SetText(StringExt::FormatDenominations(member.GrapeLeaves));
   if (CrystalLbl) CrystalLbl->SetText(StringExt::FormatDenominations(member.Crystals));
-  if (VIPLbl) {
-    if (member.PremiumSubscriptionActive)
-      VIPLbl->SetText("\u221e");
-    else if (member.PremiumRemainingDays <= 0)
-      VIPLbl->SetText(platform::Localization::Get("get_vip"));
-    else
-      VIPLbl->SetText(platform::Format(platform::Localization::Get("vip_days"), member.PremiumRemainingDays));
-  }
-  if (levelLbl)
-    levelLbl->SetText(
-        GameManager::ArabicFix(platform::Format(platform::Localization::Get("TXT_LEVEL"), member.Level)));
-  if (levelProgressBar) {
-    levelProgressBar->SetValue(member.ExperienceFraction());
-    if (SceneObject* name = levelProgressBar->object().FindChild("Name"))
-      if (auto* label = name->GetComponent<platform::Label>()) label->SetText(member.ScreenName);
-  }
-  if (PlayerProfile* profile = playerProfile.get()) {
-    if (!profile->Member() || profile->Member()->Id != UserPrefs::MemberId())
-      profile->Setup(member, &object(), false);
-  }
+  if (VIPLbl) VIPLbl->SetText(member_top_bar::VipText(member));
+  if (levelLbl) levelLbl->SetText(member_top_bar::LevelText(member.Level));
+  member_top_bar::ShowExperience(levelProgressBar.get(), member);
+  member_top_bar::BindSignedInMember(playerProfile.get(), object());
 }
 
 std::string LevelSelectorScreen::OnlineKey(const GameDataBO& room) {
