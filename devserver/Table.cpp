@@ -297,8 +297,9 @@ void Table::ApplyPlay(int seat, Card card) {
   ++tricksDone_;
   Say(Frame({"8", std::to_string(winner)}));
   Say(Frame({"87", std::to_string(tricksDone_)}));
-  Say(Frame({"11", rules::Code(trick_[0]), rules::Code(trick_[1]), rules::Code(trick_[2]),
-             rules::Code(trick_[3])}));
+  lastTrickFrame_ = Frame(
+      {"11", rules::Code(trick_[0]), rules::Code(trick_[1]), rules::Code(trick_[2]), rules::Code(trick_[3])});
+  Say(lastTrickFrame_);
   Say(Frame({"17", std::to_string(tricks_[0]), std::to_string(tricks_[1])}));
   trick_ = {};
   leader_ = winner;
@@ -313,6 +314,7 @@ void Table::EndHand() {
   Note("hand " + std::to_string(handNumber_ + 1) + " ends " + std::to_string(tricks_[0]) + "-" +
        std::to_string(tricks_[1]) + " in tricks; the score is " + std::to_string(scores_[0]) + "-" +
        std::to_string(scores_[1]));
+  scoreHistory_.push_back(scores_);
   Say(Frame({"3", std::to_string(scores_[0]), std::to_string(scores_[1]), std::to_string(setup_.winScore)}));
   ++handNumber_;
   if (std::max(scores_[0], scores_[1]) >= setup_.winScore && scores_[0] != scores_[1]) return GameOver();
@@ -530,7 +532,13 @@ void Table::Rejoin() {
   for (int seat = 0; seat < 4; ++seat) SendMemberData(seat);
   Say(Hand());
   Say(TableCards());
-  Say(Frame({"3", std::to_string(scores_[0]), std::to_string(scores_[1]), std::to_string(setup_.winScore)}));
+  // The score sheet is rebuilt from one score frame per hand played, then the running totals.
+  for (const std::array<int, 2>& totals : scoreHistory_)
+    Say(Frame({"3", std::to_string(totals[0]), std::to_string(totals[1]), std::to_string(setup_.winScore)}));
+  if (scoreHistory_.empty())
+    Say(Frame(
+        {"3", std::to_string(scores_[0]), std::to_string(scores_[1]), std::to_string(setup_.winScore)}));
+  if (!lastTrickFrame_.empty()) Say(lastTrickFrame_);
   Say(Frame({"17", std::to_string(tricks_[0]), std::to_string(tricks_[1])}));
   if (trump_ != 0)
     Say(Frame({"5", std::to_string(bidder_), std::to_string(highestBid_), std::string(1, trump_)}));

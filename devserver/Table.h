@@ -142,6 +142,9 @@ class Table {
   int tricksDone_ = 0;
   std::array<int, 2> tricks_{};
   std::array<int, 2> scores_{};
+  // Every hand's running totals, and the last trick of this game: a rejoining player gets both.
+  std::vector<std::array<int, 2>> scoreHistory_;
+  std::string lastTrickFrame_;
 
   Turn turn_ = Turn::None;
   int turnSeat_ = -1;

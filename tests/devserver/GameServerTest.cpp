@@ -321,12 +321,15 @@ TEST_F(GameServerTest, ADroppedPlayerRejoinsAndGetsTheTableBack) {
   std::optional<Fields> f;
   while ((f = again.Next()) && !IsTable(*f, "22")) {
     order.push_back((*f)[1]);
+    if (IsTable(*f, "11")) EXPECT_EQ(f->size(), 6u) << "the last trick's four cards";
     if (IsTable(*f, "7")) {
       EXPECT_EQ(std::count(f->begin(), f->end(), "00"), 1) << "the card already played shows as 00";
       g.TakeHand(*f);
     }
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"-10", "6", "30", "30", "30", "30", "7", "9", "3", "17", "5"}));
+  // The player's second card is asked in the second trick, so the first one is shown as the last.
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"-10", "6", "30", "30", "30", "30", "7", "9", "3", "11", "17", "5"}));
   ASSERT_TRUE(f);
   EXPECT_EQ(*f, request) << "the pending request comes last";
   EXPECT_EQ(g.hand.size(), 12u);
