@@ -321,7 +321,9 @@ TEST_F(GameServerTest, ADroppedPlayerRejoinsAndGetsTheTableBack) {
   std::optional<Fields> f;
   while ((f = again.Next()) && !IsTable(*f, "22")) {
     order.push_back((*f)[1]);
-    if (IsTable(*f, "11")) EXPECT_EQ(f->size(), 6u) << "the last trick's four cards";
+    if (IsTable(*f, "11")) {
+      EXPECT_EQ(f->size(), 6u) << "the last trick's four cards";
+    }
     if (IsTable(*f, "7")) {
       EXPECT_EQ(std::count(f->begin(), f->end(), "00"), 1) << "the card already played shows as 00";
       g.TakeHand(*f);
