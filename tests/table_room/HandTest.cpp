@@ -51,7 +51,7 @@ class HandTest : public testing_support::TableScreenTest {
  protected:
   void OpenTable() {
     TableScreenTest::OpenTable();
-    hand = screen->Find("CardHandHolder")->GetComponent<CardsController>();
+    hand = screen->Find("HandPlace/CardHandHolder")->GetComponent<CardsController>();
     ASSERT_NE(hand, nullptr);
     ASSERT_EQ(hand->cardsInHand().size(), 13U);
   }
