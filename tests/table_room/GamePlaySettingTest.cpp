@@ -113,7 +113,9 @@ class GamePlaySettingTest : public ::testing::Test {
     KolvisaUILayer::OnUIMessageChange.Raise(kPlayerState);
   }
 
-  // Each per-seat object's place, for comparing two moments.
+  static constexpr std::size_t kPlacesPerSeat = 5;
+  // Each per-seat object's place, for comparing two moments: group, marker, bid label, card point
+  // and player point of each seat in turn.
   std::vector<Vector3> Places() const {
     std::vector<Vector3> out;
     for (int n = 0; n < 4; ++n)
@@ -227,7 +229,7 @@ TEST_F(GamePlaySettingTest, TheOwnSeatTwoTurnsEachSeatsObjectsToThePlaceOfItsLoc
   }
   ExpectNear(Group(2).transform().localPosition(), before[0], 0,
              "Player2 at the bottom place of local seat 0");
-  ExpectNear(Group(0).transform().localPosition(), before[2 * 5], 0,
+  ExpectNear(Group(0).transform().localPosition(), before[kPlacesPerSeat * 2], 0,
              "Player0 at the top place of local seat 2");
 
   const std::vector<Vector3> once = Places();
