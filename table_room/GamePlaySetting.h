@@ -92,7 +92,7 @@ class MaskedObject : public platform::Component {
   void Awake() override;
 };
 
-// A marker left on the table's seat buttons; it does nothing.
+// A marker some of the table's buttons carry; it does nothing.
 class PlayerButtonClicked : public platform::Component {
  public:
   bool obsolete = true;

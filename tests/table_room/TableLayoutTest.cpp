@@ -152,11 +152,11 @@ TEST_F(TableLayoutTest, EveryReferenceOfTheTableLandsOnItsObjectTheScorePanelsTe
   EXPECT_EQ(hand.playerPointHolder.get(), screen->Find("PlayerPointHolder"));
   EXPECT_EQ(hand.cardsPointHolder.get(), screen->Find("CardPointHolder"));
 
-  PlayerProfileUI& avatars = Avatars();
-  EXPECT_EQ(avatars.gamePlay.get(), play);
+  PlayerProfileUI& seats = Avatars();
+  EXPECT_EQ(seats.gamePlay.get(), play);
   for (int local = 0; local < 4; ++local) {
-    ASSERT_NE(avatars.GetProfileAt(local), nullptr);
-    EXPECT_TRUE(avatars.GetProfileAt(local)->object().IsChildOf(
+    ASSERT_NE(seats.GetProfileAt(local), nullptr);
+    EXPECT_TRUE(seats.GetProfileAt(local)->object().IsChildOf(
         *screen->Find("Players/Player" + std::to_string(local) + "/ProfilePic")));
   }
 }
