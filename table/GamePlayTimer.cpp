@@ -88,8 +88,7 @@ void GamePlayTimer::SendTimerEndRequest(int localSeat) {
   const bool own = localSeat >= 0 && localSeat == OwnLocalSeat();
   switch (RequestTimer) {
     case ActiveRequest::PLAYING_STATE: {
-      platform::SceneObject* hand = Root()->FindChild("CardHandHolder");
-      CardsController* cards = hand ? hand->GetComponent<CardsController>() : nullptr;
+      CardsController* cards = Hand();
       if (cards) cards->DeActivateAllCards();
       if (platform::SceneObject* button = playCardBtn.get()) button->SetActive(false);
       platform::SceneObject* burst = platform::Scene::FindWithTag("BurstCardPopUp");
@@ -135,6 +134,13 @@ void GamePlayTimer::SetRing(int localSeat, float fraction) {
   Link<TableRoomLink>::Call("ProfileAt", "the turn ring on an avatar", [&](TableRoomLink& l) {
     if (PlayerProfile* profile = l.ProfileAt(object(), localSeat)) profile->SetTimer(fraction);
   });
+}
+
+CardsController* GamePlayTimer::Hand() const {
+  // The layout may place the hand inside a holder of its own: the name is looked for at any depth.
+  for (CardsController* hand : Root()->GetComponentsInChildren<CardsController>(true))
+    if (hand->object().name() == "CardHandHolder") return hand;
+  return nullptr;
 }
 
 platform::SceneObject* GamePlayTimer::Root() const {

@@ -15,6 +15,8 @@ namespace platform {
 class SceneObject;
 }
 
+class CardsController;
+
 class GamePlayTimer : public platform::Component {
  public:
   using ActiveRequest = GamePlayTimerRequest;
@@ -40,6 +42,8 @@ class GamePlayTimer : public platform::Component {
  private:
   void SetRing(int localSeat, float fraction);
   platform::SceneObject* Root() const;
+  // The hand of cards on the table screen's object "CardHandHolder", at any depth; null without one.
+  CardsController* Hand() const;
 
   bool ringsShown_ = false;
 };

@@ -89,6 +89,12 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   return {(nx + 1) / 2 * s.x, (ny + 1) / 2 * s.y, local.z};
 }
 
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+  const Vector2 s = screenSize();
+  const Vector3 screen = WorldToScreenPoint(world);
+  return {s.x > 0 ? screen.x / s.x : 0, s.y > 0 ? screen.y / s.y : 0, screen.z};
+}
+
 Ray Camera::ScreenPointToRay(Vector2 screen) const {
   if (orthographic || uiSpace) {
     Vector3 start = ScreenToWorldPoint({screen.x, screen.y, NearDistance()});

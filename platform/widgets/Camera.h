@@ -46,6 +46,8 @@ class Camera : public Component {
 
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
   Vector3 WorldToScreenPoint(Vector3 world) const;
+  // As a screen point in fractions of the screen (0 to 1 across, bottom-left first); z as above.
+  Vector3 WorldToViewportPoint(Vector3 world) const;
   // From the near plane into the scene; distances along it start at the near plane.
   Ray ScreenPointToRay(Vector2 screen) const;
   // Whether the point at that distance along the ray lies between the near and far planes.

@@ -58,16 +58,16 @@ class BidPanelsTest : public ::testing::Test {
     screen.AddComponent<platform::UIRoot>();
     screen.AddComponent<platform::Panel>();
     gamePanel = &SceneObject::Create("GamePanel", &screen);
-    SceneObject& labels = SceneObject::Create("BetLabels", gamePanel);
+    SceneObject& labels = SceneObject::Create("BetPanelLbl", gamePanel);
     betting = &labels.AddComponent<GamePlayBetting>();
     std::array<platform::Ref<platform::Label>*, 4> fields{&betting->Seat0Bet, &betting->Seat1Bet,
                                                           &betting->Seat2Bet, &betting->Seat3Bet};
     for (int i = 0; i < 4; ++i) {
-      SceneObject& bubble = SceneObject::Create("Bubble" + std::to_string(i), &labels);
+      SceneObject& bubble = SceneObject::Create(std::to_string(i), &labels);
       bubble.SetActive(false);
       bubbles[static_cast<std::size_t>(i)] = &bubble;
       *fields[static_cast<std::size_t>(i)] =
-          &SceneObject::Create("Seat" + std::to_string(i) + "Bet", &bubble).AddComponent<platform::Label>();
+          &SceneObject::Create("Lbl", &bubble).AddComponent<platform::Label>();
     }
     AtTable(false, 0);
   }

@@ -137,7 +137,7 @@ TEST_F(GamePlayTimerTest, TheCardUnderTheFingerIsPlayedWhenTheOwnPlayTurnRunsOut
   OpenTable();
   Push("77,7,0,AS,KS,QS,JS,10S,9S,8S,7S,6S,5S,4S,3S,2S;");
   Arm("77,22,0,A;");
-  const SceneObject& jack = *screen->Find("CardHandHolder/Card3");
+  const SceneObject& jack = *screen->Find("HandPlace/CardHandHolder/Card3");
   const auto at = platform::UIInput::ScreenPointOf(jack);
   ASSERT_TRUE(at);
   platform::Input::TouchDown(0, *at);

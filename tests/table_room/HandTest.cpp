@@ -51,7 +51,7 @@ class HandTest : public testing_support::TableScreenTest {
  protected:
   void OpenTable() {
     TableScreenTest::OpenTable();
-    hand = screen->Find("CardHandHolder")->GetComponent<CardsController>();
+    hand = screen->Find("HandPlace/CardHandHolder")->GetComponent<CardsController>();
     ASSERT_NE(hand, nullptr);
     ASSERT_EQ(hand->cardsInHand().size(), 13U);
   }
@@ -70,7 +70,7 @@ class HandTest : public testing_support::TableScreenTest {
   }
   static bool Lit(const Card& card) { return Front(card).color() == platform::Color{1, 1, 1, 1}; }
   SceneObject& CardPoint(int local) const {
-    return *screen->Find("CardPoints/0" + std::to_string(local) + "CardPoint");
+    return *screen->Find("CardPointHolder/0" + std::to_string(local) + "CardPoint");
   }
 
   testing_support::RecordedServices services;
@@ -342,7 +342,7 @@ TEST_F(HandTest, ATrickSweepsToTheWinnersPlayerPointWithTheOwnCardLast) {
   engine.Step(2);
   for (int p = 1; p < 4; ++p) EXPECT_TRUE(CardPoint(p).children().empty()) << p;
   const platform::Transform& own = HandCard(0).transform();
-  const platform::Vector3 target = screen->Find("TablePlayerPoints/PlayerPoint2")->transform().position();
+  const platform::Vector3 target = screen->Find("PlayerPointHolder/02PlayerPoint")->transform().position();
   EXPECT_NEAR(own.position().x, target.x, 1e-3);
   EXPECT_NEAR(own.position().y, target.y, 1e-3);
   EXPECT_NEAR(own.localScale().x, 0, 1e-4);

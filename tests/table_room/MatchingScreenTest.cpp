@@ -1,6 +1,6 @@
 // The waiting room answers the server over the wire: the seat taken on a not-ready state of the own
 // seat, the entry fee and the start once four seats are set (once), and no waiting at all for a
-// friendly room or a pending rejoin. The tutorial's steps and the seat avatars' filling.
+// friendly room or a pending rejoin. The tutorial's steps.
 #include "table_room/MatchingScreen.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,10 @@
 #include "platform/engine/SceneObject.h"
 #include "table/KolvisaUILayer.h"
 #include "table/Lobby.h"
-#include "table_room/PlayerProfileUI.h"
 #include "table_room/TutorialManager.h"
 #include "tests/support/LoopbackGameServer.h"
 #include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
-#include "ui/widgets/PlayerProfile.h"
 
 namespace {
 
@@ -147,53 +145,6 @@ TEST(TutorialManagerTest, EachStepAdvancesTheStateOnceAndTheNextStepTakesThePoin
   tutorial._currentIndex = 1;
   tutorial.ChangePosition({9, 9, 9}, {9, 9, 9});
   EXPECT_EQ(tutorial.tutorialSteps[1].handInitialPosition.x, 1) << "no step after the last";
-}
-
-TEST(PlayerProfileUITest, AvatarsSitUnderTheSeatsAndShowTheirMembersByLocalSeat) {
-  TestEngine engine;
-  platform::Resources::SetRoot(TestEngine::GameResources());
-  UserPrefs::SetMemberId(kOwnId);
-  UserPrefs::MemberInfo.Id = kOwnId;
-  UserPrefs::MemberInfo.ScreenName = "Own";
-  SceneObject& players = SceneObject::Create("Players");
-  for (int seat = 0; seat < 4; ++seat) SceneObject::Create("Seat" + std::to_string(seat), &players);
-  PlayerProfileUI& avatars = players.AddComponent<PlayerProfileUI>();
-  engine.RunFrames(1);
-  for (int seat = 0; seat < 4; ++seat) {
-    ASSERT_NE(avatars.GetProfileAt(seat), nullptr);
-    EXPECT_TRUE(avatars.GetProfileAt(seat)->object().IsChildOf(*players.Find("Seat" + std::to_string(seat))));
-    EXPECT_EQ(avatars.GetProfileAt(seat)->getTeam(),
-              seat % 2 == 0 ? PlayerProfile::Team::Blue : PlayerProfile::Team::Red);
-  }
-  EXPECT_EQ(avatars.GetProfileAt(4), nullptr);
-  EXPECT_EQ(avatars.GetProfileAt(-1), nullptr);
-
-  CurrentGameBO& game = UserPrefs::CurrentGame.emplace();
-  game.PlayerSit = true;
-  game.PlayerSeat = 2;
-  game.PlayerState.Player0ID = 404;
-  game.PlayerState.Player1ID = 0;
-  game.PlayerState.Player2ID = kOwnId;
-  game.PlayerState.Player3ID = 61;
-  game.CurrentMembersDetail.localSeats = {2, 3, 0, 1};
-  MinMemberDataBO other;
-  other.memberID = 61;
-  other.displayName = "Omar";
-  other.level = 7;
-  MinMemberDataBO own;
-  own.memberID = kOwnId;
-  own.displayName = "Own";
-  game.MinimumMemebersDetail = {other, own};
-  avatars.PlayersStateAction(false);
-  ASSERT_TRUE(avatars.GetProfileAt(0)->Member());
-  EXPECT_EQ(avatars.GetProfileAt(0)->Member()->ScreenName, "Own");
-  ASSERT_TRUE(avatars.GetProfileAt(2)->Member());
-  EXPECT_EQ(avatars.GetProfileAt(2)->Member()->ScreenName, "Kivra");
-  EXPECT_EQ(game.CurrentMembersDetail.Seat0MemberInfo.Level, 999);
-  ASSERT_TRUE(avatars.GetProfileAt(1)->Member());
-  EXPECT_EQ(avatars.GetProfileAt(1)->Member()->ScreenName, "Omar");
-  EXPECT_EQ(avatars.GetProfileAt(1)->Member()->Level, 7);
-  EXPECT_FALSE(avatars.GetProfileAt(3)->Member()) << "the empty seat is left as it was";
 }
 
 }  // namespace

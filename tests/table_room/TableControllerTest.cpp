@@ -95,7 +95,7 @@ TEST_F(TableControllerTest, TheOwnBidRequestShowsThePanelAfterTheBannerAndItsPre
   Push("77,43,0,9;");
   engine.Step(0.5);
   EXPECT_EQ(Find("GamePlay(Clone)/GamePanel/BetPanel"), nullptr);
-  EXPECT_EQ(screen->Find("BetLbl/Bubble0/Lbl")->GetComponent<platform::Label>()->Text(), "9");
+  EXPECT_EQ(screen->Find("BetPanelLbl/0/Lbl")->GetComponent<platform::Label>()->Text(), "9");
   EXPECT_FALSE(GamePlay::msgConsumed) << "a shown bid ends its action 1.5 s later";
   engine.Step(1.2);
   EXPECT_TRUE(GamePlay::msgConsumed);

@@ -32,6 +32,7 @@ TEST_F(Cameras, UISpaceCameraMapsOnePixelToOneUnitAroundTheCentre) {
   ExpectNear(ui.ScreenToWorldPoint({960, 540, 0}), {0, 0, 0}, "screen centre");
   ExpectNear(ui.ScreenToWorldPoint({0, 0, 0}), {-960, -540, 0}, "bottom-left corner");
   ExpectNear(ui.WorldToScreenPoint({100, -50, 0}), {1060, 490, 0}, "back to the screen");
+  ExpectNear(ui.WorldToViewportPoint({-960, 270, 0}), {0, 0.75F, 0}, "as fractions of the screen");
 
   platform::Screen::SetSize(1280, 720);
   ExpectNear(ui.ScreenToWorldPoint({0, 720, 0}), {-640, 360, 0}, "a smaller screen");
@@ -56,6 +57,7 @@ TEST_F(Cameras, ScreenAndWorldPointsRoundTrip) {
     for (Vector3 screen : {Vector3{960, 540, 5}, Vector3{0, 0, 2}, Vector3{1900, 100, 30}}) {
       Vector3 world = cam.ScreenToWorldPoint(screen);
       ExpectNear(cam.WorldToScreenPoint(world), screen, c.name);
+      ExpectNear(cam.WorldToViewportPoint(world), {screen.x / 1920, screen.y / 1080, screen.z}, c.name);
       // The ray through the screen point passes through that world point.
       platform::Ray ray = cam.ScreenPointToRay({screen.x, screen.y});
       Vector3 toPoint = world - ray.origin;

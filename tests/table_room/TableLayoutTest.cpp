@@ -1,0 +1,183 @@
+// The table layout as the client builds it: every reference of its components lands on the object
+// meant, the score panel's widgets inside its own template included; the seat turn is off, since
+// the avatars and the hand stand by local seat; and at 16:9 and 4:3 the four seated avatars, their
+// bid labels and sheeshas lie on the screen, each avatar beside its own label. With
+// KOLVISA_TABLE_PICTURES set to a folder the test writes the two pictures there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/UserPrefs.h"
+#include "core/records/GameRecords.h"
+#include "net/socket/COMMConstants.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/widgets/Camera.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/Texture.h"
+#include "platform/widgets/Toggle.h"
+#include "platform/widgets/UIInput.h"
+#include "platform/widgets/Widget.h"
+#include "table/CardsController.h"
+#include "table/GamePlay.h"
+#include "table/GamePlayBetting.h"
+#include "table/KolvisaUILayer.h"
+#include "table_room/GamePlaySetting.h"
+#include "table_room/PlayerProfileUI.h"
+#include "tests/support/TableScreenTest.h"
+#include "ui/widgets/PlayerProfile.h"
+
+namespace {
+
+using platform::SceneObject;
+
+class TableLayoutTest : public testing_support::TableScreenTest {
+ protected:
+  ~TableLayoutTest() override {
+    platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+  }
+
+  GamePlaySetting& Setting() const { return *screen->Find("GamePanel")->GetComponent<GamePlaySetting>(); }
+  PlayerProfileUI& Avatars() const { return *screen->Find("Players")->GetComponent<PlayerProfileUI>(); }
+
+  // The signed-in member and three others seated, announced and on record, so nothing is fetched.
+  void SeatFour() {
+    UserPrefs::MemberInfo.ScreenName = "Noor";
+    UserPrefs::MemberInfo.Level = 14;
+    CurrentGameBO& game = *UserPrefs::CurrentGame;
+    MinMemberDataBO own;
+    own.memberID = kOwnId;
+    own.displayName = "Noor";
+    own.level = 14;
+    game.MinimumMemebersDetail = {own};
+    const char* names[] = {"Omar", "Lina", "Sami"};
+    for (int seat = 1; seat < 4; ++seat) {
+      MinMemberDataBO other;
+      other.memberID = 7000 + seat;
+      other.displayName = names[seat - 1];
+      other.level = 3 * seat;
+      other.isVIP = seat == 2;
+      game.MinimumMemebersDetail.push_back(other);
+      game.CurrentMembersDetail.GetMemberForSeat(seat)->Id = other.memberID;
+    }
+    Avatars().PlayersStateAction(false);
+    engine.RunFrames(2);
+  }
+
+  // Four seated avatars, a dealt hand, a trick on the table, four bids and four sheeshas on a
+  // screen 1080 high and `width` wide.
+  void CheckSeatsAt(int width, const std::string& name) {
+    platform::Screen::SetSize(width, 1080);
+    OpenTable();
+    SeatFour();
+    Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
+    engine.Step(2);
+    Push("77,22,0,S;77,41,0,2S;77,41,1,3S;77,41,2,KS;77,41,3,QS;");
+    engine.Step(2);
+    for (int seat = 0; seat < 4; ++seat) {
+      play->GamePlayBetting->UpdatePlayerBet(seat, 7 + seat);
+      SceneObject& sheesha = *screen->Find("Sheeshas/Sheesha" + std::to_string(seat));
+      sheesha.GetComponent<platform::Sprite>()->SetSpriteName("213");
+      sheesha.SetActive(true);
+    }
+    engine.RunFrames(1);
+
+    for (int local = 0; local < 4; ++local) {
+      const std::string digit = std::to_string(local);
+      const platform::Vector2 avatar = At(Avatars().GetProfileAt(local)->object());
+      const platform::Vector2 bid = At(*screen->Find("BetPanelLbl/" + digit));
+      const platform::Vector2 sheesha = At(*screen->Find("Sheeshas/Sheesha" + digit));
+      EXPECT_TRUE(OnScreen(avatar) && OnScreen(bid) && OnScreen(sheesha)) << "seat " << local;
+      // Beside: within a little more than an avatar's width, on about the same level.
+      EXPECT_LT((bid - avatar).Length(), 300) << "seat " << local;
+      EXPECT_LT((sheesha - avatar).Length(), 300) << "seat " << local;
+      EXPECT_LT(std::abs(bid.y - avatar.y), 60) << "seat " << local;
+    }
+    ASSERT_TRUE(Avatars().GetProfileAt(2)->Member());
+    EXPECT_EQ(Avatars().GetProfileAt(2)->Member()->ScreenName, "Lina");
+
+    if (const char* folder = std::getenv("KOLVISA_TABLE_PICTURES")) {
+      std::string why;
+      const std::filesystem::path file = std::filesystem::path(folder) / (name + ".png");
+      EXPECT_TRUE(platform::ScreenCapture::WritePng(file, &why)) << why;
+    }
+  }
+
+  static platform::Vector2 At(const SceneObject& object) {
+    const auto point = platform::UIInput::ScreenPointOf(object);
+    EXPECT_TRUE(point) << object.Path();
+    return point.value_or(platform::Vector2{-1, -1});
+  }
+
+  static bool OnScreen(platform::Vector2 p) {
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(platform::Screen::width()) &&
+           p.y <= static_cast<float>(platform::Screen::height());
+  }
+};
+
+TEST_F(TableLayoutTest, EveryReferenceOfTheTableLandsOnItsObjectTheScorePanelsTemplateIncluded) {
+  OpenTable();
+  // The controller's widgets inside the score panel's own template.
+  SceneObject& scoreBox = *screen->Find("ScoreBox");
+  for (platform::Widget* widget : {play->LeftPanelWidget.get(), play->TurnHistoryWidget.get(),
+                                   play->RightTweenStartWidget.get(), play->RightTweenEndWidget.get()}) {
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->object().IsChildOf(scoreBox)) << widget->object().Path();
+  }
+  EXPECT_EQ(play->LeftPanelWidget->object().name(), "LeftPanel");
+  EXPECT_EQ(play->PlayersObject.get(), screen->Find("Players"));
+  EXPECT_EQ(play->BetLblGameObject.get(), screen->Find("BetPanelLbl"));
+  EXPECT_EQ(&play->ChatBtn->object(), screen->Find("GPButtons/ChatBtn"));
+  ASSERT_NE(play->GamePlayBetting.get(), nullptr);
+  EXPECT_EQ(play->GamePlayBetting->Seat2Bet->object().parent(), screen->Find("BetPanelLbl/2"));
+
+  GamePlaySetting& setting = Setting();
+  EXPECT_FALSE(setting.relayoutSeats);
+  ASSERT_NE(setting.uiCamera.get(), nullptr);
+  EXPECT_TRUE(setting.uiCamera->uiSpace);
+  EXPECT_EQ(setting.CardPointHolder.get(), screen->Find("CardPointHolder"));
+  EXPECT_EQ(setting.PlayerPointHolder.get(), screen->Find("PlayerPointHolder"));
+  EXPECT_EQ(setting.PlayerProfileContainer.get(), screen->Find("Players"));
+  EXPECT_EQ(setting.ScoreBox.get(), &scoreBox);
+  EXPECT_EQ(setting.Background.get(), &play->BGTexture->object());
+  EXPECT_NE(setting.GPButtons->FindChild("ShishaBtn"), nullptr);
+  EXPECT_EQ(setting.Sheeshas->FindChild("Sheesha3"), screen->Find("Sheeshas/Sheesha3"));
+
+  CardsController& hand = *play->cardsController;
+  EXPECT_EQ(hand.playerPointHolder.get(), screen->Find("PlayerPointHolder"));
+  EXPECT_EQ(hand.cardsPointHolder.get(), screen->Find("CardPointHolder"));
+
+  PlayerProfileUI& seats = Avatars();
+  EXPECT_EQ(seats.gamePlay.get(), play);
+  for (int local = 0; local < 4; ++local) {
+    ASSERT_NE(seats.GetProfileAt(local), nullptr);
+    EXPECT_TRUE(seats.GetProfileAt(local)->object().IsChildOf(
+        *screen->Find("Players/Player" + std::to_string(local) + "/ProfilePic")));
+  }
+}
+
+TEST_F(TableLayoutTest, TheTableKeepsItsFirstLayoutWhateverTheOwnSeat) {
+  OpenTable();
+  SceneObject& group = *screen->Find("Players/Player0");
+  const platform::Vector3 before = group.transform().localPosition();
+  EXPECT_NEAR(before.x, -295.35F, 0.01);
+  UserPrefs::CurrentGame->PlayerSeat = 2;
+  KolvisaUILayer::OnUIMessageChange.Raise(static_cast<int>(COMMConstants::UIMessages::PLAYER_STATE));
+  EXPECT_EQ(group.transform().localPosition().x, before.x);
+  EXPECT_EQ(group.FindChild("ProfilePic")->transform().localScale().x, 1);
+}
+
+TEST_F(TableLayoutTest, AtSixteenToNineEachAvatarSitsOnScreenBesideItsBidLabelAndSheesha) {
+  CheckSeatsAt(1920, "table_16x9");
+}
+
+TEST_F(TableLayoutTest, AtFourToThreeEachAvatarSitsOnScreenBesideItsBidLabelAndSheesha) {
+  CheckSeatsAt(1440, "table_4x3");
+}
+
+}  // namespace
