@@ -1376,7 +1376,7 @@ def score_plate(canvas, ox, oy, w, h):
     r = 20
     fill_rounded(canvas, ox, oy + 3, w, h - 3, r, lambda x, y: (0, 0, 0), alpha=0.4)
     body = h - 4
-    fill_rounded(canvas, ox, oy, w, body, r, lambda x, y: mix(SCORE_WOOD, SCORE_WOOD_DARK, y / body), alpha=0.92)
+    fill_rounded(canvas, ox, oy, w, body, r, lambda x, y: mix(SCORE_WOOD, SCORE_WOOD_DARK, y / body))
     ring_rounded(canvas, ox, oy, w, body, r, 3, GOLD, inset=1)
     ring_rounded(canvas, ox, oy, w, body, r, 1, GOLD_LIGHT, inset=7, alpha=0.45)
 
