@@ -521,7 +521,8 @@ def main():
     os.makedirs(backgrounds, exist_ok=True)
     jobs = [(ui_art, args.out), (profile_panel_art, args.out), (avatar_art, args.out),
             (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out),
-            (ffa_first_art, args.out), (ffa_second_art, args.out)]
+            (ffa_first_art, args.out), (ffa_second_art, args.out),
+            (scores_art, args.out)]
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -1361,6 +1362,64 @@ def ffa_second_art(out):
         x, y = place(name, *spots[name], w, h)
         sheesha(canvas, x, y, w, h, look)
     write_atlas(out, "FFASecond", canvas, sprites, filtered=True)
+
+
+# ---- The table's score panel and score sheet: the atlas "Scores" ------------------------------
+
+SCORE_WOOD = (70, 40, 22)
+SCORE_WOOD_DARK = (40, 22, 12)
+SCORE_INK = (22, 30, 26)
+
+
+def score_plate(canvas, ox, oy, w, h):
+    """The score box: dark polished wood under a gold rim with a fine inner rule."""
+    r = 20
+    fill_rounded(canvas, ox, oy + 3, w, h - 3, r, lambda x, y: (0, 0, 0), alpha=0.4)
+    body = h - 4
+    fill_rounded(canvas, ox, oy, w, body, r, lambda x, y: mix(SCORE_WOOD, SCORE_WOOD_DARK, y / body))
+    ring_rounded(canvas, ox, oy, w, body, r, 3, GOLD, inset=1)
+    ring_rounded(canvas, ox, oy, w, body, r, 1, GOLD_LIGHT, inset=7, alpha=0.45)
+
+
+def bar_track(canvas, ox, oy, w, h):
+    """The groove a trick or bid bar runs in."""
+    r = h / 2
+    fill_rounded(canvas, ox, oy, w, h, r, lambda x, y: mix((8, 14, 10), (30, 40, 34), y / h))
+    ring_rounded(canvas, ox, oy, w, h, r, 1, GOLD_DARK, alpha=0.9)
+
+
+def bar_fill(canvas, ox, oy, w, h):
+    """A white pill with a lit top, tinted by the team's colour where it is used."""
+    r = h / 2
+
+    def shade(x, y):
+        return mix((255, 255, 255), (170, 170, 170), y / h)
+
+    fill_rounded(canvas, ox, oy, w, h, r, shade)
+    for y in range(1, h // 2 - 1):
+        for x in range(int(r), w - int(r)):
+            canvas.blend(ox + x, oy + y, (255, 255, 255), 0.35 * (1 - y / (h / 2)))
+
+
+def sheet_row(canvas, ox, oy, w, h):
+    """A faint band behind one hand's row of the score sheet."""
+    fill_rounded(canvas, ox, oy, w, h, 10, lambda x, y: SCORE_INK, alpha=0.10)
+    ring_rounded(canvas, ox, oy, w, h, 10, 1, GOLD_DARK, alpha=0.35)
+
+
+def scores_art(out):
+    canvas = Canvas(320, 160)
+    sprites = {}
+    place = placer(sprites)
+    x, y = place("ScorePlate", 0, 0, 96, 96, [30, 30, 30, 30])
+    score_plate(canvas, x, y, 96, 96)
+    x, y = place("BarTrack", 100, 0, 64, 22, [11, 11, 11, 11])
+    bar_track(canvas, x, y, 64, 22)
+    x, y = place("SheetRow", 168, 0, 96, 36, [14, 14, 14, 14])
+    sheet_row(canvas, x, y, 96, 36)
+    x, y = place("BarFill", 0, 100, 300, 16)
+    bar_fill(canvas, x, y, 300, 16)
+    write_atlas(out, "Scores", canvas, sprites)
 
 
 # ---- The player avatar: its atlas "Avatar" and its three pictures ----------------------------

@@ -656,8 +656,12 @@ void GamePlay::btnClicked(platform::Button* pressed) {
 
 void GamePlay::ShowScoreboard() {
   if (platform::SceneObject* open = platform::Scene::Find("ScoreSheet(Clone)")) platform::Destroy(open);
-  if (!platform::Resources::Instantiate("GamePlay/ScoreSheet", &object()))
+  // The sheet is modal: its close button gives the table its touches back.
+  GameManager::EnableColliders(&object(), false);
+  if (!platform::Resources::Instantiate("GamePlay/ScoreSheet", &object())) {
     platform::Console::Warning("GamePlay: no score sheet layout");
+    GameManager::EnableColliders(&object(), true);
+  }
 }
 
 void GamePlay::ShowSettings() {

@@ -34,6 +34,10 @@ std::string ComputerPlayer(int gameId, int seat) {
   return Table(gameId, Command::Player0RequestsAi).Number(seat).Close();
 }
 
+std::string ComputerPlayer(int gameId, std::string_view seat) {
+  return Table(gameId, Command::Player0RequestsAi).Text(seat).Close();
+}
+
 std::string Ready(int gameId, int seat) {
   return Table(gameId, Command::playerReady).Number(seat).Close();
 }

@@ -13,6 +13,8 @@ namespace TableFrames {
 std::string NewHand(int gameId);
 // [G, 63, seat]: the computer player for a seat.
 std::string ComputerPlayer(int gameId, int seat);
+// The same with the seat as a text from a layout; it goes out as one field.
+std::string ComputerPlayer(int gameId, std::string_view seat);
 // [G, 68, seat]: the seat taken.
 std::string Ready(int gameId, int seat);
 // [G, 71, G, member]: leaving the table.

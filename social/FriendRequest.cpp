@@ -1,0 +1,63 @@
+#include "social/FriendRequest.h"
+
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/UserPrefs.h"
+#include "core/protocol/Constants.h"
+#include "net/rest/NetworkManager.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/net/Http.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Localization.h"
+#include "platform/text/Regex.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/InputField.h"
+#include "services/GAManager.h"
+
+REGISTER_COMPONENT(FriendRequest, CloseBtn, SendBtn, NameInput);
+
+void FriendRequest::Start() {
+  platform::Ref<FriendRequest> self(this);
+  if (platform::Button* close = CloseBtn.get())
+    close->onClick.Add([self] {
+      if (FriendRequest* dialog = self.get()) dialog->Close();
+    });
+  if (platform::Button* send = SendBtn.get())
+    send->onClick.Add([self] {
+      if (FriendRequest* dialog = self.get()) dialog->Send();
+    });
+}
+
+bool FriendRequest::CheckGuestName(const std::string& name) {
+  static const platform::Regex guest("guest[0-9]+");
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (!guest.Search(lower)) return true;
+  GAManager::DesignEvent("GUI:Userprofile:MemberClickToAddGuestAsFriend");
+  UserPrefs::TopHoverNotification.push_back(platform::Localization::Get("INITIATE_FRIEND_GUEST_REQUEST"));
+  return false;
+}
+
+void FriendRequest::Close() {
+  GameManager::EnableColliders(object().parent(), true);
+  platform::Destroy(&object());
+}
+
+void FriendRequest::Send() {
+  platform::InputField* input = NameInput.get();
+  if (!input) return;
+  const std::string name(platform::TrimAsciiSpace(input->value()));
+  if (name.empty() || !CheckGuestName(name)) return;
+  UserPrefs::Sendname = name;
+  // The nickname travels in the path: Base64 keeps any letters intact, the escape keeps its "/"
+  // and "+" from reading as path or query syntax.
+  const std::string encoded = platform::Http::Escape(platform::Base64Encode(name));
+  StartRoutine(NetworkManager::Request(Constants::CREATE_FRIEND_REQUEST_BY_MEMBER_DISPLAY_NAME,
+                                       UserPrefs::MemberId(), encoded, "false"));
+  input->SetValue("");
+}
