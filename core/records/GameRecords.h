@@ -210,7 +210,8 @@ struct BetRequestBO {
 };
 
 struct KolvisaDetailsBO {
-  int SeatNo = 0;
+  // -1 until a bid has won the hand.
+  int SeatNo = -1;
   int TurnsBetted = 0;
   std::string DeckChoosen;
 
