@@ -156,6 +156,10 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides it; without it no chest is offered.
   static inline std::optional<ChestChanceConfig> CHEST_CHANCE;
   FRESH_PER_TEST(CHEST_CHANCE);
+  // "hide_matching_players": the waiting room keeps the other players anonymous until the game
+  // starts; false until a configuration sets it.
+  static inline bool HIDE_PLAYERS_MATCHING = false;
+  FRESH_PER_TEST(HIDE_PLAYERS_MATCHING);
   // Absent until a configuration provides it; without it the promotion button does not pulse.
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
   FRESH_PER_TEST(PROMO_PULSE_CONFIG);
