@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "core/records/GameRecords.h"
 #include "core/records/LeagueRecords.h"
@@ -36,11 +38,16 @@
 #include "platform/settings/Settings.h"
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
+#include "platform/vendor/Analytics.h"
+#include "platform/vendor/AppEvents.h"
+#include "platform/vendor/Vendor.h"
+#include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/UIRoot.h"
+#include "services/AppEventsManager.h"
 #include "services/RemoteConfigurationManager.h"
 #include "table/KolvisaUILayer.h"
 #include "table/Lobby.h"
@@ -54,6 +61,7 @@
 #include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
+#include "tests/support/vendor/RecordingAppEvents.h"
 #include "tests/support/vendor/ServiceReports.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/widgets/PlayerProfile.h"
@@ -312,7 +320,11 @@ class WaitingRoomTest : public ::testing::Test {
   // own start-up pass is over before the table.
   void AddGameDataRequests() {
     SceneObject::Create("GameDataRequests").AddComponent<GameDataRequests>();
-    engine.RunUntil([] { return platform::Http::activeCount() == 0; }, 3);
+    // Its pass starts requests as earlier ones end.
+    for (int settle = 0; settle < 3; ++settle) {
+      engine.Step(0.5);
+      engine.RunUntil([] { return platform::Http::activeCount() == 0; }, 3);
+    }
   }
 
   MatchingScreen& OpenScreen() {
@@ -349,8 +361,10 @@ class WaitingRoomTest : public ::testing::Test {
   }
 
   // The header, the four members and the seats of a game that fills at once.
-  void FillTable(const std::string& seats = "42,9001,9002,9003") {
-    PushAndWait(G("-10,850,0,0,x;"), static_cast<int>(COMMConstants::UIMessages::GAME_MODE));
+  // The header's code sets the table's kind: 850 casual or league, 851 arena, 855 VIP.
+  void FillTable(const std::string& seats = "42,9001,9002,9003", int header = 850) {
+    PushAndWait(G("-10," + std::to_string(header) + ",0,0,x;"),
+                static_cast<int>(COMMConstants::UIMessages::GAME_MODE));
     for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{
              {kMember, "Own"}, {9001, "Omar"}, {9002, "Nadia"}, {9003, "Rami"}})
       PushAndWait(NewMember(id, name), 30);
@@ -403,6 +417,11 @@ TEST_F(WaitingRoomTest, AFullTablePaysStartsAndSpendsTheWornBoosterFetchingOnlyT
   other.ProductId = 1100;
   UserPrefs::Closet.ClosetItems = std::vector<ClosetItemsBO>{other, worn};
   UserPrefs::GameSettings.equipSheeshaID = kBoosterProduct;
+  testing_support::RecordedServices services;
+  auto appEvents = std::make_shared<testing_support::RecordingAppEvents>();
+  platform::ScopedVendor<platform::AppEvents> appEventsSwap(appEvents);
+  AppEventsManager* events = &SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
+  ASSERT_TRUE(engine.RunUntil([events] { return events->initialized(); }, 2));
   Connect();
   AddGameDataRequests();
   OpenScreen();
@@ -422,6 +441,16 @@ TEST_F(WaitingRoomTest, AFullTablePaysStartsAndSpendsTheWornBoosterFetchingOnlyT
                                       R"(5001,111,5001,42,0,77,{"XPBoost":1.5,"GLBoost":0.25})"}));
   EXPECT_EQ(UserPrefs::GameSettings.equipSheeshaID, 0) << "the booster is forgotten locally";
   EXPECT_EQ(Screen(), nullptr);
+  std::vector<std::string> named;
+  for (const auto& call : appEvents->Calls("LogEvent"))
+    named.push_back(call.args.at(0) + " " + call.args.at(1));
+  EXPECT_EQ(named, (std::vector<std::string>{"game_matching room_type=", "coins_sink amount=500",
+                                             "game_start room_type="}));
+  const auto resources = services.analytics->Calls("AddResourceEvent");
+  ASSERT_FALSE(resources.empty());
+  EXPECT_EQ(resources.back().args,
+            (std::vector<std::string>{std::string(platform::Name(platform::ResourceFlowType::Sink)),
+                                      "Boosters", std::to_string(1.0F), "Used", "Booster_1201"}));
 
   ASSERT_TRUE(WaitForRequests());
   EXPECT_EQ(MemberGets(),
@@ -535,6 +564,7 @@ TEST_F(WaitingRoomTest, HiddenPlayersStayAnonymousUnlessTheRoomIsBlueAndThePlaye
   Connect();
   for (const Case& c :
        {Case{"casual green room", true, M::CASUAL, 5, false}, Case{"VIP blue room", true, M::VIP, 2, true},
+        Case{"arena after a blue room", true, M::ROTATING, 2, false},
         Case{"room outside the list", true, M::CASUAL, 12, false},
         Case{"option off", false, M::CASUAL, 5, true}}) {
     SCOPED_TRACE(c.name);
@@ -544,7 +574,7 @@ TEST_F(WaitingRoomTest, HiddenPlayersStayAnonymousUnlessTheRoomIsBlueAndThePlaye
     UserPrefs::CurrentGame.reset();
     UserPrefs::GameSettings.GameId = 0;
     OpenScreen();
-    FillTable("42,9001,404,9003");
+    FillTable("42,9001,404,9003", c.mode == M::VIP ? 855 : c.mode == M::ROTATING ? 851 : 850);
     ASSERT_TRUE(WaitForRequests());
     engine.RunFrames(2);
     ASSERT_NE(Avatar(0), nullptr);
@@ -683,8 +713,13 @@ TEST(MatchingScreenFee, RestrictedRoomsHideTheFeeByWholeEntry) {
 TEST_F(WaitingRoomTest, ARestrictedFeeIsHiddenButChargedAndACrystalTableShowsTheCrystal) {
   RemoteConfigurationManager::ROOM_RESTRICTIONS = RestrictionConfig{true, "12,25"};
   UserPrefs::GameSettings.GameTypeSetting = 25;
+  Connect();
   MatchingScreen& restricted = OpenScreen();
   EXPECT_FALSE(restricted.entryFeeGameobject->activeSelf());
+  FillTable();
+  engine.Step(0.6);
+  ASSERT_TRUE(engine.RunUntil([this] { return !GameFrames().empty(); }, 0.1));
+  EXPECT_EQ(GameFrames(), std::vector<std::string>{"5001,109,42,5001,5,500,0,0"}) << "hidden, and charged";
   platform::Destroy(&restricted.object());
   engine.RunFrames(1);
 
@@ -696,6 +731,67 @@ TEST_F(WaitingRoomTest, ARestrictedFeeIsHiddenButChargedAndACrystalTableShowsThe
   EXPECT_TRUE(crystals.entryFeeGameobject->activeSelf()) << "2 is not an entry of \"12,25\"";
   EXPECT_EQ(crystals.entryFeeSprite->spriteName(), "james");
   EXPECT_EQ(crystals.entryFeeLabel->Text(), "5");
+}
+
+TEST_F(WaitingRoomTest, AtAVipTableTheAvatarsFeesCountDownToZeroAndTheScreenFadesBeforeTheStart) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::PREMIUM_PLAY;
+  UserPrefs::GameSettings.EntryFeeCoins = 900;
+  Connect();
+  MatchingScreen& screen = OpenScreen();
+  FillTable("42,9001,404,9003", 855);
+  ASSERT_NE(Avatar(2), nullptr);
+  EXPECT_EQ(Avatar(2)->entryCostLabel->Text(), "900");
+  engine.Step(0.5 + 0.3);
+  const auto partway = IntegerText::Parse<int>(Avatar(2)->entryCostLabel->Text());
+  ASSERT_TRUE(partway);
+  EXPECT_GT(*partway, 0);
+  EXPECT_LT(*partway, 900 * 0.7) << "falls faster than linearly";
+  engine.Step(0.8);
+  for (int local = 0; local < 4; ++local) EXPECT_EQ(Avatar(local)->entryCostLabel->Text(), "0") << local;
+  auto* panel = screen.object().GetComponent<platform::Panel>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FLOAT_EQ(panel->alpha(), 1);
+  engine.Step(0.65);
+  ASSERT_NE(Screen(), nullptr);
+  EXPECT_GT(panel->alpha(), 0.2);
+  EXPECT_LT(panel->alpha(), 0.8);
+}
+
+TEST_F(WaitingRoomTest, TheAfterGameVariantOffersPlayAgainAndLeave) {
+  Connect();
+  for (const bool again : {true, false}) {
+    SCOPED_TRACE(again ? "play again" : "leave");
+    front = front ? front : &SceneObject::Create("FrontUIRoot");
+    manager->ChangeState(GameManager::GameState::GAMEPLAYSCCREEN);
+    SceneObject* made = platform::Resources::Instantiate("GamePlay/MatchingScreen", front);
+    ASSERT_NE(made, nullptr);
+    MatchingScreen& screen = *made->GetComponent<MatchingScreen>();
+    screen.AfterGameOver = true;
+    engine.RunFrames(1);
+    PushAndWait(G("-10,850,0,0,x;"), static_cast<int>(COMMConstants::UIMessages::GAME_MODE));
+    EXPECT_EQ(screen.Title->Text(), platform::Localization::Get("PLAY AGAIN"));
+    EXPECT_FALSE(screen.TipsLbl->object().activeSelf());
+    EXPECT_TRUE(screen.PlayAgainBtn->object().activeSelf());
+    EXPECT_TRUE(screen.LeaveBtn->object().activeSelf());
+    const std::size_t sentBefore = server.Frames().size();
+    if (again)
+      screen.PlayAgainButtonClicked();
+    else
+      screen.LeaveButtonClicked();
+    const std::string expected = again ? "5001,68,0" : "5001,71,5001,42";
+    const auto sent = [&] {
+      const auto all = server.Frames();
+      return std::find(all.begin() + static_cast<std::ptrdiff_t>(sentBefore), all.end(), expected) !=
+             all.end();
+    };
+    ASSERT_TRUE(engine.RunUntil(sent, 3));
+    EXPECT_FALSE(screen.PlayAgainBtn->object().activeSelf());
+    EXPECT_FALSE(screen.LeaveBtn->object().activeSelf());
+    EXPECT_EQ(manager->GetCurrentGameState(),
+              again ? GameManager::GameState::GAMEPLAYSCCREEN : GameManager::GameState::GAMESELECTIONSCREEN);
+    platform::Destroy(made);
+    engine.RunFrames(1);
+  }
 }
 
 TEST(PlayerProfileUIMatchingScreenScale, WideScreensGetLargerAvatars) {
