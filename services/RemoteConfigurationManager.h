@@ -1,9 +1,9 @@
 // Remote settings, held in static fields that many screens read. This holds the readiness flag,
 // the consent popup's record, the how-to-play and game-features settings, the loading tips, the
-// room restrictions, the events' minimum level, the promotion pulse and the weak-connection
-// threshold only: it does not fetch or apply a configuration yet, so isInitialized stays false,
-// the records stay absent and the threshold stays 0. The popups' openers reach the popups through the
-// dialogs' link.
+// room restrictions, the waiting room's hidden players, the events' minimum level, the promotion
+// pulse and the weak-connection threshold only: it does not fetch or apply a configuration yet, so
+// isInitialized stays false, the records stay absent and the threshold stays 0. The popups' openers
+// reach the popups through the dialogs' link.
 #pragma once
 
 #include <cstdint>

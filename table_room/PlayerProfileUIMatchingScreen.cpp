@@ -33,7 +33,9 @@ std::shared_ptr<platform::Image> KivraPicture() {
       platform::Resources::Load<platform::Image>("Images/KivraAvatar@2x");
   if (!picture) return nullptr;
   const int width = picture->width();
-  const auto half = static_cast<float>(width / 2);
+  // Whole pixels: the halving is an integer one.
+  const int centre = width / 2;
+  const auto half = static_cast<float>(centre);
   return GameManager::CircularTextureCrop(picture->height(), width, half, half, half, *picture);
 }
 
