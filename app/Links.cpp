@@ -31,6 +31,7 @@
 #include "net/socket/CommParseManager.h"
 #include "net/socket/ConnectionHealthStatistics.h"
 #include "net/socket/ReconnectionManager.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
@@ -412,6 +413,28 @@ class Modes final : public ModesLink {
     if (!refill) return nullptr;
     refill->SetDialogue(static_cast<CurrencyRefill::Currency>(static_cast<int>(currency)), amount);
     return &refill->object();
+  }
+  platform::SceneObject* OpenCurrencyRefillWithEvents(Currency currency, int amount,
+                                                      RefillEvents events) override {
+    platform::SceneObject* opened = OpenCurrencyRefill(currency, amount);
+    CurrencyRefill* refill = opened ? opened->GetComponent<CurrencyRefill>() : nullptr;
+    if (!refill) return opened;
+    if (events.onQuit) refill->OnQuitClicked.Add(std::move(events.onQuit));
+    if (events.onPurchase) refill->OnPurchaseSuccessful.Add(std::move(events.onPurchase));
+    if (events.onMoreOptions || events.onStoreClosed)
+      refill->OnMoreOptionClicked.Add([more = std::move(events.onMoreOptions),
+                                       closed = std::move(events.onStoreClosed)] {
+        if (more) more();
+        if (!closed) return;
+        platform::SceneObject* found = platform::Scene::FindWithTag("ShopScreen");
+        ShopScreen* store = found ? found->GetComponent<ShopScreen>() : nullptr;
+        if (!store) {
+          platform::Console::Warning("[ModesLink] the refill's store is not open; its close is not heard");
+          return;
+        }
+        store->OnClosingShop.Add(closed);
+      });
+    return opened;
   }
   void OpenSubscriptionPopup() override { SubscriptionPopup::CreatePopup(); }
   bool SubscriptionPopupVisible() override { return SubscriptionPopup::IsPopupVisible(); }

@@ -522,7 +522,7 @@ def main():
     jobs = [(ui_art, args.out), (profile_panel_art, args.out), (avatar_art, args.out),
             (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out),
             (ffa_first_art, args.out), (ffa_second_art, args.out),
-            (scores_art, args.out)]
+            (scores_art, args.out), (matching_art, args.out)]
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -1420,6 +1420,51 @@ def scores_art(out):
     x, y = place("BarFill", 0, 100, 300, 16)
     bar_fill(canvas, x, y, 300, 16)
     write_atlas(out, "Scores", canvas, sprites)
+
+
+# ---- The waiting room: its atlas "Matching" ------------------------------------------------------
+
+def versus_badge(canvas, ox, oy, size):
+    """The "versus" mark between the partnerships: a red disc in a gold ring, split by a bright
+    diagonal blade."""
+    disc(canvas, ox, oy, size, GOLD_DARK)
+    disc(canvas, ox, oy, size, GOLD, inset=3)
+    disc(canvas, ox, oy, size, RED, inset=9)
+    c = size / 2
+    for y in range(size):
+        for x in range(size):
+            px, py = x + 0.5 - c, y + 0.5 - c
+            if math.hypot(px, py) > c - 10:
+                continue
+            blade = abs(px + py) / math.sqrt(2) - 3
+            canvas.blend(ox + x, oy + y, GOLD_LIGHT, coverage(blade) * 0.9)
+            shine = math.hypot(px + c * 0.3, py + c * 0.3) - c * 0.25
+            canvas.blend(ox + x, oy + y, (255, 255, 255), coverage(shine) * 0.18)
+
+
+def seat_plate(canvas, ox, oy, w, h):
+    """The dark rounded place under a waiting-room avatar, with a gold rule."""
+    fill_rounded(canvas, ox, oy, w, h, 24, lambda x, y: mix(PANEL, FELT_DARK, y / h), alpha=0.85)
+    ring_rounded(canvas, ox, oy, w, h, 24, 3, GOLD, inset=1)
+
+
+def matching_art(out):
+    canvas = Canvas(512, 360)
+    sprites = {}
+    place = placer(sprites)
+    x, y = place("coins", 0, 0, 64, 64)
+    coin(canvas, x, y, 64)
+    x, y = place("james", 68, 0, 64, 64)
+    crystal(canvas, x, y, 64)
+    x, y = place("vs", 136, 0, 120, 120)
+    versus_badge(canvas, x, y, 120)
+    x, y = place("AmountPlate", 260, 0, 240, 72, [36, 34, 36, 34])
+    plate(canvas, x, y, 240, 72, (120, 52, 30), WOOD_DARK, GOLD, GOLD_DARK)
+    x, y = place("SeatPlate", 0, 124, 200, 230, [30, 30, 30, 30])
+    seat_plate(canvas, x, y, 200, 230)
+    x, y = place("TipsPlate", 204, 124, 300, 64, [30, 30, 30, 30])
+    plate(canvas, x, y, 300, 64, TITLE_BAR, PANEL, GOLD_DARK, FELT)
+    write_atlas(out, "Matching", canvas, sprites, filtered=True)
 
 
 # ---- The player avatar: its atlas "Avatar" and its three pictures ----------------------------

@@ -1,5 +1,6 @@
 #include "services/AppEventsManager.h"
 
+#include <memory>
 #include <utility>
 
 #include "core/GameManager.h"
@@ -74,6 +75,47 @@ platform::Routine AppEventsManager::SetCrashReportCustomData() {
   crash->SetCustomKey("SubscriptionActive", flag(member.PremiumSubscriptionActive));
   crash->SetCustomKey("RankingTier", std::to_string(member.Tier));
   crash->SetUserId(id);
+}
+
+namespace {
+
+// The live manager's service once it is ready; null otherwise, and the event is dropped.
+std::shared_ptr<platform::AppEvents> ReadyService() {
+  AppEventsManager* self = AppEventsManager::Instance();
+  if (!self || !self->initialized()) return nullptr;
+  return platform::Vendor<platform::AppEvents>::Get();
+}
+
+void SendSink(std::string name, std::int64_t amount, AppEventsManager::EventSource source,
+              std::string_view roomType, std::string_view item) {
+  const auto service = ReadyService();
+  if (!service) return;
+  service->LogEvent(std::move(name), {{"amount", amount},
+                                      {"source", static_cast<std::int64_t>(source)},
+                                      {"room_type", std::string(roomType)},
+                                      {"item", std::string(item)}});
+}
+
+}  // namespace
+
+void AppEventsManager::SendGameMatch(std::string_view roomType) {
+  if (const auto service = ReadyService())
+    service->LogEvent("game_matching", {{"room_type", std::string(roomType)}});
+}
+
+void AppEventsManager::SendStartGame(std::string_view roomType) {
+  if (const auto service = ReadyService())
+    service->LogEvent("game_start", {{"room_type", std::string(roomType)}});
+}
+
+void AppEventsManager::SendCoinsSink(std::int64_t amount, EventSource source, std::string_view roomType,
+                                     std::string_view item) {
+  SendSink("coins_sink", amount, source, roomType, item);
+}
+
+void AppEventsManager::SendCrystalSink(std::int64_t amount, EventSource source, std::string_view roomType,
+                                       std::string_view item) {
+  SendSink("crystal_sink", amount, source, roomType, item);
 }
 
 std::string AppEventsManager::GetScreenAndClass() const {

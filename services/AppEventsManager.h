@@ -1,11 +1,13 @@
 // The second analytics facade: named app events for the app-analytics service. The service
 // starts asynchronously; until it reports itself ready every event is dropped, and its
 // readiness is the gate other users of the same service wait on. This holds the start-up, the
-// login, sign-up, app-open and screen-view events, the crash-report keys and the room names; it
-// does not send the other events yet.
+// login, sign-up, app-open and screen-view events, the game's matching and start events, the coin
+// and crystal spends, the crash-report keys and the room names; it does not send the other events
+// yet.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,9 @@
 
 class AppEventsManager : public SingletonBase<AppEventsManager> {
  public:
+  // Where coins or crystals were spent or earned; the number is the event's "source".
+  enum class EventSource { Game_Entry = 3, Game_InGame = 4, Level_Up = 12 };
+
   // True once the service reported itself ready; never reset. A reader that sees true may use
   // the service at once.
   bool initialized() const { return state_->initialized.load(std::memory_order_acquire); }
@@ -30,6 +35,16 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   // Remembers the screen and its class, then sends two "screen_view" events, one with
   // "screen_name" and one with "screen_class"; the events are dropped before the service is ready.
   static void SetScreenAndClass(std::string_view screenName, std::string_view screenClass);
+  // "game_matching" when a waiting room opens and "game_start" when its game starts, with the
+  // room type; dropped without a live manager or before the service is ready.
+  static void SendGameMatch(std::string_view roomType);
+  static void SendStartGame(std::string_view roomType);
+  // "coins_sink" and "crystal_sink": an amount spent, where, at which room type and on what item
+  // (empty for none); dropped the same way.
+  static void SendCoinsSink(std::int64_t amount, EventSource source, std::string_view roomType,
+                            std::string_view item);
+  static void SendCrystalSink(std::int64_t amount, EventSource source, std::string_view roomType,
+                              std::string_view item);
   // "ScreenName: [name]   ScreenClass: [class]" of the remembered screen.
   std::string GetScreenAndClass() const;
   // "app_open"; nothing before the service is ready.

@@ -1,9 +1,9 @@
 // Remote settings, held in static fields that many screens read. This holds the readiness flag,
 // the consent popup's record, the how-to-play and game-features settings, the loading tips, the
-// room restrictions, the events' minimum level, the promotion pulse and the weak-connection
-// threshold only: it does not fetch or apply a configuration yet, so isInitialized stays false,
-// the records stay absent and the threshold stays 0. The popups' openers reach the popups through the
-// dialogs' link.
+// room restrictions, the waiting room's hidden players, the events' minimum level, the promotion
+// pulse and the weak-connection threshold only: it does not fetch or apply a configuration yet, so
+// isInitialized stays false, the records stay absent and the threshold stays 0. The popups' openers
+// reach the popups through the dialogs' link.
 #pragma once
 
 #include <cstdint>
@@ -156,6 +156,10 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides it; without it no chest is offered.
   static inline std::optional<ChestChanceConfig> CHEST_CHANCE;
   FRESH_PER_TEST(CHEST_CHANCE);
+  // "hide_matching_players": the waiting room keeps the other players anonymous until the game
+  // starts; false until a configuration sets it.
+  static inline bool HIDE_PLAYERS_MATCHING = false;
+  FRESH_PER_TEST(HIDE_PLAYERS_MATCHING);
   // Absent until a configuration provides it; without it the promotion button does not pulse.
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
   FRESH_PER_TEST(PROMO_PULSE_CONFIG);

@@ -10,6 +10,7 @@
 #include "modes/LevelSelectorScreen.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
@@ -24,11 +25,13 @@ namespace {
 
 constexpr const char* kLayout = "MenusPrefab/CurrencyRefill";
 
-// The screen the store opens over: the carousel while it is open, else the home screen.
+// The screen the store opens over: the carousel while it is open, else the home screen, else the
+// card table.
 platform::SceneObject* StoreParent() {
   if (LevelSelectorScreen* carousel = LevelSelectorScreen::Instance) return &carousel->object();
   if (GameSelectionScreen* home = GameSelectionScreen::INSTANCE) return &home->object();
-  return nullptr;
+  // At the card table (the waiting room's play again) the store opens over the table screen.
+  return platform::Scene::FindWithTag("GamePlayScreen");
 }
 
 }  // namespace
@@ -92,7 +95,8 @@ void CurrencyRefill::MoreOptionsClicked() {
   GameManager::PlayClickSound();
   platform::SceneObject* parent = StoreParent();
   if (!parent) {
-    platform::Console::Warning("[CurrencyRefill] neither the carousel nor the home screen is open; no store");
+    platform::Console::Warning(
+        "[CurrencyRefill] neither the carousel, the home screen nor the table is open; no store");
     return;
   }
   const ShopScreen::ButtonActive page =

@@ -40,8 +40,8 @@ class CurrencyRefill : public platform::Component {
   Currency currency() const { return currency_; }
   int shortfall() const { return shortfall_; }
 
-  // The store on the currency's page over the open carousel or else the home screen, then the
-  // dialog closes.
+  // The store on the currency's page over the open carousel, else the home screen, else the card
+  // table, then the dialog closes.
   void MoreOptionsClicked();
 
  protected:

@@ -41,6 +41,8 @@ ShopScreen* ShopScreen::Open(platform::SceneObject& parent, std::optional<Button
     return nullptr;
   }
   instance->SetName("ShopScreen");
+  // Openers that did not make it (the currency refill's callers) find it by its tag.
+  instance->SetTag("ShopScreen");
   store->isShop = isShop;
   store->ActiveButton = page.value_or(ButtonActive::MAINBUTTON);
   if (hideLayer && store->layerObj) store->layerObj->SetActive(false);

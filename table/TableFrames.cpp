@@ -1,7 +1,11 @@
 #include "table/TableFrames.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "net/socket/COMMConstants.h"
@@ -112,6 +116,34 @@ std::string EntryFee(int gameId, int memberId, int coins, int crystals, int leag
       .Number(crystals)
       .Number(leaguePoints)
       .Close();
+}
+
+namespace {
+
+// Shortest round-trip decimal text with a "." whatever the locale.
+std::string InvariantDecimal(float value) {
+  if (!std::isfinite(value)) return "0";
+  char text[32];
+  const auto [end, ec] = std::to_chars(std::begin(text), std::end(text), value);
+  if (ec != std::errc{}) return "0";
+  return std::string(text, end);
+}
+
+}  // namespace
+
+std::string BoosterUsed(int gameId, int memberId, int seat, int closetItemId, float xpBoost,
+                        float coinsBoost) {
+  std::string frame = Table(gameId, Command::BoosterUsed)
+                          .Number(gameId)
+                          .Number(memberId)
+                          .Number(seat)
+                          .Number(closetItemId)
+                          .Close();
+  // The builder turns a "," into a space; the JSON is made of our own numbers only.
+  frame.pop_back();
+  frame +=
+      ",{\"XPBoost\":" + InvariantDecimal(xpBoost) + ",\"GLBoost\":" + InvariantDecimal(coinsBoost) + "}*";
+  return frame;
 }
 
 std::string CasualJoin(int gameType, int memberId, int winScore, int computerPlayers, int minLevel,

@@ -44,6 +44,11 @@ std::string TimeOver(int gameId, int seat, int what);
 std::string Pause(int gameId, int memberId, bool paused);
 // [G, 109, member, G, 5, coins, crystals, league points]: the table's entry fee paid.
 std::string EntryFee(int gameId, int memberId, int coins, int crystals, int leaguePoints);
+// [G, 111, G, member, seat, closet item, {"XPBoost":xp,"GLBoost":coins}]: the booster worn into
+// the game; the JSON keeps its commas and its numbers are written in the invariant form, a value
+// that is no number as 0.
+std::string BoosterUsed(int gameId, int memberId, int seat, int closetItemId, float xpBoost,
+                        float coinsBoost);
 // [-10, type, member, 1, win score, computer players, password, 1, level, setting, fast]: joining
 // a casual, VIP or league table; the play-again join of the waiting room leaves out the fast flag.
 std::string CasualJoin(int gameType, int memberId, int winScore, int computerPlayers, int minLevel,

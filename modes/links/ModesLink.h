@@ -1,6 +1,6 @@
 // What the home screen and the room carousel ask of the table room and the shop built above them:
 // the first-game tutorial (TutorialManager), the store (ShopScreen), the currency refill
-// (CurrencyRefill), the VIP offers (SubscriptionPopup, FreeVIPPopup, FreeVIPTracker), the
+// (CurrencyRefill, with its outcomes), the VIP offers (SubscriptionPopup, FreeVIPPopup, FreeVIPTracker), the
 // daily-rewards calendar (DailyRewards), the chest offer (ChestRewardDialogue) and the carousel's
 // booster panel (SheeshaPanel).
 #pragma once
@@ -51,6 +51,20 @@ class ModesLink {
   // CurrencyRefill::CreateDialogue then SetDialogue(currency, amount): the refill dialog under the
   // "DialogueUI" root asking for what `amount` lacks; its object, or null when it did not open.
   virtual platform::SceneObject* OpenCurrencyRefill(Currency currency, int amount) = 0;
+  // What the caller follows of an open refill; an empty action is not followed.
+  struct RefillEvents {
+    // CurrencyRefill::OnQuitClicked: the player closed the dialog.
+    std::function<void()> onQuit;
+    // OnPurchaseSuccessful: a purchase made from the dialog succeeded.
+    std::function<void()> onPurchase;
+    // OnMoreOptionClicked: the store opened on the currency's page and the dialog closed.
+    std::function<void()> onMoreOptions;
+    // The OnClosingShop of that store (the object tagged "ShopScreen"): its back button closed it.
+    std::function<void()> onStoreClosed;
+  };
+  // OpenCurrencyRefill with its events followed.
+  virtual platform::SceneObject* OpenCurrencyRefillWithEvents(Currency currency, int amount,
+                                                              RefillEvents events) = 0;
 
   // SubscriptionPopup::CreatePopup (one at a time) and IsPopupVisible.
   virtual void OpenSubscriptionPopup() = 0;

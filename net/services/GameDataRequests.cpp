@@ -203,6 +203,10 @@ void GameDataRequests::RefreshChestPlacements(bool force) {
   StartRoutine(NetworkManager::Request(Constants::CHEST_PLACEMENTS));
 }
 
+void GameDataRequests::LivesUpdate(bool force) {
+  RefreshArenaLives(force);
+}
+
 void GameDataRequests::RefreshArenaLives(bool force) {
   const auto& events = UserPrefs::GameData.Rotating;
   if (!events) return;

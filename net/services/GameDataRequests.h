@@ -37,6 +37,9 @@ class GameDataRequests : public SingletonBase<GameDataRequests> {
   // The same gate and requests, the closet only after the member request has ended. The caller
   // runs it on its own component.
   platform::Routine SyncMemberDataRoutine(bool includeCloset, bool includeProfile);
+  // The arena lives of the running event, asked when arena rooms exist; without `force` only while
+  // no lives are known.
+  void LivesUpdate(bool force);
   // The players and games per game type, with no gate; the caller may wait for the handle.
   platform::RoutineHandle UpdateOnlineStatistics();
 

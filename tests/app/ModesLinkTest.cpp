@@ -104,6 +104,40 @@ TEST_F(ModesLinkTest, OpensTheRefillWithTheShortfallAndTheOffersOneAtATime) {
   Modes().ShowDailyRewardsPopup();
 }
 
+TEST_F(ModesLinkTest, TheRefillTellsItsCallerOfTheQuitAndOfTheStoreItOpenedOverTheTableClosing) {
+  UserPrefs::MemberInfo.GrapeLeaves = 100;
+  SceneObject& table = SceneObject::Create("GamePlay");
+  table.SetTag("GamePlayScreen");
+  std::vector<std::string> heard;
+  const auto follow = [&heard] {
+    ModesLink::RefillEvents events;
+    events.onQuit = [&heard] { heard.emplace_back("quit"); };
+    events.onPurchase = [&heard] { heard.emplace_back("purchase"); };
+    events.onMoreOptions = [&heard] { heard.emplace_back("more options"); };
+    events.onStoreClosed = [&heard] { heard.emplace_back("store closed"); };
+    return events;
+  };
+  SceneObject* refill = Modes().OpenCurrencyRefillWithEvents(ModesLink::Currency::COINS, 500, follow());
+  ASSERT_NE(refill, nullptr);
+  EXPECT_EQ(refill->GetComponent<ShopPopup>()->LineLbl->Text(), "You need 400 more coins.");
+  refill->GetComponent<CurrencyRefill>()->MoreOptionsClicked();
+  engine.Step(1);
+  auto* store = table.GetComponentInChildren<ShopScreen>(true);
+  ASSERT_NE(store, nullptr) << "at the table the store opens over the table screen";
+  EXPECT_EQ(store->object().tag(), "ShopScreen");
+  EXPECT_EQ(heard, std::vector<std::string>{"more options"}) << "leaving for the store is no quit";
+  store->Close();
+  engine.Step(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"more options", "store closed"}));
+
+  heard.clear();
+  SceneObject* second = Modes().OpenCurrencyRefillWithEvents(ModesLink::Currency::COINS, 500, follow());
+  ASSERT_NE(second, nullptr);
+  second->GetComponent<ShopPopup>()->Close();
+  engine.Step(1);
+  EXPECT_EQ(heard, std::vector<std::string>{"quit"});
+}
+
 TEST_F(ModesLinkTest, BuildsTheBoosterPanelInTheCarouselsObjectOnceAndEndsTheTutorialHideAtOnce) {
   SceneObject& host = SceneObject::Create("SheeshaScreen");
   SceneObject& card = SceneObject::Create("Room");

@@ -135,6 +135,7 @@ TEST_F(LevelSelectorGameEntryTest, FeeBoxHidesForRestrictedRoomsAndLocksUnderRes
       {RestrictionConfig{true, "3"}, 3, 0, false},
       {RestrictionConfig{true, "13"}, 3, 0, true},
       {RestrictionConfig{true, "3, 13"}, 13, 0, false},
+      {RestrictionConfig{true, "12,25"}, 2, 0, true},
       {RestrictionConfig{true, ""}, 3, 0, true},
       {RestrictionConfig{true, ""}, 3, 20, false},
   };

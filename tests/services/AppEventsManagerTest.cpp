@@ -196,4 +196,30 @@ TEST(AppEventsManager, SignUpAndScreenViewsWithoutAManagerAreDropped) {
   EXPECT_TRUE(service->Calls().empty());
 }
 
+TEST(AppEventsManager, TheGameAndSpendEventsCarryTheirRoomAndSourceOnceTheServiceIsReady) {
+  TestEngine engine;
+  auto service = std::make_shared<RecordingAppEvents>();
+  platform::ScopedVendor<platform::AppEvents> scoped(service);
+  AppEventsManager::SendGameMatch("ROOM_CASUAL_1");
+  platform::SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
+  AppEventsManager::SendStartGame("ROOM_CASUAL_1");
+  EXPECT_TRUE(service->Calls().empty()) << "without a manager, then before the service is ready";
+  AppEventsManager* manager = AppEventsManager::Instance();
+  ASSERT_TRUE(engine.RunUntil([&] { return manager->initialized(); }, 2.0));
+
+  using Source = AppEventsManager::EventSource;
+  AppEventsManager::SendGameMatch("ROOM_CASUAL_1");
+  AppEventsManager::SendStartGame("ROOM_CASUAL_1");
+  AppEventsManager::SendCoinsSink(500, Source::Game_Entry, "ROOM_CASUAL_1", "");
+  AppEventsManager::SendCrystalSink(3, Source::Game_InGame, "ROOM_VIP_2", "ClosetItemsBO_7");
+  const auto events = service->Calls("LogEvent");
+  EXPECT_EQ(events,
+            (std::vector<RecordedCall>{
+                {"LogEvent", {"game_matching", "room_type=ROOM_CASUAL_1"}},
+                {"LogEvent", {"game_start", "room_type=ROOM_CASUAL_1"}},
+                {"LogEvent", {"coins_sink", "amount=500", "source=3", "room_type=ROOM_CASUAL_1", "item="}},
+                {"LogEvent",
+                 {"crystal_sink", "amount=3", "source=4", "room_type=ROOM_VIP_2", "item=ClosetItemsBO_7"}}}));
+}
+
 }  // namespace

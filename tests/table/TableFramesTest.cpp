@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include <chrono>
 
 #include "platform/settings/Settings.h"
@@ -24,6 +27,22 @@ TEST(TableFramesTest, EachFrameCarriesItsFieldsInOrder) {
   EXPECT_EQ(TableFrames::InvitationAnswer(9, localNow, 77, 42, "Nadia", false),
             "-10,504,9,03/07/2026 09:05:02,11,77,42,Nadia,0*");
   EXPECT_EQ(TableFrames::FriendlyJoin(42, 77), "-10,803,42,77,4321,1,-1*");
+  EXPECT_EQ(TableFrames::CasualJoin(805, 42, 31, 1, 4, 12, std::nullopt), "-10,805,42,1,31,1,4321,1,4,12*")
+      << "the play-again join has no fast-matching field";
+}
+
+TEST(TableFramesTest, TheBoosterFrameKeepsItsJsonCommasAndWritesInvariantNumbers) {
+  struct Case {
+    float xp, coins;
+    const char* frame;
+  };
+  for (const Case& c : {Case{1.5f, 0.25f, R"(77,111,77,42,2,9,{"XPBoost":1.5,"GLBoost":0.25}*)"},
+                        Case{2, 0, R"(77,111,77,42,2,9,{"XPBoost":2,"GLBoost":0}*)"},
+                        Case{0.1f, -1.75f, R"(77,111,77,42,2,9,{"XPBoost":0.1,"GLBoost":-1.75}*)"},
+                        Case{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             R"(77,111,77,42,2,9,{"XPBoost":0,"GLBoost":0}*)"}}) {
+    EXPECT_EQ(TableFrames::BoosterUsed(77, 42, 2, 9, c.xp, c.coins), c.frame);
+  }
 }
 
 }  // namespace

@@ -388,6 +388,8 @@ struct FakeModes final : ModesLink {
   // What OpenStore and OpenCurrencyRefill return; null unless a test sets them.
   std::function<platform::SceneObject*(platform::SceneObject&, const StoreRequest&)> openStore;
   std::function<platform::SceneObject*(Currency, int)> openCurrencyRefill;
+  // The events of the last OpenCurrencyRefillWithEvents, for the test to raise.
+  RefillEvents refillEvents;
   bool subscriptionPopupVisible = false;
   bool freeVIPPopupVisible = false;
   bool shouldOfferFreeVIP = false;
@@ -407,6 +409,13 @@ struct FakeModes final : ModesLink {
   platform::SceneObject* OpenCurrencyRefill(Currency currency, int amount) override {
     calls.push_back("OpenCurrencyRefill " + std::to_string(static_cast<int>(currency)) + " " +
                     std::to_string(amount));
+    return openCurrencyRefill ? openCurrencyRefill(currency, amount) : nullptr;
+  }
+  platform::SceneObject* OpenCurrencyRefillWithEvents(Currency currency, int amount,
+                                                      RefillEvents events) override {
+    calls.push_back("OpenCurrencyRefillWithEvents " + std::to_string(static_cast<int>(currency)) + " " +
+                    std::to_string(amount));
+    refillEvents = std::move(events);
     return openCurrencyRefill ? openCurrencyRefill(currency, amount) : nullptr;
   }
   void OpenSubscriptionPopup() override { calls.emplace_back("OpenSubscriptionPopup"); }
