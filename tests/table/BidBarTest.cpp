@@ -22,11 +22,6 @@ namespace {
 using platform::SceneObject;
 using testing_support::TestEngine;
 
-CurrentGameBO& Game() {
-  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
-  return *UserPrefs::CurrentGame;
-}
-
 bool SameColour(platform::Color a, platform::Color b) {
   return std::abs(a.r - b.r) < 1e-3F && std::abs(a.g - b.g) < 1e-3F && std::abs(a.b - b.b) < 1e-3F &&
          std::abs(a.a - b.a) < 1e-3F;
@@ -148,7 +143,7 @@ TEST_F(BidBarTest, TheBidsDetailNamesTheTeamAndTheTrump) {
                               {2, "S", "SpadeIndicator@2x~ipad", "Red", kRed},
                               {3, "C", "ClubIndicator@2x~ipad", "Blue", kBlue}};
   for (const Row& row : rows) {
-    Game().KolvisaDetails = {row.seat, 8, row.suit};
+    UserPrefs::LiveGame().KolvisaDetails = {row.seat, 8, row.suit};
     bar->KolvisaSettings();
     EXPECT_EQ(deck->spriteName(), row.indicator) << row.suit;
     EXPECT_EQ(team->Text(), row.teamName) << row.seat;
@@ -164,7 +159,7 @@ TEST_F(BidBarTest, TheBidsDetailNamesTheTeamAndTheTrump) {
 TEST_F(BidBarTest, ADetailWithoutAllItsPartsIsLeftAlone) {
   platform::Destroy(&betted->object());
   engine.RunFrames(1);
-  Game().KolvisaDetails = {1, 8, "H"};
+  UserPrefs::LiveGame().KolvisaDetails = {1, 8, "H"};
   bar->KolvisaSettings();
   EXPECT_FALSE(detail->activeSelf());
   EXPECT_EQ(team->Text(), "");
@@ -190,9 +185,9 @@ TEST_F(BidBarTest, ACardsSuitAndRankAreReadInTheOrderDiamondsHeartsSpadesClubs) 
 
 TEST_F(BidBarTest, TricksPaintTheSlotsFromEachEndAndTheMarkerWhenTheBidIsReached) {
   // Blue (seats 1 and 3) bid 9: red tricks fill from slot 13 down, blue from slot 1 up.
-  Game().KolvisaDetails = {1, 9, "S"};
-  Game().TurnsRecord.TeamOneCount = 2;
-  Game().TurnsRecord.TeamTwoCount = 3;
+  UserPrefs::LiveGame().KolvisaDetails = {1, 9, "S"};
+  UserPrefs::LiveGame().TurnsRecord.TeamOneCount = 2;
+  UserPrefs::LiveGame().TurnsRecord.TeamTwoCount = 3;
   bar->ResetAkoolCount();
   bar->TeamAkoolCount();
   for (int n = 1; n <= 13; ++n) {
@@ -205,14 +200,14 @@ TEST_F(BidBarTest, TricksPaintTheSlotsFromEachEndAndTheMarkerWhenTheBidIsReached
   EXPECT_NE(Look(total).spriteName(), "BlueBet@2x~ipad");
 
   // The bidders' ninth trick reaches slot 9: the marker takes their colour.
-  Game().TurnsRecord.TeamTwoCount = 9;
+  UserPrefs::LiveGame().TurnsRecord.TeamTwoCount = 9;
   bar->TeamAkoolCount();
   EXPECT_EQ(Look(total).spriteName(), "BlueBet@2x~ipad");
 
   // Red (seat 0) bid 8: their eighth trick (counted from slot 13, i = 8) marks the bid.
-  Game().KolvisaDetails = {0, 8, "S"};
-  Game().TurnsRecord.TeamOneCount = 8;
-  Game().TurnsRecord.TeamTwoCount = 0;
+  UserPrefs::LiveGame().KolvisaDetails = {0, 8, "S"};
+  UserPrefs::LiveGame().TurnsRecord.TeamOneCount = 8;
+  UserPrefs::LiveGame().TurnsRecord.TeamTwoCount = 0;
   bar->ResetBetState();
   bar->ResetAkoolCount();
   bar->TeamAkoolCount();
@@ -222,8 +217,8 @@ TEST_F(BidBarTest, TricksPaintTheSlotsFromEachEndAndTheMarkerWhenTheBidIsReached
 }
 
 TEST_F(BidBarTest, ATallyBeyondThirteenPaintsTheThirteenSlotsOnly) {
-  Game().KolvisaDetails = {1, 9, "S"};
-  Game().TurnsRecord.TeamTwoCount = 2000000000;
+  UserPrefs::LiveGame().KolvisaDetails = {1, 9, "S"};
+  UserPrefs::LiveGame().TurnsRecord.TeamTwoCount = 2000000000;
   bar->TeamAkoolCount();
   EXPECT_EQ(Look(slots[13]).spriteName(), "BlueBet@2x~ipad");
 }

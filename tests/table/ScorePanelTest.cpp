@@ -20,6 +20,7 @@
 #include "platform/widgets/Texture.h"
 #include "platform/widgets/UIRoot.h"
 #include "table/GamePlayScreenScores.h"
+#include "tests/support/SeatedPlayers.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -27,23 +28,8 @@ namespace {
 using platform::SceneObject;
 using testing_support::TestEngine;
 
-CurrentGameBO& Game() {
-  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
-  return *UserPrefs::CurrentGame;
-}
-
-// The player seated on `seat` among Ana, Ben, Cleo and Dan (seats 0 to 3); the player is Cleo's
-// seat's member when on seat 2, and so on.
 void SeatPlayer(int seat) {
-  CurrentGameBO& game = Game();
-  game.PlayerSit = true;
-  game.PlayerSeat = seat;
-  for (int i = 0; i < 4; ++i)
-    game.CurrentMembersDetail.localSeats[static_cast<std::size_t>(i)] = (i - seat + 4) % 4;
-  game.CurrentMembersDetail.Seat0MemberInfo.ScreenName = "Ana";
-  game.CurrentMembersDetail.Seat1MemberInfo.ScreenName = "Ben";
-  game.CurrentMembersDetail.Seat2MemberInfo.ScreenName = "Cleo";
-  game.CurrentMembersDetail.Seat3MemberInfo.ScreenName = "Dan";
+  testing_support::SeatPlayerAmongFour(seat);
   UserPrefs::MemberInfo.ScreenName = "Me";
 }
 
@@ -102,10 +88,10 @@ TEST_F(ScorePanelTest, TheTargetReadsSingleForAOneHandGameAndTheNumberOtherwise)
 
 TEST_F(ScorePanelTest, BlueIsThePlayersPartnershipOnEverySeat) {
   ASSERT_NE(scores, nullptr);
-  Game().ScoreSheet.BlueTeamScore = 10;
-  Game().ScoreSheet.RedTeamScore = 25;
-  Game().TurnsRecord.TeamOneCount = 3;
-  Game().TurnsRecord.TeamTwoCount = 8;
+  UserPrefs::LiveGame().ScoreSheet.BlueTeamScore = 10;
+  UserPrefs::LiveGame().ScoreSheet.RedTeamScore = 25;
+  UserPrefs::LiveGame().TurnsRecord.TeamOneCount = 3;
+  UserPrefs::LiveGame().TurnsRecord.TeamTwoCount = 8;
   struct Row {
     int seat;
     std::string blueTotal, redTotal, blueTricks, redTricks;
@@ -129,7 +115,7 @@ TEST_F(ScorePanelTest, BlueIsThePlayersPartnershipOnEverySeat) {
 
 TEST_F(ScorePanelTest, BarsFillOverFourTenthsOfASecondAndAResetStopsThem) {
   ASSERT_NE(scores, nullptr);
-  Game().TurnsRecord.TeamOneCount = 13;
+  UserPrefs::LiveGame().TurnsRecord.TeamOneCount = 13;
   scores->CurrentRoundScoreUpdate();
   engine.Step(0.2);
   const float halfway = Bar("LeftPanel/Us/Bar").fillAmount();
@@ -139,7 +125,7 @@ TEST_F(ScorePanelTest, BarsFillOverFourTenthsOfASecondAndAResetStopsThem) {
   EXPECT_NEAR(Bar("LeftPanel/Us/Bar").fillAmount(), 1.0F, 1e-4F);
 
   scores->CurrentRoundScoreUpdate();
-  Game().TurnsRecord.TeamOneCount = 0;
+  UserPrefs::LiveGame().TurnsRecord.TeamOneCount = 0;
   scores->ResetBets();
   scores->ResetRoundScore();
   engine.Step(0.6);
@@ -167,7 +153,7 @@ TEST_F(ScorePanelTest, TheWinningBidShowsItsBidderAmountTrumpAndBar) {
   for (const Row& row : rows) {
     SeatPlayer(row.playerSeat);
     scores->MasterReset();
-    Game().KolvisaDetails = {row.bidder, row.bid, row.suit};
+    UserPrefs::LiveGame().KolvisaDetails = {row.bidder, row.bid, row.suit};
     scores->UpdateKolvisa();
     scores->BetsUpdated();
     engine.Step(0.5);
@@ -194,7 +180,7 @@ TEST_F(ScorePanelTest, TheWinningBidShowsItsBidderAmountTrumpAndBar) {
 
 TEST_F(ScorePanelTest, NoWinningBidYetLeavesTheSignHiddenAndTheBarEmpty) {
   ASSERT_NE(scores, nullptr);
-  Game().KolvisaDetails = {-1, 0, ""};
+  UserPrefs::LiveGame().KolvisaDetails = {-1, 0, ""};
   scores->UpdateKolvisa();
   scores->BetsUpdated();
   engine.Step(0.5);
@@ -210,7 +196,7 @@ TEST_F(ScorePanelTest, TheRightPanelSlidesInOncePerGame) {
   ASSERT_FALSE(Near(hidden, shown));
   EXPECT_TRUE(Near(PanelAt(), hidden)) << "hidden until the first winning bid";
 
-  Game().KolvisaDetails = {1, 9, "S"};
+  UserPrefs::LiveGame().KolvisaDetails = {1, 9, "S"};
   scores->UpdateKolvisa();
   EXPECT_TRUE(scores->hasTweenIn);
   engine.Step(0.5);
@@ -220,7 +206,7 @@ TEST_F(ScorePanelTest, TheRightPanelSlidesInOncePerGame) {
   EXPECT_TRUE(Near(PanelAt(), shown));
 
   // The next hand's bid of the same game leaves it where it is.
-  Game().KolvisaDetails = {2, 10, "H"};
+  UserPrefs::LiveGame().KolvisaDetails = {2, 10, "H"};
   scores->UpdateKolvisa();
   engine.RunFrames(1);
   EXPECT_TRUE(Near(PanelAt(), shown));
@@ -242,7 +228,7 @@ TEST_F(ScorePanelTest, ThePreviousTrickLiesByLocalSeat) {
   for (int local = 0; local < 4; ++local) EXPECT_FALSE(card(local)->object().activeSelf());
 
   SeatPlayer(2);
-  Game().LastTurnCards = {"AS", "10H", "QD", "2C"};
+  UserPrefs::LiveGame().LastTurnCards = {"AS", "10H", "QD", "2C"};
   scores->UpdatePreviousRoundCards();
   // Seat 2 is the player's own (local 0), seat 3 the next (local 1), and so on round the table.
   const std::array<std::string, 4> byLocal{"QD", "2C", "AS", "10H"};

@@ -18,29 +18,13 @@
 #include "platform/widgets/UIRoot.h"
 #include "table/GamePlayScoreSheet.h"
 #include "table/GameplayInfoLabel.h"
+#include "tests/support/SeatedPlayers.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
 
 using platform::SceneObject;
 using testing_support::TestEngine;
-
-CurrentGameBO& Game() {
-  if (!UserPrefs::CurrentGame) UserPrefs::CurrentGame.emplace();
-  return *UserPrefs::CurrentGame;
-}
-
-void SeatPlayer(int seat) {
-  CurrentGameBO& game = Game();
-  game.PlayerSit = true;
-  game.PlayerSeat = seat;
-  for (int i = 0; i < 4; ++i)
-    game.CurrentMembersDetail.localSeats[static_cast<std::size_t>(i)] = (i - seat + 4) % 4;
-  game.CurrentMembersDetail.Seat0MemberInfo.ScreenName = "Ana";
-  game.CurrentMembersDetail.Seat1MemberInfo.ScreenName = "Ben";
-  game.CurrentMembersDetail.Seat2MemberInfo.ScreenName = "Cleo";
-  game.CurrentMembersDetail.Seat3MemberInfo.ScreenName = "Dan";
-}
 
 std::string LabelText(const SceneObject& under, const std::string& path) {
   SceneObject* o = under.Find(path);
@@ -58,7 +42,7 @@ class ScoreSheetTest : public ::testing::Test {
     screen.AddComponent<platform::Panel>();
     table = &SceneObject::Create("GamePanel", &screen);
     tableButton = &SceneObject::Create("SettingsBtn", table).AddComponent<platform::BoxCollider2D>();
-    SeatPlayer(0);
+    testing_support::SeatPlayerAmongFour(0);
   }
 
   // As the table controller opens it: the table's touches off, the sheet under the table.
@@ -87,7 +71,7 @@ class ScoreSheetTest : public ::testing::Test {
 };
 
 TEST_F(ScoreSheetTest, EachHandIsARowOfTotalsAndWhatTheHandAdded) {
-  Game().ScoreSheet.TeamScores = {{"0", {10, 0}}, {"1", {10, 14}}, {"2", {25, 14}}};
+  UserPrefs::LiveGame().ScoreSheet.TeamScores = {{"0", {10, 0}}, {"1", {10, 14}}, {"2", {25, 14}}};
   SceneObject* sheet = Open();
   ASSERT_NE(sheet, nullptr);
   const std::vector<SceneObject*> rows = Rows(*sheet);
@@ -103,14 +87,14 @@ TEST_F(ScoreSheetTest, EachHandIsARowOfTotalsAndWhatTheHandAdded) {
 }
 
 TEST_F(ScoreSheetTest, AFallingTotalShowsItsMinus) {
-  Game().ScoreSheet.TeamScores = {{"0", {12, 0}}, {"1", {3, 0}}};
+  UserPrefs::LiveGame().ScoreSheet.TeamScores = {{"0", {12, 0}}, {"1", {3, 0}}};
   SceneObject* sheet = Open();
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(LabelText(*Rows(*sheet)[1], "Team1Delta"), "-9");
 }
 
 TEST_F(ScoreSheetTest, AMissingHandGivesARowWithItsNumberOnlyAndKeepsThePreviousTotals) {
-  Game().ScoreSheet.TeamScores = {{"0", {5, 0}}, {"2", {5, 12}}, {"3", {16, 12}}};
+  UserPrefs::LiveGame().ScoreSheet.TeamScores = {{"0", {5, 0}}, {"2", {5, 12}}, {"3", {16, 12}}};
   SceneObject* sheet = Open();
   ASSERT_NE(sheet, nullptr);
   const std::vector<SceneObject*> rows = Rows(*sheet);
@@ -124,7 +108,7 @@ TEST_F(ScoreSheetTest, AMissingHandGivesARowWithItsNumberOnlyAndKeepsThePrevious
 }
 
 TEST_F(ScoreSheetTest, AHandWithoutTwoTotalsIsTreatedAsMissing) {
-  Game().ScoreSheet.TeamScores = {{"0", {7}}, {"1", {7, 2}}};
+  UserPrefs::LiveGame().ScoreSheet.TeamScores = {{"0", {7}}, {"1", {7, 2}}};
   SceneObject* sheet = Open();
   ASSERT_NE(sheet, nullptr);
   const std::vector<SceneObject*> rows = Rows(*sheet);
@@ -134,8 +118,8 @@ TEST_F(ScoreSheetTest, AHandWithoutTwoTotalsIsTreatedAsMissing) {
 }
 
 TEST_F(ScoreSheetTest, OnSeatOneThePlayersPartnershipIsTheFirstColumnUnderItsOwnNames) {
-  SeatPlayer(1);
-  Game().ScoreSheet.TeamScores = {{"0", {4, 9}}, {"1", {4, 20}}};
+  testing_support::SeatPlayerAmongFour(1);
+  UserPrefs::LiveGame().ScoreSheet.TeamScores = {{"0", {4, 9}}, {"1", {4, 20}}};
   SceneObject* sheet = Open();
   ASSERT_NE(sheet, nullptr);
   // Seats 1 and 3 (Ben and Dan) are the player's; their totals are the server's second ones.
