@@ -185,9 +185,10 @@ TEST_F(EmptySeatTest, AGuestsNameCannotBeBefriended) {
     UserPrefs::TopHoverNotification.clear();
     EXPECT_EQ(FriendRequest::CheckGuestName(row.name), row.allowed) << row.name;
     EXPECT_EQ(UserPrefs::TopHoverNotification.size(), row.allowed ? 0U : 1U) << row.name;
-    if (!row.allowed)
+    if (!row.allowed) {
       EXPECT_EQ(UserPrefs::TopHoverNotification.front(),
                 platform::Localization::Get("INITIATE_FRIEND_GUEST_REQUEST"));
+    }
   }
   EXPECT_NE(UserPrefs::DataToEmail.Text().find(
                 "Analytics log (Design Event): GUI:Userprofile:MemberClickToAddGuestAsFriend"),

@@ -535,9 +535,13 @@ TEST_F(WaitingRoomTest, HiddenPlayersStayAnonymousUnlessTheRoomIsBlueAndThePlaye
     for (int local : {1, 2, 3}) {
       SCOPED_TRACE(local);
       EXPECT_EQ(Avatar(local)->Member().has_value(), c.othersShown);
-      if (!c.othersShown) EXPECT_EQ(Avatar(local)->nameLabel->Text(), platform::Localization::Get("joining"));
+      if (!c.othersShown) {
+        EXPECT_EQ(Avatar(local)->nameLabel->Text(), platform::Localization::Get("joining"));
+      }
     }
-    if (c.othersShown) EXPECT_EQ(Avatar(2)->Member()->ScreenName, "Kivra");
+    if (c.othersShown) {
+      EXPECT_EQ(Avatar(2)->Member()->ScreenName, "Kivra");
+    }
     platform::Destroy(&Screen()->object());
     engine.RunFrames(1);
   }
