@@ -453,6 +453,17 @@ class Modes final : public ModesLink {
     if (onFinished) chest->OnFinished.Add(std::move(onFinished));
     return true;
   }
+  platform::SceneObject* OpenLevelUpReward(int crystals, const GameDataBO* unlockedRoom) override {
+    RewardPopup* popup =
+        RewardPopup::CreatePopup(RewardBO::RewardType::Crystals, crystals, 0, true, unlockedRoom, false);
+    return popup ? &popup->object() : nullptr;
+  }
+  // Stands for the popup of several grants, which the shop lacks: nothing opens.
+  platform::SceneObject* OpenMultipleRewardPopup(std::string_view /*titleTerm*/, long long /*coins*/,
+                                                 long long /*crystals*/, int /*itemId*/, int /*itemAmount*/,
+                                                 int /*vipDays*/) override {
+    return nullptr;
+  }
   void SheeshaPanelInit(platform::SceneObject& panel, const GameDataBO& room, platform::SceneObject& card,
                         int roomIndex) override {
     SheeshaPanel* booster = Panel(panel);

@@ -85,6 +85,14 @@ class ModesLink {
   // when the offer did not open.
   virtual bool OpenChestReward(AdsPlacement placement, std::function<void()> onFinished) = 0;
 
+  // The end-of-game reward popups (RewardPopup): a level's crystals with the level-up window and
+  // the room the level unlocks (may be none), no double-reward offer; and several grants at once
+  // under a title term. Each gives the popup's object, or null when it did not open.
+  virtual platform::SceneObject* OpenLevelUpReward(int crystals, const GameDataBO* unlockedRoom) = 0;
+  virtual platform::SceneObject* OpenMultipleRewardPopup(std::string_view titleTerm, long long coins,
+                                                         long long crystals, int itemId, int itemAmount,
+                                                         int vipDays) = 0;
+
   // The SheeshaPanel on `panel` (the carousel's booster panel object); each does nothing without
   // one there. Init: sets the panel's room and card (`card`, the card's object) and builds it for
   // the card of `roomIndex`.

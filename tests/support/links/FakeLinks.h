@@ -438,6 +438,20 @@ struct FakeModes final : ModesLink {
     if (chestOpens) chestFinished = std::move(onFinished);
     return chestOpens;
   }
+  // What the reward popups were asked to show; they open nothing unless a test gives an object.
+  platform::SceneObject* rewardPopupObject = nullptr;
+  platform::SceneObject* OpenLevelUpReward(int crystals, const GameDataBO* unlockedRoom) override {
+    calls.push_back("OpenLevelUpReward " + std::to_string(crystals) + (unlockedRoom ? " room" : ""));
+    return rewardPopupObject;
+  }
+  platform::SceneObject* OpenMultipleRewardPopup(std::string_view titleTerm, long long coins,
+                                                 long long crystals, int itemId, int itemAmount,
+                                                 int vipDays) override {
+    calls.push_back("OpenMultipleRewardPopup " + std::string(titleTerm) + " " + std::to_string(coins) + " " +
+                    std::to_string(crystals) + " " + std::to_string(itemId) + " " +
+                    std::to_string(itemAmount) + " " + std::to_string(vipDays));
+    return rewardPopupObject;
+  }
   void SheeshaPanelInit(platform::SceneObject& /*panel*/, const GameDataBO& /*room*/,
                         platform::SceneObject& /*card*/, int roomIndex) override {
     calls.push_back("SheeshaPanelInit " + std::to_string(roomIndex));
