@@ -108,6 +108,15 @@ struct ChestChanceConfig {
   int BoosterChance = 0;
 };
 
+// The remote key "show_ads": who may see an interstitial after a game: the percentage chance, the
+// most a member may have paid, whether VIP members may, and the days an install must be older than.
+struct ShowAdsConfig {
+  int Chance = 0;
+  int TotalPaid = 0;
+  bool ShowForVips = false;
+  int DaysSinceInstall = 0;
+};
+
 // The remote key "promo_pulse": the promotion button's pulse.
 struct PulseConfig {
   float PulseStrength = 1.16f;
@@ -163,6 +172,9 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides it; without it the promotion button does not pulse.
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
   FRESH_PER_TEST(PROMO_PULSE_CONFIG);
+  // Absent until a configuration provides it; without it no interstitial is wanted.
+  static inline std::optional<ShowAdsConfig> SHOW_ADS_CONFIG;
+  FRESH_PER_TEST(SHOW_ADS_CONFIG);
 
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.

@@ -10,7 +10,6 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/net/Http.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Localization.h"
 #include "platform/text/Regex.h"
@@ -43,6 +42,12 @@ bool FriendRequest::CheckGuestName(const std::string& name) {
   return false;
 }
 
+std::string FriendRequest::EncodeName(std::string_view name) {
+  // UTF-8 rather than ASCII: an Arabic nickname would otherwise go out as question marks and name
+  // someone else.
+  return platform::Base64Encode(name, platform::Base64Alphabet::UrlSafe, platform::Base64Padding::Without);
+}
+
 void FriendRequest::Close() {
   GameManager::EnableColliders(object().parent(), true);
   platform::Destroy(&object());
@@ -54,10 +59,7 @@ void FriendRequest::Send() {
   const std::string name(platform::TrimAsciiSpace(input->value()));
   if (name.empty() || !CheckGuestName(name)) return;
   UserPrefs::Sendname = name;
-  // The nickname travels in the path: Base64 keeps any letters intact, the escape keeps its "/"
-  // and "+" from reading as path or query syntax.
-  const std::string encoded = platform::Http::Escape(platform::Base64Encode(name));
   StartRoutine(NetworkManager::Request(Constants::CREATE_FRIEND_REQUEST_BY_MEMBER_DISPLAY_NAME,
-                                       UserPrefs::MemberId(), encoded, "false"));
+                                       UserPrefs::MemberId(), EncodeName(name), "false"));
   input->SetValue("");
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
@@ -22,6 +23,9 @@ class FriendRequest : public platform::Component {
   // False for a guest account's name ("guest" and digits), which cannot be befriended; the player
   // is told so on the banner.
   static bool CheckGuestName(const std::string& name);
+  // A nickname as the by-name request carries it in its path: the UTF-8 bytes in URL-safe Base64
+  // ("-" and "_") without padding, so nothing in it reads as path or query syntax.
+  static std::string EncodeName(std::string_view name);
 
   void Close();
   // Sends the request for the typed nickname; the answer's banner comes from the reply parser.

@@ -65,6 +65,8 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"RestAuthorizationKeyPrefixSecret", ""},
     {"TablePassword", ""},
     {"AppIosHelpdeskLink", ""},
+    {"SocialPageAppLink", "https://www.instagram.com/_u/kolvisa/"},
+    {"SocialPageWebUrl", "https://www.instagram.com/kolvisa/"},
     {"DeviceName", ""},
     {"DeviceId", ""},
     {"DeviceType", "Handheld"},

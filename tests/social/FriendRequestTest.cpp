@@ -64,8 +64,9 @@ TEST_F(FriendRequestTest, TheNicknameGoesOutEncodedAndTheAnswerIsAnnounced) {
   ASSERT_NE(dialog, nullptr);
   ScriptedReply sent;
   sent.body = R"({"Status":0,"Message":""})";
-  // "Lina??" is "TGluYT8/" in Base64: its "/" goes out escaped, so it cannot read as a path step.
-  http.Reply("POST", "/v0.1/members/4711/friendrequestsN/displayname/TGluYT8/", sent);
+  // "Lina??" is "TGluYT8/" in Base64: the URL-safe form writes its "/" as "_", so it cannot read as
+  // a path step.
+  http.Reply("POST", "/v0.1/members/4711/friendrequestsN/displayname/TGluYT8_", sent);
   Type("  Lina??  ");
   Press("Frame/SendBtn");
   ASSERT_TRUE(engine.RunUntil([&] { return !UserPrefs::TopHoverNotification.empty(); }, 5));
@@ -73,7 +74,7 @@ TEST_F(FriendRequestTest, TheNicknameGoesOutEncodedAndTheAnswerIsAnnounced) {
   ASSERT_EQ(requests.size(), 1U);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target,
-            "/v0.1/members/4711/friendrequestsN/displayname/TGluYT8%2F?autoAccept=false&base64=true");
+            "/v0.1/members/4711/friendrequestsN/displayname/TGluYT8_?autoAccept=false&base64=true");
   EXPECT_EQ(UserPrefs::Sendname, "Lina??");
   EXPECT_NE(UserPrefs::TopHoverNotification.front().find("Lina??"), std::string::npos);
   EXPECT_NE(dialog->Find("Frame/NameInput"), nullptr);
