@@ -23,7 +23,9 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/net/Http.h"
+#include "platform/settings/Settings.h"
 #include "platform/text/Localization.h"
+#include "platform/vendor/Browser.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ProgressBar.h"
@@ -321,6 +323,33 @@ TEST_F(GameOverScreenViewTest, GuestNamesAreRefusedAndOtherNamesGoOutUrlSafe) {
   EXPECT_EQ(Targets(),
             std::vector<std::string>{
                 "POST /v0.1/members/42/friendrequestsN/displayname/TGluYT8_?autoAccept=False&base64=true"});
+}
+
+TEST_F(GameOverScreenViewTest, TheSocialButtonOpensTheAppLinkAndTheWebPageOnlyWhenTheAppDidNotTakeOver) {
+  platform::Settings::Override("SocialPageAppLink", "https://social.example/_u/kolvisa");
+  platform::Settings::Override("SocialPageWebUrl", "https://social.example/kolvisa");
+  Open(true);
+  view->onSocialButtonClicked();
+  engine.Step(0.5);
+  EXPECT_EQ(platform::Browser::LocalRecord(), std::vector<std::string>{"https://social.example/_u/kolvisa"});
+  engine.Step(0.6);
+  EXPECT_EQ(platform::Browser::LocalRecord(),
+            (std::vector<std::string>{"https://social.example/_u/kolvisa", "https://social.example/kolvisa"}));
+
+  view->onSocialButtonClicked();
+  engine.Pause();
+  engine.Resume();
+  engine.Step(1.5);
+  EXPECT_EQ(platform::Browser::LocalRecord().size(), 3U) << "paused by the app: no web page";
+}
+
+TEST_F(GameOverScreenViewTest, AnAppLinkThatIsNotAWebAddressIsRefused) {
+  platform::Settings::Override("SocialPageAppLink", "instagram://user?username=kolvisa");
+  platform::Settings::Override("SocialPageWebUrl", "javascript:alert(1)");
+  Open(true);
+  view->onSocialButtonClicked();
+  engine.Step(1.5);
+  EXPECT_TRUE(platform::Browser::LocalRecord().empty());
 }
 
 TEST_F(GameOverScreenViewTest, AWinnerWithCoinsSeesTheRankingPanelOnOk) {
