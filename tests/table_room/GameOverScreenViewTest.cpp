@@ -290,7 +290,9 @@ TEST_F(GameOverScreenViewTest, GoodGameWorksOncePerOtherPlayerAndNotForTheComput
   GoodGame(2)->Click();
   GoodGame(3)->Click();
   Settle();
-  EXPECT_EQ(Targets(),
+  std::vector<std::string> targets = Targets();
+  std::sort(targets.begin(), targets.end());  // the two posts race each other
+  EXPECT_EQ(targets,
             (std::vector<std::string>{"POST /v0.1/members/42/goodGame?gameId=77&targetMemberId=61",
                                       "POST /v0.1/members/42/goodGame?gameId=77&targetMemberId=62"}));
   EXPECT_EQ(GoodGame(2)->normalSprite, "sent_btn");
@@ -333,8 +335,8 @@ TEST_F(GameOverScreenViewTest, TheSocialButtonOpensTheAppLinkAndTheWebPageOnlyWh
   engine.Step(0.5);
   EXPECT_EQ(platform::Browser::LocalRecord(), std::vector<std::string>{"https://social.example/_u/kolvisa"});
   engine.Step(0.6);
-  EXPECT_EQ(platform::Browser::LocalRecord(),
-            (std::vector<std::string>{"https://social.example/_u/kolvisa", "https://social.example/kolvisa"}));
+  EXPECT_EQ(platform::Browser::LocalRecord(), (std::vector<std::string>{"https://social.example/_u/kolvisa",
+                                                                        "https://social.example/kolvisa"}));
 
   view->onSocialButtonClicked();
   engine.Pause();
