@@ -388,14 +388,17 @@ platform::Routine GameOverScreenView::SetPrize(GameOverPrizePanel* slotPointer, 
     if (platform::Sprite* sprite = slot->prizeSprite()) {
       const platform::Ref<platform::Sprite> flying(sprite);
       sprite->transform().SetLocalPosition(path.front());
-      co_await PlayPathTweenAnimation([flying, path](std::function<void()> done) {
+      // Named first: a lambda with owning captures inside a co_await expression is freed twice by GCC 12.
+      std::function<platform::Tween(std::function<void()>)> start = [flying,
+                                                                     path](std::function<void()> done) {
         platform::PathOptions options;
         options.local = true;
         if (!flying.get()) return platform::Tween();
         return platform::Tweens::Path(flying->transform(), path, 0.3, options)
             .SetEase(platform::Ease::Linear)
             .OnComplete(std::move(done));
-      });
+      };
+      co_await PlayPathTweenAnimation(std::move(start));
     }
   } else {
     platform::Console::Warning("GameOverScreenView: no prize path left; the prize appears in place");
