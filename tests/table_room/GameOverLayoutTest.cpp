@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/UserPrefs.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Resources.h"
@@ -226,6 +227,7 @@ TEST_F(GameOverLayoutTest, ItCarriesAPathForEachPrizeShownTogether) {
 TEST_F(GameOverLayoutTest, AWonGameAsThePlayerSeesIt) {
   const char* file = std::getenv("KOLVISA_GAME_OVER_PICTURE");
   if (!file) GTEST_SKIP() << "set KOLVISA_GAME_OVER_PICTURE to a file to draw it";
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
   sheet->Find("Banner/Defeat")->SetActive(false);
   const char* names[] = {"Noor", "Lina", "Omar", "Sami"};
   const char* pivots[] = {"PanelTeamW/Pivot0", "PanelTeamW/Pivot1", "PanelTeamL/Pivot2", "PanelTeamL/Pivot3"};
@@ -252,11 +254,11 @@ TEST_F(GameOverLayoutTest, AWonGameAsThePlayerSeesIt) {
   for (const char* hidden : {"ScorePanel/Prizes/ItemPrize", "ScorePanel/Prizes/LeaguePrize",
                              "Buttons/RetryButton", "Buttons/PlayAgainButton", "Buttons/LeaveButton"})
     sheet->Find(hidden)->SetActive(false);
-  sheet->Find("ScorePanel/Header")->GetComponent<platform::Label>()->SetText("Rewards earned");
   sheet->Find("ExperienceBar/Progress")->GetComponent<platform::Label>()->SetText("620 / 1000");
   sheet->Find("ExperienceBar")->GetComponent<platform::ProgressBar>()->SetValue(0.62F);
   sheet->Find("ExperienceBar/Level/Lbl")->GetComponent<platform::Label>()->SetText("7");
-  engine.RunFrames(2);
+  // The layout's own tweens (the banner dropping in, the panel growing) play out first.
+  engine.Step(2.0);
   std::string why;
   EXPECT_TRUE(platform::ScreenCapture::WritePng(std::filesystem::path(file), &why)) << why;
 }
