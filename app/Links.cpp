@@ -458,11 +458,12 @@ class Modes final : public ModesLink {
         RewardPopup::CreatePopup(RewardBO::RewardType::Crystals, crystals, 0, true, unlockedRoom, false);
     return popup ? &popup->object() : nullptr;
   }
-  // Stands for the popup of several grants, which the shop lacks: nothing opens.
-  platform::SceneObject* OpenMultipleRewardPopup(std::string_view /*titleTerm*/, long long /*coins*/,
-                                                 long long /*crystals*/, int /*itemId*/, int /*itemAmount*/,
-                                                 int /*vipDays*/) override {
-    return nullptr;
+  platform::SceneObject* OpenMultipleRewardPopup(std::string_view titleTerm, long long coins,
+                                                 long long crystals, int itemId, int itemAmount,
+                                                 int vipDays) override {
+    RewardPopup* popup =
+        RewardPopup::CreateMultiplePopup(titleTerm, coins, crystals, itemId, itemAmount, vipDays);
+    return popup ? &popup->object() : nullptr;
   }
   void SheeshaPanelInit(platform::SceneObject& panel, const GameDataBO& room, platform::SceneObject& card,
                         int roomIndex) override {

@@ -1,7 +1,8 @@
-// The weekly tier-ranking panel shown after a won game with coins (layout "GamePlay/RankScreen").
+// The weekly tier-ranking panel ("GamePlay/RankScreen") that a winner reaches from the game-over
+// screen: its play-again and quit buttons hand the choice back to whoever set it up.
 //
-// This form lacks the league list and its animations: LoadData and InitAnimations do nothing, and
-// the play-again and quit buttons only raise their handlers and destroy the panel.
+// This form lacks the weekly list itself and its animations: the panel shows its title and the
+// two buttons only.
 #pragma once
 
 #include <functional>
@@ -15,22 +16,29 @@ class Button;
 
 class RankScreen : public platform::Component {
  public:
-  platform::Ref<platform::Button> playAgainButton;
-  platform::Ref<platform::Button> quitButton;
+  static constexpr const char* kLayout = "GamePlay/RankScreen";
 
-  // Starts loading the player's weekly tier league.
+  // Set in the layout.
+  platform::Ref<platform::SceneObject> panel;
+  platform::Ref<platform::Button> playAgainBtn;
+  platform::Ref<platform::Button> quitBtn;
+
+  // Loads no list: this form has no weekly list to fill, so there is nothing to wait for.
   void LoadData();
-  // Binds the play-again and quit buttons: each raises its handler and destroys the panel.
+  // Each button raises its handler once and removes the panel.
   void SetupCallbacks(std::function<void()> playAgain, std::function<void()> leave);
-  // Shows the list once its data has loaded.
+  // Shows the panel.
   void InitAnimations();
 
-  bool loadRequested() const { return loadRequested_; }
-  bool animationsStarted() const { return animationsStarted_; }
+  bool isShown() const;
+
+ protected:
+  void Awake() override;
 
  private:
-  void Finish(const std::function<void()>& handler);
+  void Choose(const std::function<void()>& handler);
 
-  bool loadRequested_ = false;
-  bool animationsStarted_ = false;
+  std::function<void()> playAgain_;
+  std::function<void()> leave_;
+  bool chosen_ = false;
 };

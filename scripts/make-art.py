@@ -522,7 +522,7 @@ def main():
     jobs = [(ui_art, args.out), (profile_panel_art, args.out), (avatar_art, args.out),
             (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out),
             (ffa_first_art, args.out), (ffa_second_art, args.out),
-            (scores_art, args.out), (matching_art, args.out)]
+            (scores_art, args.out), (matching_art, args.out), (game_over_art, args.out)]
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -1465,6 +1465,193 @@ def matching_art(out):
     x, y = place("TipsPlate", 204, 124, 300, 64, [30, 30, 30, 30])
     plate(canvas, x, y, 300, 64, TITLE_BAR, PANEL, GOLD_DARK, FELT)
     write_atlas(out, "Matching", canvas, sprites, filtered=True)
+
+
+# ---- The game-over screen: its atlas "GameOver" and the pictures "GameOver/*" -------------------
+
+VICTORY_TOP = (255, 226, 120)
+VICTORY_BOTTOM = (196, 120, 20)
+DEFEAT_TOP = (120, 136, 160)
+DEFEAT_BOTTOM = (52, 60, 80)
+
+
+def ribbon(canvas, ox, oy, w, h, top, bottom, rim):
+    """A banner: a wide plate with swallow-tailed ends folding behind it."""
+    tail = h * 0.55
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = CLEAR
+        # The folded ends, darker, a little lower than the face.
+        for side in (0, 1):
+            u = px if side == 0 else w - px
+            if u < tail * 1.4 and h * 0.22 < py < h * 0.95:
+                notch = abs(py - h * 0.585) * 0.8
+                if u > notch:
+                    out = over(out, mix(bottom, (0, 0, 0), 0.35), min(1.0, u - notch))
+        fw, fh = w - tail * 2, h * 0.78
+        d = box_distance(px - tail, py, fw, fh, 10)
+        if d < 0.5:
+            out = over(out, mix(top, bottom, py / fh), coverage(d))
+            out = over(out, rim, min(coverage(d), coverage(-d - 3)))
+            out = over(out, (255, 255, 255), coverage(py - fh * 0.35) * coverage(d + 6) * 0.0 +
+                       coverage(fh * 0.3 - py) * coverage(d + 6) * 0.22)
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def wording(canvas, ox, oy, w, h, rgb, arabic):
+    """The banner's word as strokes: separate upright letters left to right, or one joined
+    baseline with risers and dots read right to left."""
+    def inside(x, y):
+        u, v = x / w, y / h
+        if arabic:
+            if abs(v - 0.7) < 0.07 and 0.12 < u < 0.88:
+                return 1
+            for riser in (0.2, 0.46, 0.8):
+                if abs(u - riser) < 0.035 and 0.2 < v < 0.72:
+                    return 1
+            for dot in (0.33, 0.63):
+                if math.hypot((u - dot) * w, (v - 0.35) * h) < h * 0.09:
+                    return 1
+            return 0
+        for i in range(6):
+            left = 0.1 + i * 0.135
+            if left < u < left + 0.095 and 0.2 < v < 0.8:
+                inner = left + 0.03 < u < left + 0.065 and 0.34 < v < 0.66 and i % 2 == 0
+                return 0 if inner else 1
+        return 0
+
+    for y in range(h):
+        for x in range(w):
+            hits = sum(inside(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3) for sy in range(3) for sx in range(3))
+            if hits:
+                canvas.blend(ox + x, oy + y, rgb, hits / 9)
+
+
+def banner(canvas, ox, oy, w, h, top, bottom, rim, ink, arabic):
+    ribbon(canvas, ox, oy, w, h, top, bottom, rim)
+    tail = int(h * 0.55)
+    wording(canvas, ox + tail + 14, oy + int(h * 0.12), w - 2 * tail - 28, int(h * 0.56), ink, arabic)
+
+
+def rays(canvas, ox, oy, size, rgb, count, alpha):
+    """A burst of soft rays round a bright middle, the turning light behind a prize."""
+    c = size / 2
+
+    def shader(x, y):
+        dx, dy = x + 0.5 - c, y + 0.5 - c
+        r = math.hypot(dx, dy) / c
+        if r >= 1:
+            return None
+        beam = 0.5 + 0.5 * math.cos(math.atan2(dy, dx) * count)
+        a = (beam ** 3 * 0.8 + max(0.0, 0.45 - r)) * (1 - r) * alpha
+        return rgb + (a,) if a > 0 else None
+
+    paint(canvas, ox, oy, size, size, lambda x, y: (lambda o: None if o is None else
+                                                    tuple(float(v) for v in o))(shader(x, y)))
+
+
+def vip_crown(canvas, ox, oy, size):
+    """The VIP mark: the rooms' crown in gold on a dark disc with a red gem."""
+    disc(canvas, ox, oy, size, WOOD_DARK)
+    ring(canvas, ox, oy, size, GOLD, 4)
+    shape_sprite(canvas, ox + size // 6, oy + size // 6, size * 2 // 3, crown, GOLD_LIGHT)
+    disc(canvas, ox + size // 2 - 8, oy + int(size * 0.58) - 8, 16, RED)
+
+
+def round_key(canvas, ox, oy, w, h, face, rim, mark):
+    """A small round-cornered button; `mark` is "thumb", "plus" or "tick"."""
+    fill_rounded(canvas, ox, oy + 3, w, h - 3, 16, lambda x, y: (0, 0, 0), alpha=0.35)
+    fill_rounded(canvas, ox, oy, w, h - 4, 16, lambda x, y: mix(face, mix(face, (0, 0, 0), 0.35), y / h))
+    ring_rounded(canvas, ox, oy, w, h - 4, 16, 3, rim, inset=1)
+    s = h - 24
+    x0, y0 = ox + (w - s) // 2, oy + 10
+
+    def inside(u, v):
+        if mark == "plus":
+            return 1 if (abs(u) < 0.18 and abs(v) < 0.75) or (abs(v) < 0.18 and abs(u) < 0.75) else 0
+        if mark == "tick":
+            return 1 if min(segment_distance(u, v, -0.65, 0.0, -0.18, 0.45),
+                            segment_distance(u, v, -0.18, 0.45, 0.7, -0.5)) < 0.17 else 0
+        # a thumb up: a palm and a raised thumb
+        return 1 if (-0.6 < u < 0.5 and -0.05 < v < 0.8) or (-0.2 < u < 0.15 and -0.85 < v <= -0.05) else 0
+    shape_sprite(canvas, x0, y0, s, inside, CREAM)
+
+
+def game_over_art(out):
+    canvas = Canvas(1024, 640)
+    sprites = {}
+    place = placer(sprites)
+    for i, arabic in enumerate((False, True)):
+        lang = "ar" if arabic else "en"
+        x, y = place("victory_" + lang, i * 408, 0, 400, 120)
+        banner(canvas, x, y, 400, 120, VICTORY_TOP, VICTORY_BOTTOM, GOLD_DARK, (110, 52, 10), arabic)
+        x, y = place("defeat_" + lang, i * 408, 126, 400, 120)
+        banner(canvas, x, y, 400, 120, DEFEAT_TOP, DEFEAT_BOTTOM, (30, 34, 48), (222, 228, 240), arabic)
+        x, y = place("winners_" + lang, i * 248, 252, 240, 64)
+        plate(canvas, x, y, 240, 64, GOLD_LIGHT, GOLD, GOLD_DARK, (255, 246, 200))
+        wording(canvas, x + 50, y + 14, 140, 32, (110, 52, 10), arabic)
+        x, y = place("losers_" + lang, 496 + i * 248, 252, 240, 64)
+        plate(canvas, x, y, 240, 64, DEFEAT_TOP, DEFEAT_BOTTOM, (30, 34, 48), (170, 180, 200))
+        wording(canvas, x + 50, y + 14, 140, 32, (222, 228, 240), arabic)
+    x, y = place("PrizeBg", 0, 322, 180, 180)
+    rays(canvas, x, y, 180, GOLD_LIGHT, 12, 1.0)
+    x, y = place("PrizeBg2", 184, 322, 180, 180)
+    rays(canvas, x, y, 180, (255, 255, 255), 7, 0.6)
+    x, y = place("Big Crystal", 368, 322, 120, 120)
+    crystal(canvas, x, y, 120)
+    x, y = place("vip-icon", 492, 322, 120, 120)
+    vip_crown(canvas, x, y, 120)
+    x, y = place("Crystal@2x~ipad", 616, 322, 48, 48)
+    crystal(canvas, x, y, 48)
+    x, y = place("PrizeCoin", 616, 374, 120, 120)
+    coin(canvas, x, y, 120)
+    x, y = place("PrizeNameBg", 740, 322, 180, 44, [22, 20, 22, 20])
+    plate(canvas, x, y, 180, 44, TITLE_BAR, PANEL, GOLD_DARK, FELT)
+    x, y = place("gg_btn", 740, 372, 96, 64)
+    round_key(canvas, x, y, 96, 64, (40, 150, 80), GOLD, "thumb")
+    x, y = place("sent_btn", 840, 372, 96, 64)
+    round_key(canvas, x, y, 96, 64, GREY, GREY_LIGHT, "tick")
+    x, y = place("add_friend_btn", 740, 440, 96, 64)
+    round_key(canvas, x, y, 96, 64, (40, 110, 180), GOLD, "plus")
+    x, y = place("add_friend_sent", 840, 440, 96, 64)
+    round_key(canvas, x, y, 96, 64, GREY, GREY_LIGHT, "tick")
+    x, y = place("XpTrack", 0, 506, 300, 28, [14, 14, 14, 14])
+    bar_track(canvas, x, y, 300, 28)
+    x, y = place("XpFill", 0, 540, 300, 20, [10, 10, 10, 10])
+    fill_rounded(canvas, x, y, 300, 20, 10, lambda px, py: mix(CRYSTAL_LIGHT, CRYSTAL, py / 20))
+    x, y = place("TeamPlate", 310, 506, 120, 120, [40, 40, 40, 40])
+    seat_plate(canvas, x, y, 120, 120)
+    x, y = place("Spark", 440, 506, 24, 24)
+    disc(canvas, x, y, 24, GOLD_LIGHT, alpha=0.9)
+    x, y = place("XpStar", 470, 506, 120, 120)
+    star_badge(canvas, x, y, 120, GOLD_LIGHT, True)
+    x, y = place("LeagueStar", 594, 506, 120, 120)
+    star_badge(canvas, x, y, 120, (230, 90, 80), True)
+    x, y = place("video_mark", 718, 506, 48, 48)
+    disc(canvas, x, y, 48, RED)
+    shape_sprite(canvas, x + 12, y + 12, 24, lambda u, v: 1 if -0.55 < u < 0.75 and abs(v) < (0.75 - u) * 0.6 else 0,
+                 CREAM)
+    x, y = place("social_btn", 770, 506, 96, 96)
+    disc(canvas, x, y, 96, (150, 50, 140))
+    ring(canvas, x + 24, y + 24, 48, CREAM, 6)
+    disc(canvas, x + 66, y + 20, 10, CREAM)
+    write_atlas(out, "GameOver", canvas, sprites, filtered=True)
+
+    pictures = os.path.join(out, "..", "GameOver")
+    os.makedirs(pictures, exist_ok=True)
+    glow = Canvas(512, 512)
+    rays(glow, 0, 0, 512, VICTORY_TOP, 16, 0.9)
+    with open(os.path.join(pictures, "VictoryBg.png"), "wb") as f:
+        f.write(glow.png(True))
+    panel = Canvas(640, 200)
+    fill_rounded(panel, 0, 0, 640, 200, 30, lambda px, py: mix(PANEL, FELT_DARK, py / 200), alpha=0.92)
+    ring_rounded(panel, 0, 0, 640, 200, 30, 4, GOLD, inset=1)
+    ring_rounded(panel, 0, 0, 640, 200, 30, 1, GOLD_LIGHT, inset=9, alpha=0.5)
+    with open(os.path.join(pictures, "ScorePanel.png"), "wb") as f:
+        f.write(panel.png(True))
 
 
 # ---- The player avatar: its atlas "Avatar" and its three pictures ----------------------------

@@ -1,6 +1,6 @@
 // The link the home screen and the room carousel use to reach the store, the currency refill, the
-// VIP offers, the daily rewards, the chest offer, the booster panel and the tutorial, through the client's
-// real implementation.
+// VIP offers, the daily rewards, the chest offer, the booster panel, the end-of-game reward popups and the
+// tutorial, through the client's real implementation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +21,7 @@
 #include "services/RemoteConfigurationManager.h"
 #include "shop/ChestRewardDialogue.h"
 #include "shop/CurrencyRefill.h"
+#include "shop/RewardPopup.h"
 #include "shop/SheeshaPanel.h"
 #include "shop/ShopPopup.h"
 #include "shop/ShopScreen.h"
@@ -186,6 +187,28 @@ TEST_F(ModesLinkTest, DrawsTheChestAndOpensTheOfferWhoseClosingRunsTheActionOnce
   engine.RunFrames(1);
   EXPECT_FALSE(Modes().OpenChestReward(AdsPlacement::afterGame, [&] { ++finished; }));
   EXPECT_EQ(finished, 1) << "an offer that did not open runs nothing";
+}
+
+TEST_F(ModesLinkTest, OpensTheLevelUpWindowAndThePopupOfSeveralGrantsUnderTheDialogRoot) {
+  SceneObject* levelUp = Modes().OpenLevelUpReward(20, nullptr);
+  ASSERT_NE(levelUp, nullptr);
+  EXPECT_EQ(levelUp->parent(), dialogRoot);
+  ASSERT_NE(levelUp->GetComponent<RewardPopup>(), nullptr);
+  EXPECT_TRUE(levelUp->GetComponent<RewardPopup>()->levelUpWindow);
+
+  SceneObject* several = Modes().OpenMultipleRewardPopup("REWARD_POPUP_TITLE", 500, 10, 0, 0, 2);
+  ASSERT_NE(several, nullptr);
+  EXPECT_EQ(several->parent(), dialogRoot);
+  auto* popup = several->GetComponent<RewardPopup>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->rewardType, RewardBO::RewardType::Mutliple);
+  EXPECT_FALSE(several->Find("dialogueParent/ItemRow")->activeSelf());
+  EXPECT_TRUE(several->Find("dialogueParent/VipRow")->activeSelf());
+
+  platform::Destroy(dialogRoot);
+  engine.RunFrames(1);
+  EXPECT_EQ(Modes().OpenMultipleRewardPopup("REWARD_POPUP_TITLE", 500, 0, 0, 0, 0), nullptr)
+      << "no popup without a dialog root";
 }
 
 }  // namespace

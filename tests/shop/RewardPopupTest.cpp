@@ -1,14 +1,17 @@
 // The reward popup built from its real layout under a "DialogueUI" root: the reward's name and
 // amount in both languages, its button closing it after the slide-out, and no popup without a
-// root.
+// root; the level-up window with and without an unlocked room; the popup of several grants with
+// a row for each grant that came.
 #include "shop/RewardPopup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/records/RoomRecords.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -115,6 +118,104 @@ TEST_F(RewardPopupTest, WithoutADialogRootThereIsNoPopupAndALogLine) {
   EXPECT_TRUE(console.Contains("[RewardPopup] no UI root tagged \"DialogueUI\""));
   engine.RunFrames(1);
   EXPECT_EQ(platform::Scene::FindObjectOfType<RewardPopup>(true), nullptr);
+}
+
+TEST_F(RewardPopupTest, TheLevelUpWindowNamesTheUnlockedRoomInTheMemberLanguage) {
+  GameDataBO room;
+  room.TitleEN = "Golden Hall";
+  room.TitleAR = "القاعة الذهبية";
+  struct Case {
+    UserPrefs::LangTypeEnum language;
+    const GameDataBO* room;
+    std::string title;
+  };
+  const Case cases[] = {{UserPrefs::LangTypeEnum::EN, &room, "Golden Hall"},
+                        {UserPrefs::LangTypeEnum::AR, &room, room.TitleAR},
+                        {UserPrefs::LangTypeEnum::EN, nullptr, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    UserPrefs::ChangeLanguage(c.language);
+    RewardPopup* popup = RewardPopup::CreatePopup(Type::Crystals, 25, 0, true, c.room, false);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->object().name(), "LevelUpRewardPopup(Clone)");
+    EXPECT_TRUE(popup->levelUpWindow);
+    EXPECT_EQ(Text(*popup, "AmountLbl"), "25");
+    EXPECT_EQ(Text(*popup, "TitleLbl"),
+              GameManager::ArabicFix(platform::Localization::Get("LEVEL_UP_TITLE")));
+    SceneObject* unlocked = popup->object().Find("dialogueParent/UnlockedRoom");
+    ASSERT_NE(unlocked, nullptr);
+    EXPECT_EQ(unlocked->activeSelf(), c.room != nullptr);
+    EXPECT_EQ(popup->unlockedRoomTitle, c.title);
+    if (c.room && c.language == UserPrefs::LangTypeEnum::EN) {
+      EXPECT_EQ(Text(*popup, "UnlockedRoom/Lbl"), "Unlocked: Golden Hall");
+    }
+    platform::Destroy(&popup->object());
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(RewardPopupTest, TheLevelUpWindowClosesLikeThePlainPopup) {
+  RewardPopup* popup = RewardPopup::CreatePopup(Type::Crystals, 10, 0, true, nullptr, false);
+  ASSERT_NE(popup, nullptr);
+  const Ref<SceneObject> shown(&popup->object());
+  engine.Step(0.5);
+  EXPECT_EQ(Text(*popup, "TitleLbl"), "Level up!");
+  ASSERT_TRUE(Press(*popup));
+  engine.Step(1.0);
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(RewardPopupTest, SeveralGrantsShowARowEachStackedFromTheTop) {
+  struct Case {
+    long long coins;
+    long long crystals;
+    int itemId;
+    int itemAmount;
+    int vipDays;
+    std::vector<std::string> rows;
+    std::vector<std::string> amounts;
+  };
+  const Case cases[] = {
+      {2500, 40, 301, 2, 7, {"CoinsRow", "CrystalsRow", "ItemRow", "VipRow"}, {"2,500", "40", "2", "7"}},
+      {0, 15, 0, 3, 0, {"CrystalsRow"}, {"15"}},
+      {1000, 0, 0, 0, 3, {"CoinsRow", "VipRow"}, {"1,000", "3"}},
+  };
+  const char* all[] = {"CoinsRow", "CrystalsRow", "ItemRow", "VipRow"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows.front());
+    RewardPopup* popup = RewardPopup::CreateMultiplePopup("REWARD_POPUP_TITLE", c.coins, c.crystals, c.itemId,
+                                                          c.itemAmount, c.vipDays);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->object().parent(), dialogRoot);
+    EXPECT_EQ(popup->rewardType, Type::Mutliple);
+    EXPECT_EQ(Text(*popup, "TitleLbl"), "You got a reward!");
+    std::vector<std::string> shown;
+    std::vector<std::string> amounts;
+    float previousY = 1e9F;
+    for (const char* row : all) {
+      SceneObject* object = popup->object().Find(std::string("dialogueParent/") + row);
+      ASSERT_NE(object, nullptr) << row;
+      if (!object->activeSelf()) continue;
+      shown.emplace_back(row);
+      amounts.push_back(Text(*popup, std::string(row) + "/Lbl"));
+      EXPECT_LT(object->transform().localPosition().y, previousY) << row << " below the one before";
+      previousY = object->transform().localPosition().y;
+    }
+    EXPECT_EQ(shown, c.rows);
+    EXPECT_EQ(amounts, c.amounts);
+    const float top =
+        popup->object().Find(std::string("dialogueParent/") + c.rows.front())->transform().localPosition().y;
+    EXPECT_FLOAT_EQ(top, 90.0F) << "the first grant takes the top row whichever it is";
+    platform::Destroy(&popup->object());
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(RewardPopupTest, SeveralGrantsWithoutADialogRootOpenNothing) {
+  platform::ConsoleCapture console;
+  dialogRoot->SetTag("");
+  EXPECT_EQ(RewardPopup::CreateMultiplePopup("REWARD_POPUP_TITLE", 100, 0, 0, 0, 0), nullptr);
+  EXPECT_TRUE(console.Contains("[RewardPopup] no UI root tagged \"DialogueUI\""));
 }
 
 // The popup drawn by the software renderer after its slide-in, compared with a golden picture.

@@ -1,0 +1,266 @@
+// The game-over layout as the table adds it: every reference its view and prize slots name lands
+// on an object carrying what the screen drives there (the tweens its sequence plays included), the
+// retry button's video mark is its third child, each player card's first child is its good-game
+// button, and enough prize paths exist for the most prizes shown together. With
+// KOLVISA_GAME_OVER_PICTURE set to a file the test draws a won game with four avatars there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/UserPrefs.h"
+#include "platform/engine/Layout.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ProgressBar.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/Texture.h"
+#include "platform/widgets/UIRoot.h"
+#include "platform/widgets/tween/TweenComponents.h"
+#include "platform/widgets/tween/TweenPath.h"
+#include "table_room/GameOverPrizePanel.h"
+#include "table_room/GameOverScreenView.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using platform::SceneObject;
+using testing_support::TestEngine;
+
+constexpr const char* kLayout = "GamePlay/GameOverScoreSheet_v2";
+
+using Check = std::function<bool(const SceneObject&)>;
+
+template <typename T>
+Check Has() {
+  return [](const SceneObject& o) { return o.GetComponent<T>() != nullptr; };
+}
+template <typename T, typename U>
+Check HasBoth() {
+  return
+      [](const SceneObject& o) { return o.GetComponent<T>() != nullptr && o.GetComponent<U>() != nullptr; };
+}
+Check Anything() {
+  return [](const SceneObject&) { return true; };
+}
+
+// What the screen drives on each reference, by field name.
+const std::map<std::string, Check>& ViewFields() {
+  static const std::map<std::string, Check> fields = {
+      {"playerProfilePrefab", Anything()},
+      {"profilePivots", Anything()},
+      {"profileNames", Has<platform::Label>()},
+      {"interactionPanels", Anything()},
+      {"_fadePanel", HasBoth<platform::Sprite, platform::TweenAlpha>()},
+      {"panelTeamW", Anything()},
+      {"panelTeamL", Anything()},
+      {"_victoryBgTexture", HasBoth<platform::Texture, platform::TweenAlpha>()},
+      {"_scorePanel", HasBoth<platform::Texture, platform::TweenScale>()},
+      {"_victorySprites",
+       [](const SceneObject& o) {
+         return o.GetComponent<platform::Sprite>() && o.GetComponent<platform::TweenAlpha>() &&
+                o.GetComponent<platform::TweenScale>();
+       }},
+      {"_defeatSprite", HasBoth<platform::Sprite, platform::TweenScale>()},
+      {"Winners", Has<platform::Sprite>()},
+      {"Losers", Has<platform::Sprite>()},
+      {"_leaguePrize", Has<GameOverPrizePanel>()},
+      {"_gamePrize", Has<GameOverPrizePanel>()},
+      {"_sheeshaCoinsPrize", Has<GameOverPrizePanel>()},
+      {"_experiencePrize", Has<GameOverPrizePanel>()},
+      {"_itemPrize", Has<GameOverPrizePanel>()},
+      {"_levelLabel", Has<platform::Label>()},
+      {"_rewardHeader", Has<platform::Label>()},
+      {"_earnedExperienceLabel", Has<platform::Label>()},
+      {"_progressParticles", Has<platform::ParticleSystem>()},
+      {"_levelProgressBar", Has<platform::ProgressBar>()},
+      {"_playAgainButton", Has<platform::Button>()},
+      {"_leaveButton", Has<platform::Button>()},
+      {"_okButton", Has<platform::Button>()},
+      {"_retryButton", Has<platform::Button>()},
+      {"_retryBtnLabel", Has<platform::Label>()},
+      {"socialButton", Has<platform::Button>()},
+  };
+  return fields;
+}
+
+const std::map<std::string, Check>& PrizeFields() {
+  static const std::map<std::string, Check> fields = {
+      {"_bgSprite", HasBoth<platform::Sprite, platform::TweenScale>()},
+      {"_bg2Sprite", HasBoth<platform::Sprite, platform::TweenScale>()},
+      {"_prizeSprite", HasBoth<platform::Sprite, platform::TweenAlpha>()},
+      {"_nameBgSprite", HasBoth<platform::Sprite, platform::TweenScale>()},
+      {"_amountIconSprite", Has<platform::Sprite>()},
+      {"_nameLabel", Has<platform::Label>()},
+      {"_amountLabel", HasBoth<platform::Label, platform::TweenScale>()},
+      {"_flyParticles", Has<platform::ParticleSystem>()},
+      {"_landParticles", Has<platform::ParticleSystem>()},
+  };
+  return fields;
+}
+
+class GameOverLayoutTest : public ::testing::Test {
+ protected:
+  TestEngine engine;
+  SceneObject* root = nullptr;
+  SceneObject* sheet = nullptr;
+  std::shared_ptr<const platform::Layout> layout;
+
+  void SetUp() override {
+    platform::Resources::SetRoot(TestEngine::GameResources());
+    root = &testing_support::CreateDialogueRoot();
+    layout = platform::Resources::LoadLayout(kLayout);
+    ASSERT_NE(layout, nullptr);
+    sheet = platform::Resources::Instantiate(kLayout, root);
+    ASSERT_NE(sheet, nullptr);
+  }
+
+  const nlohmann::json* ComponentJson(const nlohmann::json& node, const std::string& type) const {
+    if (!node.contains("components")) return nullptr;
+    for (const auto& component : node.at("components"))
+      if (component.value("type", "") == type) return &component;
+    return nullptr;
+  }
+
+  // Each reference of one component's entry, a path or a list of paths, checked against its table.
+  void ExpectReferences(const nlohmann::json& component, const std::map<std::string, Check>& fields,
+                        const std::string& owner) const {
+    for (const auto& [field, check] : fields) {
+      SCOPED_TRACE(owner + "." + field);
+      ASSERT_TRUE(component.contains(field)) << "not set in the layout";
+      const nlohmann::json& value = component.at(field);
+      std::vector<std::string> paths;
+      if (value.is_array()) {
+        for (const auto& path : value) paths.push_back(path.get<std::string>());
+        EXPECT_FALSE(paths.empty());
+      } else {
+        paths.push_back(value.get<std::string>());
+      }
+      for (const std::string& path : paths) {
+        const SceneObject* target = sheet->Find(path);
+        ASSERT_NE(target, nullptr) << path << " resolves to nothing";
+        EXPECT_TRUE(check(*target)) << path << " lacks what the screen drives there";
+      }
+    }
+  }
+};
+
+TEST_F(GameOverLayoutTest, EveryReferenceOfTheViewAndItsPrizeSlotsLandsOnWhatItDrives) {
+  const nlohmann::json* view = ComponentJson(layout->root(), "GameOverScreenView");
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(sheet->GetComponent<GameOverScreenView>(), nullptr);
+  ExpectReferences(*view, ViewFields(), "GameOverScreenView");
+  EXPECT_EQ(view->value("_genericAtlas2", ""), "GameOver");
+
+  for (const char* slot :
+       {"_leaguePrize", "_gamePrize", "_sheeshaCoinsPrize", "_experiencePrize", "_itemPrize"}) {
+    SCOPED_TRACE(slot);
+    const SceneObject* object = sheet->Find(view->at(slot).get<std::string>());
+    ASSERT_NE(object, nullptr);
+    const auto* panel = object->GetComponent<GameOverPrizePanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->bgSprite(), nullptr);
+    EXPECT_NE(panel->landParticles(), nullptr);
+    // The slot's own JSON node, found by walking the same path.
+    const nlohmann::json* node = &layout->root();
+    std::string path = view->at(slot).get<std::string>();
+    for (std::size_t start = 0; start <= path.size();) {
+      const std::size_t end = std::min(path.find('/', start), path.size());
+      const std::string name = path.substr(start, end - start);
+      const nlohmann::json* next = nullptr;
+      if (node->contains("children"))
+        for (const auto& child : node->at("children"))
+          if (child.value("name", "") == name) next = &child;
+      ASSERT_NE(next, nullptr) << name;
+      node = next;
+      start = end + 1;
+    }
+    const nlohmann::json* holder = ComponentJson(*node, "GameOverPrizePanel");
+    ASSERT_NE(holder, nullptr);
+    ExpectReferences(*holder, PrizeFields(), slot);
+  }
+}
+
+TEST_F(GameOverLayoutTest, TheButtonsCarryTheChildrenTheScreenReachesByPlace) {
+  const SceneObject* retry = sheet->Find("Buttons/RetryButton");
+  ASSERT_NE(retry, nullptr);
+  ASSERT_GE(retry->transform().childCount(), 3);
+  EXPECT_EQ(retry->transform().GetChild(2)->object().name(), "VideoMark");
+  EXPECT_FALSE(retry->transform().GetChild(2)->object().activeSelf()) << "the video look shows it";
+  EXPECT_NE(sheet->Find("Buttons")->GetComponent<platform::Widget>(), nullptr)
+      << "its width spaces OK and retry";
+
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::string team = i < 2 ? "PanelTeamW/" : "PanelTeamL/";
+    const SceneObject* panel = sheet->Find(team + "Interaction" + std::to_string(i));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->transform().childCount(), 1);
+    const SceneObject& goodGame = panel->transform().GetChild(0)->object();
+    const auto* button = goodGame.GetComponent<platform::Button>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_GE(goodGame.transform().childCount(), 1) << "the mark hidden once pressed";
+  }
+  EXPECT_FALSE(sheet->Find("ProfilePrefab")->activeSelf()) << "only its copies show";
+  EXPECT_NE(sheet->Find("ProfilePrefab")->GetComponentInChildren<platform::Widget>(true), nullptr);
+}
+
+TEST_F(GameOverLayoutTest, ItCarriesAPathForEachPrizeShownTogether) {
+  // League, item and experience, or game, sheesha and experience: three at most at once.
+  const auto paths = sheet->GetComponents<platform::TweenPath>();
+  EXPECT_GE(paths.size(), 3U);
+  for (const platform::TweenPath* path : paths) {
+    ASSERT_NE(path, nullptr);
+    EXPECT_GE(path->Points().size(), 2U);
+  }
+}
+
+TEST_F(GameOverLayoutTest, AWonGameAsThePlayerSeesIt) {
+  const char* file = std::getenv("KOLVISA_GAME_OVER_PICTURE");
+  if (!file) GTEST_SKIP() << "set KOLVISA_GAME_OVER_PICTURE to a file to draw it";
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
+  sheet->Find("Banner/Defeat")->SetActive(false);
+  const char* names[] = {"Noor", "Lina", "Omar", "Sami"};
+  const char* pivots[] = {"PanelTeamW/Pivot0", "PanelTeamW/Pivot1", "PanelTeamL/Pivot2", "PanelTeamL/Pivot3"};
+  const char* labels[] = {"PanelTeamW/Name0", "PanelTeamW/Name1", "PanelTeamL/Name2", "PanelTeamL/Name3"};
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* avatar =
+        platform::Resources::Instantiate("MenusPrefab/PlayerProfile", sheet->Find(pivots[i]));
+    ASSERT_NE(avatar, nullptr);
+    avatar->transform().SetLocalScale({0.55F, 0.55F, 0.55F});
+    sheet->Find(labels[i])->GetComponent<platform::Label>()->SetText(names[i]);
+  }
+  sheet->Find("PanelTeamW/Interaction0")->SetActive(false);
+  struct Prize {
+    const char* slot;
+    float x;
+    const char* amount;
+  };
+  for (const Prize p : {Prize{"GamePrize", -173, "+1,500"}, Prize{"SheeshaCoinsPrize", 0, "+300"},
+                        Prize{"ExperiencePrize", 173, "+120"}}) {
+    SceneObject* slot = sheet->Find(std::string("ScorePanel/Prizes/") + p.slot);
+    slot->transform().SetLocalPosition({p.x, 0, 0});
+    slot->GetComponent<GameOverPrizePanel>()->amountLabel()->SetText(p.amount);
+  }
+  for (const char* hidden : {"ScorePanel/Prizes/ItemPrize", "ScorePanel/Prizes/LeaguePrize",
+                             "Buttons/RetryButton", "Buttons/PlayAgainButton", "Buttons/LeaveButton"})
+    sheet->Find(hidden)->SetActive(false);
+  sheet->Find("ExperienceBar/Progress")->GetComponent<platform::Label>()->SetText("620 / 1000");
+  sheet->Find("ExperienceBar")->GetComponent<platform::ProgressBar>()->SetValue(0.62F);
+  sheet->Find("ExperienceBar/Level/Lbl")->GetComponent<platform::Label>()->SetText("7");
+  // The layout's own tweens (the banner dropping in, the panel growing) play out first.
+  engine.Step(2.0);
+  std::string why;
+  EXPECT_TRUE(platform::ScreenCapture::WritePng(std::filesystem::path(file), &why)) << why;
+}
+
+}  // namespace
