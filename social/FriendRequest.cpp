@@ -43,9 +43,18 @@ bool FriendRequest::CheckGuestName(const std::string& name) {
 }
 
 std::string FriendRequest::EncodeName(std::string_view name) {
-  // UTF-8 rather than ASCII: an Arabic nickname would otherwise go out as question marks and name
-  // someone else.
-  return platform::Base64Encode(name, platform::Base64Alphabet::UrlSafe, platform::Base64Padding::Without);
+  // The service reads the name's ASCII bytes: a character outside ASCII goes out as "?", once per
+  // character, whatever its length in UTF-8.
+  std::string ascii;
+  ascii.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      ascii.push_back(c);
+    else if (byte >= 0xC0)
+      ascii.push_back('?');
+  }
+  return platform::Base64Encode(ascii, platform::Base64Alphabet::UrlSafe, platform::Base64Padding::Without);
 }
 
 void FriendRequest::Close() {

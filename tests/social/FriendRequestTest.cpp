@@ -101,4 +101,14 @@ TEST_F(FriendRequestTest, CloseGivesTheParentItsTouchesBackAndDestroysTheDialog)
   EXPECT_EQ(parent->Find("FriendRequest(Clone)"), nullptr);
 }
 
+TEST(FriendRequestName, GoesOutAsUrlSafeBase64OfItsAsciiWithAQuestionMarkPerOtherCharacter) {
+  struct Row {
+    const char* name;
+    const char* encoded;
+  };
+  for (const Row& row :
+       {Row{"Ana", "QW5h"}, Row{"Lina??", "TGluYT8_"}, Row{"\xD8\xB3\xD8\xA7\xD8\xB1\xD8\xA9", "Pz8_Pw"}})
+    EXPECT_EQ(FriendRequest::EncodeName(row.name), row.encoded) << row.name;
+}
+
 }  // namespace

@@ -27,7 +27,7 @@
 #include "platform/widgets/UIRoot.h"
 #include "platform/widgets/tween/TweenComponents.h"
 #include "platform/widgets/tween/TweenPath.h"
-#include "table_room/GameOverPrizePanel.h"
+#include "table_room/GameOverPanels.h"
 #include "table_room/GameOverScreenView.h"
 #include "tests/support/TestEngine.h"
 

@@ -10,8 +10,6 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +40,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::SceneObject;
 using testing_support::LoopbackHttpServer;
 using testing_support::TestEngine;
@@ -54,33 +51,6 @@ constexpr int kOmar = 61;
 constexpr int kLina = 62;
 constexpr int kGameId = 77;
 
-// The game's resources with a small ranking panel beside them, for trees that lack one.
-fs::path ResourcesWithRankPanel(const fs::path& dir) {
-  const fs::path game = TestEngine::GameResources();
-  fs::create_directories(dir / "GamePlay");
-  for (const fs::directory_entry& entry : fs::directory_iterator(game)) {
-    const fs::path name = entry.path().filename();
-    if (name == "GamePlay") continue;
-    if (entry.is_directory())
-      fs::create_directory_symlink(entry.path(), dir / name);
-    else
-      fs::create_symlink(entry.path(), dir / name);
-  }
-  for (const fs::directory_entry& entry : fs::directory_iterator(game / "GamePlay"))
-    fs::create_symlink(entry.path(), dir / "GamePlay" / entry.path().filename());
-  if (!fs::exists(dir / "GamePlay" / "RankScreen.json")) {
-    std::ofstream(dir / "GamePlay" / "RankScreen.json") << R"({
-  "name": "RankScreen",
-  "components": [{"type": "RankScreen", "playAgainButton": "PlayAgain", "quitButton": "Quit"}],
-  "children": [
-    {"name": "PlayAgain", "components": [{"type": "Sprite", "width": 100, "height": 40}, {"type": "Button"}]},
-    {"name": "Quit", "components": [{"type": "Sprite", "width": 100, "height": 40}, {"type": "Button"}]}
-  ]
-})";
-  }
-  return dir;
-}
-
 template <typename T>
 T& Part(const std::string& name, SceneObject& parent) {
   return SceneObject::Create(name, &parent).AddComponent<T>();
@@ -89,7 +59,7 @@ T& Part(const std::string& name, SceneObject& parent) {
 class GameOverScreenViewTest : public ::testing::Test {
  protected:
   GameOverScreenViewTest() {
-    platform::Resources::SetRoot(ResourcesWithRankPanel(engine.dataDir() / "resources"));
+    platform::Resources::SetRoot(TestEngine::GameResources());
     testing_support::UseLoopbackRestService(http.Url("/v0.1"));
     UserPrefs::SetMemberId(kOwnId);
     UserPrefs::MemberInfo.Id = kOwnId;
@@ -360,15 +330,14 @@ TEST_F(GameOverScreenViewTest, AWinnerWithCoinsSeesTheRankingPanelOnOk) {
   Open(true);
   RankScreen* rank = view->rankScreen();
   ASSERT_NE(rank, nullptr);
-  EXPECT_TRUE(rank->loadRequested());
   EXPECT_FALSE(rank->object().activeSelf());
   ASSERT_TRUE(RunToEnd());
   ASSERT_TRUE(view->_okButton->Click());
   EXPECT_EQ(okRaised, 0);
   EXPECT_TRUE(rank->object().activeInHierarchy());
-  EXPECT_TRUE(rank->animationsStarted());
+  EXPECT_TRUE(rank->isShown());
   EXPECT_FALSE(view->object().activeSelf());
-  ASSERT_TRUE(rank->playAgainButton->Click());
+  ASSERT_TRUE(rank->playAgainBtn->Click());
   EXPECT_EQ(playAgainRaised, 1);
 }
 
