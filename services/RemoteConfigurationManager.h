@@ -108,6 +108,14 @@ struct ChestChanceConfig {
   int BoosterChance = 0;
 };
 
+// The remote key "show_ads": who sees adverts, by chance, total paid, VIP and days since install.
+struct ShowAdsConfig {
+  int Chance = 0;
+  double TotalPaid = 0;
+  bool ShowForVips = false;
+  int DaysSinceInstall = 0;
+};
+
 // The remote key "promo_pulse": the promotion button's pulse.
 struct PulseConfig {
   float PulseStrength = 1.16f;
@@ -150,6 +158,16 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // configuration provides it.
   static inline int MIN_LEVEL_EVENTS = 0;
   FRESH_PER_TEST(MIN_LEVEL_EVENTS);
+  // "rv_reimburse" and "rv_double_reward": the percent chance (0 to 100) that a loser is offered a
+  // video for the refund of the game and a winner one for a second reward; 0 until a configuration
+  // provides them.
+  static inline int RV_REIMBURSE_CHANCE = 0;
+  FRESH_PER_TEST(RV_REIMBURSE_CHANCE);
+  static inline int RV_DOUBLE_REWARD_CHANCE = 0;
+  FRESH_PER_TEST(RV_DOUBLE_REWARD_CHANCE);
+  // "show_ads"; absent until a configuration provides it.
+  static inline std::optional<ShowAdsConfig> SHOW_ADS_CONFIG;
+  FRESH_PER_TEST(SHOW_ADS_CONFIG);
   // Absent until a configuration provides it; without it the game-features popup is not shown.
   static inline std::optional<GameFeaturesConfig> GAME_FEATURES_CONFIG;
   FRESH_PER_TEST(GAME_FEATURES_CONFIG);
