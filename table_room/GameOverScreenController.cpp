@@ -66,7 +66,8 @@ platform::SceneObject* FrontUIRoot(platform::SceneObject& from) {
   while (root->parent()) root = root->parent();
   platform::SceneObject* front = root->Find("FrontUIRoot");
   if (!front) front = platform::Scene::Find("FrontUIRoot");
-  if (!front) platform::Console::Warning("GameOverScreenController: no \"FrontUIRoot\" to open the next screen under");
+  if (!front)
+    platform::Console::Warning("GameOverScreenController: no \"FrontUIRoot\" to open the next screen under");
   return front;
 }
 
@@ -94,9 +95,9 @@ GameOverScreenController::RetryOffer GameOverScreenController::DecideRetry(const
   const bool won = UserPrefs::LiveGame().GameOverSheet.isWIN;
   const bool subscriber = !won && (member.PremiumSubscriptionActive || member.isPremium);
   const int r = draw();
-  const bool qualifies = won ? r < RemoteConfigurationManager::RV_DOUBLE_REWARD_CHANCE
-                             : r < RemoteConfigurationManager::RV_REIMBURSE_CHANCE &&
-                                   member.PremiumSubscriptionRetryCount <= 0;
+  const bool qualifies =
+      won ? r < RemoteConfigurationManager::RV_DOUBLE_REWARD_CHANCE
+          : r < RemoteConfigurationManager::RV_REIMBURSE_CHANCE && member.PremiumSubscriptionRetryCount <= 0;
   offer.video = qualifies && AdsManager::IsAdsAvailable();
   offer.showRetry = subscriber || offer.video;
   return offer;
@@ -171,7 +172,8 @@ void GameOverScreenController::ProcessPlayAgainClick() {
       play->ResetPlayersKolvisaSign();
       play->ResetChatCooldown();
     }
-    platform::SceneObject* room = front ? platform::Resources::Instantiate("GamePlay/MatchingScreen", front) : nullptr;
+    platform::SceneObject* room =
+        front ? platform::Resources::Instantiate("GamePlay/MatchingScreen", front) : nullptr;
     if (MatchingScreen* matching = room ? room->GetComponent<MatchingScreen>() : nullptr)
       matching->PlayAgain = true;
     else
@@ -240,7 +242,8 @@ void GameOverScreenController::OKFriendsClicked() {
   EndTableQueue();
   RemoveKivrasPlayAgain();
   platform::SceneObject* front = FrontUIRoot(object());
-  platform::SceneObject* room = front ? platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front) : nullptr;
+  platform::SceneObject* room =
+      front ? platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front) : nullptr;
   if (!room) platform::Console::Warning("GameOverScreenController: the friendly room did not open");
   EnableParentColliders(true);
   const std::array<int, 4> ids = UserPrefs::LiveGame().PlayerState.GetPlayersIds();
@@ -270,7 +273,8 @@ void GameOverScreenController::OKFriendsClicked() {
 
 void GameOverScreenController::RemoveKivrasPlayAgain() {
   PlayerStateBO& state = UserPrefs::LiveGame().PlayerState;
-  const std::array<bool*, 4> seats{&state.Seat0State, &state.Seat1State, &state.Seat2State, &state.Seat3State};
+  const std::array<bool*, 4> seats{&state.Seat0State, &state.Seat1State, &state.Seat2State,
+                                   &state.Seat3State};
   const std::array<int*, 4> players{&state.Player0ID, &state.Player1ID, &state.Player2ID, &state.Player3ID};
   const std::array<int*, 4> previous{&state.PreviousPlayer0ID, &state.PreviousPlayer1ID,
                                      &state.PreviousPlayer2ID, &state.PreviousPlayer3ID};
@@ -305,10 +309,11 @@ void GameOverScreenController::CheckChestAvailability(const std::function<void()
   PopupManager* popups = PopupManager::Instance();
   if (popups) popups->ShowLoadingScreen();
   if (popups) popups->HideLoadingScreen();
-  const AdsPlacement placement = UserPrefs::ChestTypeToShow.value_or("") == "booster" ? AdsPlacement::booster
-                                                                                      : AdsPlacement::afterGame;
-  const bool opened = Link<ModesLink>::Ask("OpenChestReward", "the after-game chest offer", false,
-                                                 [&](ModesLink& modes) { return modes.OpenChestReward(placement, next); });
+  const AdsPlacement placement =
+      UserPrefs::ChestTypeToShow.value_or("") == "booster" ? AdsPlacement::booster : AdsPlacement::afterGame;
+  const bool opened =
+      Link<ModesLink>::Ask("OpenChestReward", "the after-game chest offer", false,
+                           [&](ModesLink& modes) { return modes.OpenChestReward(placement, next); });
   // An offer that cannot open must not strand the player on an inert screen.
   if (!opened) next();
 }
@@ -343,19 +348,20 @@ platform::Routine GameOverScreenController::SendRetry(bool isVip) {
   const platform::Ref<platform::SceneObject> loaderRef(loader);
   const int memberId = UserPrefs::MemberInfo.Id;
   const int gameId = UserPrefs::GameSettings.GameId;
-  const std::string url = Constants::Address(Constants::SUBSCRIBER_RETRY.path, memberId, gameId,
-                                             isVip ? "True" : "False");
+  const std::string url =
+      Constants::Address(Constants::SUBSCRIBER_RETRY.path, memberId, gameId, isVip ? "True" : "False");
   // One attempt of the REST client per post: this loop is the only repeat, and an answered post
   // (granted or not) is never sent again.
   for (int i = 0; i < kRetryPosts; ++i) {
     UserPrefs::LastRetryResponsed = false;
     UserPrefs::LastRetryFailed = false;
     co_await NetworkManager::PostRequest(std::string(), url, Constants::SUBSCRIBER_RETRY.kind,
-                                         Constants::SUBSCRIBER_RETRY.securityHeader, NetworkManager::MAX_RETRY,
-                                         Constants::SUBSCRIBER_RETRY.timeoutTimer);
+                                         Constants::SUBSCRIBER_RETRY.securityHeader,
+                                         NetworkManager::MAX_RETRY, Constants::SUBSCRIBER_RETRY.timeoutTimer);
     if (UserPrefs::LastRetryResponsed && !UserPrefs::LastRetryFailed) break;
   }
-  co_await NetworkManager::Request(Constants::GET_MEMBER_BY_ID, memberId, "True", "True", "Private", "True", "True");
+  co_await NetworkManager::Request(Constants::GET_MEMBER_BY_ID, memberId, "True", "True", "Private", "True",
+                                   "True");
   GameManager::EnableColliders(&object(), true);
   GameOverScreenView* view = _view.get();
   if (view) view->UpdateRetryBtnLabel();
@@ -365,7 +371,8 @@ platform::Routine GameOverScreenController::SendRetry(bool isVip) {
   const RetryResponseBO granted = *UserPrefs::LastRetryResponse;
   if (!isVip) GAManager::DesignEvent("RV:Reimburse:Received");
   Link<ModesLink>::Call("OpenMultipleRewardPopup", "the refund popup", [&](ModesLink& modes) {
-    modes.OpenMultipleRewardPopup("refund_popup_title", granted.Coins, granted.Crystals, granted.ProductId, 1, 0);
+    modes.OpenMultipleRewardPopup("refund_popup_title", granted.Coins, granted.Crystals, granted.ProductId, 1,
+                                  0);
   });
 }
 

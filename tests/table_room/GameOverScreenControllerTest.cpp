@@ -179,7 +179,8 @@ TEST_F(GameOverScreenControllerTest, AnAnswerWithoutAGrantIsPostedOnceAndShowsNo
 TEST_F(GameOverScreenControllerTest, FailedPostsGoAgainUntilTheGrant) {
   UserPrefs::MemberInfo.PremiumSubscriptionActive = true;
   UserPrefs::MemberInfo.PremiumSubscriptionRetryCount = 2;
-  http.Reply("POST", "/v0.1/members/42/RetryGame", Reply(500, R"({"Status":0,"Data":{"Status":0,"Coins":9}})"));
+  http.Reply("POST", "/v0.1/members/42/RetryGame",
+             Reply(500, R"({"Status":0,"Data":{"Status":0,"Coins":9}})"));
   Open(false);
   view->OnRetryClicked();
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -251,8 +252,8 @@ TEST_F(GameOverScreenControllerTest, TheRetryDecision) {
       {Mode::LEAGUE, false, true, 2, 100, 100, true, false, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + (c.won ? " winner" : " loser") +
-                 " reimburse " + std::to_string(c.reimburse) + " double " + std::to_string(c.doubleReward));
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + (c.won ? " winner" : " loser") + " reimburse " +
+                 std::to_string(c.reimburse) + " double " + std::to_string(c.doubleReward));
     UserPrefs::GameSettings.gameMode = c.mode;
     UserPrefs::LiveGame().GameOverSheet.isWIN = c.won;
     UserPrefs::MemberInfo.PremiumSubscriptionActive = c.subscriber;
@@ -357,9 +358,9 @@ TEST_F(GameOverScreenControllerTest, TheChestOfferPlacementAndItsSkipInTheArena)
     const char* chest;
     std::string expected;
   };
-  for (const Case& c : {Case{Mode::CASUAL, "booster", "OpenChestReward 8"},
-                        Case{Mode::CASUAL, "normal", "OpenChestReward 5"},
-                        Case{Mode::VIP, "", "OpenChestReward 5"}, Case{Mode::ROTATING, "booster", ""}}) {
+  for (const Case& c :
+       {Case{Mode::CASUAL, "booster", "OpenChestReward 8"}, Case{Mode::CASUAL, "normal", "OpenChestReward 5"},
+        Case{Mode::VIP, "", "OpenChestReward 5"}, Case{Mode::ROTATING, "booster", ""}}) {
     SCOPED_TRACE(c.chest);
     Fake<FakeModes>().calls.clear();
     manager->ChangeState(kAtTable);
