@@ -160,6 +160,10 @@ class UserPrefs {
   FRESH_PER_TEST(LastRetryResponse);
   static inline bool LastRetryResponsed = false;
   FRESH_PER_TEST(LastRetryResponsed);
+  // Whether the last retry post failed (no connection, time-out, error status) rather than being
+  // answered: an answer without a grant must not be asked again.
+  static inline bool LastRetryFailed = false;
+  FRESH_PER_TEST(LastRetryFailed);
 
   // --- Catalogue and configuration
 

@@ -1,6 +1,7 @@
 // The friendly room. This holds the state other screens read; the room itself has no screen yet.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "platform/engine/StaticReset.h"
@@ -12,6 +13,12 @@ class FriendlyScreen {
   // True while voice chat is on for the current friendly room.
   static inline bool VOICE_CHAT_ENABLED = false;
   FRESH_PER_TEST(VOICE_CHAT_ENABLED);
+  // The seats' member ids of the game the host just finished (-1 for an empty seat), and whether
+  // the room offers to invite those players again.
+  static inline std::array<int, 4> LastGameIds{-1, -1, -1, -1};
+  FRESH_PER_TEST(LastGameIds);
+  static inline bool inviteFrindsFromLastGame = false;
+  FRESH_PER_TEST(inviteFrindsFromLastGame);
   // The open room; null while none is open.
   static inline FriendlyScreen* INSTANCE = nullptr;
   FRESH_PER_TEST(INSTANCE);

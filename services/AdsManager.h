@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "core/records/AdsPlacement.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/StaticReset.h"
 
 class AdsManager {
@@ -17,4 +19,19 @@ class AdsManager {
   // Stands for the video loader that is not built: false until a video would have loaded.
   static inline bool rewardedVideoLoaded = false;
   FRESH_PER_TEST(rewardedVideoLoaded);
+
+  using Placement = AdsPlacement;
+  // Shows a rewarded video for `placement` (`coins` the reward it stands for). With no video
+  // player this starts nothing and raises nothing; a test raises AdsFinished itself.
+  static void ShowRV(Placement placement, int coins) {
+    lastShownPlacement = placement;
+    lastShownCoins = coins;
+  }
+  static inline Placement lastShownPlacement = Placement::None;
+  FRESH_PER_TEST(lastShownPlacement);
+  static inline int lastShownCoins = 0;
+  FRESH_PER_TEST(lastShownCoins);
+  // A rewarded video watched to its end.
+  static inline platform::Event<> AdsFinished;
+  FRESH_PER_TEST(AdsFinished);
 };

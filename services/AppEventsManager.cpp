@@ -108,6 +108,22 @@ void AppEventsManager::SendStartGame(std::string_view roomType) {
     service->LogEvent("game_start", {{"room_type", std::string(roomType)}});
 }
 
+void AppEventsManager::SendGameOver() {
+  if (const auto service = ReadyService())
+    service->LogEvent("game_over",
+                      {{"room_type", ConvertRoomTypeToRoomName(UserPrefs::GameSettings.gameTypeName)}});
+}
+
+void AppEventsManager::SendGameQuit(std::string_view roomType) {
+  if (const auto service = ReadyService())
+    service->LogEvent("game_quit", {{"room_type", ConvertRoomTypeToRoomName(roomType)}});
+}
+
+void AppEventsManager::SendLevelUp(int level) {
+  if (const auto service = ReadyService())
+    service->LogEvent("level_up", {{"level", static_cast<std::int64_t>(level)}});
+}
+
 void AppEventsManager::SendCoinsSink(std::int64_t amount, EventSource source, std::string_view roomType,
                                      std::string_view item) {
   SendSink("coins_sink", amount, source, roomType, item);

@@ -39,6 +39,11 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   // room type; dropped without a live manager or before the service is ready.
   static void SendGameMatch(std::string_view roomType);
   static void SendStartGame(std::string_view roomType);
+  // "game_over" at the end of the current game and "game_quit" when the player leaves a table,
+  // with the room type; "level_up" with the new level. Dropped the same way.
+  static void SendGameOver();
+  static void SendGameQuit(std::string_view roomType);
+  static void SendLevelUp(int level);
   // "coins_sink" and "crystal_sink": an amount spent, where, at which room type and on what item
   // (empty for none); dropped the same way.
   static void SendCoinsSink(std::int64_t amount, EventSource source, std::string_view roomType,

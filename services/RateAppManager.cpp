@@ -14,3 +14,7 @@ void RateAppManager::InitRateString() {
 }
 
 REGISTER_COMPONENT(RateAppManager);
+
+void RateAppManager::SendAppRateRequest(RateAppCondition /*condition*/, const std::function<void()>& next) {
+  if (next) next();
+}

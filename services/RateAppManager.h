@@ -1,7 +1,9 @@
 // The rate-app flow's manager. This holds the store rating link it sends the player to; the
-// question itself, its conditions and the store review are not here.
+// question itself, its conditions and the store review are not here, so a request only runs its
+// continuation.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,10 @@ class RateAppManager : public SingletonBase<RateAppManager> {
   // reply gave none.
   void InitRateString();
   const std::optional<std::string>& rateUrl() const { return _rateUrl; }
+
+  // Asks for a rating when `condition` is met; this form never asks and runs `next` (may be empty)
+  // at once.
+  static void SendAppRateRequest(RateAppCondition condition, const std::function<void()>& next);
 
  protected:
   void Start() override;

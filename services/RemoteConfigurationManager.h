@@ -159,6 +159,16 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // configuration provides it.
   static inline int MIN_LEVEL_EVENTS = 0;
   FRESH_PER_TEST(MIN_LEVEL_EVENTS);
+  // "rv_reimburse" and "rv_double_reward": the percent chance (0 to 100) that a loser is offered a
+  // video for the refund of the game and a winner one for a second reward; 0 until a configuration
+  // provides them.
+  static inline int RV_REIMBURSE_CHANCE = 0;
+  FRESH_PER_TEST(RV_REIMBURSE_CHANCE);
+  static inline int RV_DOUBLE_REWARD_CHANCE = 0;
+  FRESH_PER_TEST(RV_DOUBLE_REWARD_CHANCE);
+  // "show_ads"; absent until a configuration provides it.
+  static inline std::optional<ShowAdsConfig> SHOW_ADS_CONFIG;
+  FRESH_PER_TEST(SHOW_ADS_CONFIG);
   // Absent until a configuration provides it; without it the game-features popup is not shown.
   static inline std::optional<GameFeaturesConfig> GAME_FEATURES_CONFIG;
   FRESH_PER_TEST(GAME_FEATURES_CONFIG);
@@ -172,9 +182,6 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides it; without it the promotion button does not pulse.
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
   FRESH_PER_TEST(PROMO_PULSE_CONFIG);
-  // Absent until a configuration provides it; without it no interstitial is wanted.
-  static inline std::optional<ShowAdsConfig> SHOW_ADS_CONFIG;
-  FRESH_PER_TEST(SHOW_ADS_CONFIG);
 
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.

@@ -38,6 +38,10 @@ std::string ComputerPlayer(int gameId, int seat) {
   return Table(gameId, Command::Player0RequestsAi).Number(seat).Close();
 }
 
+std::string EmptySeat(int gameId, int seat) {
+  return Table(gameId, Command::Player0BootsPlayerOrAI).Number(seat).Close();
+}
+
 std::string ComputerPlayer(int gameId, std::string_view seat) {
   return Table(gameId, Command::Player0RequestsAi).Text(seat).Close();
 }

@@ -298,7 +298,10 @@ void ParseManager::ParseResponse(const std::string& response, ParserType parseTy
 void ParseManager::SubscriberGameOverRetry(const std::string& response) {
   constexpr std::string_view kPrefix = "[SUBSCRIBER_GAMEOVER_RETRY] response: ";
   UserPrefs::LastRetryResponsed = true;
-  if (response.empty() || response == "Failed") {
+  // The REST client hands a failed post over as "Failed" and a missing connection as its XML
+  // error document; an error reply's body is never a grant.
+  UserPrefs::LastRetryFailed = response == "Failed" || response.rfind("<?xml", 0) == 0;
+  if (response.empty() || UserPrefs::LastRetryFailed) {
     UserPrefs::LastRetryResponse.reset();
     GameManager::addDataToString(std::string(kPrefix) + "FAIL", true);
     return;

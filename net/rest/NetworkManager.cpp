@@ -315,7 +315,8 @@ platform::Routine RunAttempt(AttemptArgs a) {
         // A DELETE reads no body: only the marker tells its parser from a success's empty text.
         deliver(std::string("Failed"));
       } else {
-        deliver(status <= 0 ? std::string("Failed") : reply);
+        // A refused retry's error body would read as a grant.
+        deliver(status <= 0 || a.kind == Kind::SUBSCRIBER_GAMEOVER_RETRY ? std::string("Failed") : reply);
       }
     };
 

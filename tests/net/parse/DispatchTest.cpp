@@ -9,6 +9,7 @@
 
 #include "core/UserPrefs.h"
 #include "net/parse/ParseManager.h"
+#include "net/rest/NetworkManager.h"
 #include "platform/engine/Console.h"
 #include "platform/storage/Prefs.h"
 #include "tests/support/TestEngine.h"
@@ -151,6 +152,22 @@ TEST_F(Dispatch, TheRetryAfterALostGameKeepsTheAnswerOrItsAbsence) {
   }
   EXPECT_NE(InAppLog().find("[SUBSCRIBER_GAMEOVER_RETRY] response: FAIL"), std::string::npos);
   EXPECT_TRUE(console.Contains("[SUBSCRIBER_GAMEOVER_RETRY] response: FAIL"));
+}
+
+TEST_F(Dispatch, TheRetryParserTellsAFailedPostFromAnAnswerWithoutAGrant) {
+  struct Case {
+    std::string reply;
+    bool failed;
+  };
+  for (const Case& c :
+       {Case{"Failed", true}, Case{std::string(NetworkManager::OfflineDocument), true}, Case{"{}", false},
+        Case{"", false}, Case{"{\"Status\":0,\"Data\":{\"Status\":0,\"Coins\":5}}", false}}) {
+    SCOPED_TRACE(c.reply);
+    UserPrefs::LastRetryFailed = !c.failed;
+    ParseManager::ParseResponse(c.reply, Kind::SUBSCRIBER_GAMEOVER_RETRY);
+    EXPECT_TRUE(UserPrefs::LastRetryResponsed);
+    EXPECT_EQ(UserPrefs::LastRetryFailed, c.failed);
+  }
 }
 
 TEST_F(Dispatch, ARetryAnswerThatDoesNotReadEndsTheRequestAndKeepsTheLastAnswer) {
