@@ -86,8 +86,8 @@ std::shared_ptr<platform::AppEvents> ReadyService() {
   return platform::Vendor<platform::AppEvents>::Get();
 }
 
-void SendSink(std::string name, std::int64_t amount, AppEventsManager::EventSource source,
-              std::string_view roomType, std::string_view item) {
+void SendAmountEvent(std::string name, std::int64_t amount, AppEventsManager::EventSource source,
+                     std::string_view roomType, std::string_view item) {
   const auto service = ReadyService();
   if (!service) return;
   service->LogEvent(std::move(name), {{"amount", amount},
@@ -126,12 +126,17 @@ void AppEventsManager::SendLevelUp(int level) {
 
 void AppEventsManager::SendCoinsSink(std::int64_t amount, EventSource source, std::string_view roomType,
                                      std::string_view item) {
-  SendSink("coins_sink", amount, source, roomType, item);
+  SendAmountEvent("coins_sink", amount, source, roomType, item);
 }
 
 void AppEventsManager::SendCrystalSink(std::int64_t amount, EventSource source, std::string_view roomType,
                                        std::string_view item) {
-  SendSink("crystal_sink", amount, source, roomType, item);
+  SendAmountEvent("crystal_sink", amount, source, roomType, item);
+}
+
+void AppEventsManager::SendCrystalEarn(std::int64_t amount, EventSource source, std::string_view roomType,
+                                       std::string_view item) {
+  SendAmountEvent("crystal_earn", amount, source, roomType, item);
 }
 
 std::string AppEventsManager::GetScreenAndClass() const {

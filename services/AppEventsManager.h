@@ -50,6 +50,10 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
                             std::string_view item);
   static void SendCrystalSink(std::int64_t amount, EventSource source, std::string_view roomType,
                               std::string_view item);
+  // "crystal_earn": crystals gained, from where, at which room type and for what item; dropped the
+  // same way.
+  static void SendCrystalEarn(std::int64_t amount, EventSource source, std::string_view roomType,
+                              std::string_view item);
   // "ScreenName: [name]   ScreenClass: [class]" of the remembered screen.
   std::string GetScreenAndClass() const;
   // "app_open"; nothing before the service is ready.

@@ -33,6 +33,7 @@
 #include "platform/widgets/tween/TweenComponents.h"
 #include "platform/widgets/tween/TweenPath.h"
 #include "services/AdsManager.h"
+#include "services/AppEventsManager.h"
 #include "services/GAManager.h"
 #include "services/RemoteConfigurationManager.h"
 #include "table_room/GameOverPanels.h"
@@ -500,6 +501,8 @@ platform::Routine GameOverScreenView::OnExperienceProgressChanged(long gained) {
           [crystals, unlocked](ModesLink& modes) { return modes.OpenLevelUpReward(crystals, unlocked); });
       GAManager::ResourceEvent(platform::ResourceFlowType::Source, "Crystals", crystals, "Rewards",
                                "LevelUp_Crystals");
+      AppEventsManager::SendCrystalEarn(crystals, AppEventsManager::EventSource::Level_Up, "", "");
+      AppEventsManager::SendLevelUp(level);
       if (auto social = platform::Vendor<platform::SocialSdk>::Get())
         social->LogAppEvent("fb_mobile_level_achieved", {{"fb_level", std::to_string(level)}});
       SendLevelGameAnalyticsEvent(level);
