@@ -124,6 +124,11 @@ class UserPrefs {
     if (!CurrentGame) CurrentGame.emplace();
     return *CurrentGame;
   }
+  // The live table for code that only reads it: an empty record while no table is live.
+  static const CurrentGameBO& LiveGameOrEmpty() {
+    static const CurrentGameBO none;
+    return CurrentGame ? *CurrentGame : none;
+  }
   // The live table's game; 0 without one.
   static int CurrentGameId() { return CurrentGame ? CurrentGame->GameId : 0; }
   // The game the server offers to rejoin.

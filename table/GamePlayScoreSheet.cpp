@@ -20,8 +20,7 @@ REGISTER_COMPONENT(GamePlayScoreSheet, CloseBtn, ScoreScroller, team1Lbl, team2L
 namespace {
 
 const CurrentGameBO& Game() {
-  static const CurrentGameBO none;
-  return UserPrefs::CurrentGame ? *UserPrefs::CurrentGame : none;
+  return UserPrefs::LiveGameOrEmpty();
 }
 
 void Write(const platform::SceneObject& row, const char* name, const std::string& text) {

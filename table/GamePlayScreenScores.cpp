@@ -32,8 +32,7 @@ void Paint(const platform::Ref<platform::Label>& label, platform::Color colour) 
 }
 
 const CurrentGameBO& Game() {
-  static const CurrentGameBO none;
-  return UserPrefs::CurrentGame ? *UserPrefs::CurrentGame : none;
+  return UserPrefs::LiveGameOrEmpty();
 }
 
 // The local seat of an absolute seat, -1 for a number that names no seat.

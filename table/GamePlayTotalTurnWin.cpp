@@ -31,8 +31,7 @@ constexpr std::array<std::pair<char, const char*>, 4> kIndicators{{{'D', "Diamon
                                                                    {'C', "ClubIndicator@2x~ipad"}}};
 
 const CurrentGameBO& Game() {
-  static const CurrentGameBO none;
-  return UserPrefs::CurrentGame ? *UserPrefs::CurrentGame : none;
+  return UserPrefs::LiveGameOrEmpty();
 }
 
 platform::SceneObject* FindDeep(const platform::SceneObject& under, std::string_view name) {

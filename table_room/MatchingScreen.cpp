@@ -55,8 +55,7 @@ using UI = COMMConstants::UIMessages;
 using Mode = GameSettingsBO::GAME_MODE;
 
 const CurrentGameBO& Game() {
-  static const CurrentGameBO none;
-  return UserPrefs::CurrentGame ? *UserPrefs::CurrentGame : none;
+  return UserPrefs::LiveGameOrEmpty();
 }
 
 void SetText(const platform::Ref<platform::Label>& label, const std::string& text) {
