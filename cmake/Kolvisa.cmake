@@ -53,7 +53,12 @@ if(KOLVISA_HAVE_LLD AND NOT KOLVISA_WARNINGS_ONLY)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# kolvisa_sanitize(target [TESTS] [FUZZ_COVERAGE]): TESTS marks code that only the test binaries
+# run; it gets AddressSanitizer alone, since UndefinedBehaviorSanitizer's checks are for the game's
+# own code and on the tests' macro-heavy sources they cost a fifth of the build. FUZZ_COVERAGE marks
+# the libraries the fuzz targets link (coverage elsewhere is code generated for nothing).
 function(kolvisa_sanitize target)
+  cmake_parse_arguments(ARG "TESTS;FUZZ_COVERAGE" "" "" ${ARGN})
   if(KOLVISA_TSAN)
     # GCC warns that Asio's fences are not modelled by the sanitizer; its own locks are.
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer
@@ -61,28 +66,37 @@ function(kolvisa_sanitize target)
                                              $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   elseif(KOLVISA_SANITIZE OR KOLVISA_FUZZ)
-    # Clang 14's function-type check cannot place its data beside a split coroutine ("Cannot
-    # represent a difference across sections"); it only guards calls through cast pointers.
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=undefined
-                                             $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>
-                                             ${KOLVISA_CHECKED_BUILD_CODEGEN})
+    if(ARG_TESTS)
+      target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer
+                                               ${KOLVISA_CHECKED_BUILD_CODEGEN})
+    else()
+      # Clang 14's function-type check cannot place its data beside a split coroutine ("Cannot
+      # represent a difference across sections"); it only guards calls through cast pointers.
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                               -fno-sanitize-recover=undefined
+                                               $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>
+                                               ${KOLVISA_CHECKED_BUILD_CODEGEN})
+    endif()
     # Position-dependent executables: a position-independent one carries over a hundred megabytes
     # of dynamic relocations for the sanitizers' metadata, in every test binary.
     target_link_options(${target} PRIVATE -fsanitize=address,undefined -no-pie)
     if(KOLVISA_FUZZ)
-      # Coverage for libFuzzer in everything, the fuzzer's own main only in the fuzz targets, so
-      # the tests and the fuzz targets link the same objects. Assertions stay on, so a misuse of
-      # the JSON library aborts instead of reading past a container.
-      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -UNDEBUG)
+      # Assertions stay on everywhere, so a misuse of the JSON library aborts instead of reading
+      # past a container. The game's libraries carry libFuzzer's coverage, and the tests and the
+      # fuzz targets link the same objects; the fuzzer's own main goes only into the fuzz targets.
+      target_compile_options(${target} PRIVATE -UNDEBUG)
+      if(ARG_FUZZ_COVERAGE)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
     endif()
   endif()
 endfunction()
 
 # One library per top-level folder. DEPS are our own libraries (linked whole everywhere, so the
-# link feature agrees along the chain); EXTERNAL are third-party targets.
+# link feature agrees along the chain); EXTERNAL are third-party targets; TESTS marks a library
+# only the tests link.
 function(kolvisa_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXTERNAL" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS" "" "SOURCES;DEPS;EXTERNAL" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   foreach(dep ${ARG_DEPS})
@@ -91,7 +105,11 @@ function(kolvisa_library name)
   target_link_libraries(${name} PUBLIC ${ARG_EXTERNAL})
   target_precompile_headers(${name} PRIVATE ${KOLVISA_PCH})
   kolvisa_warnings(${name})
-  kolvisa_sanitize(${name})
+  if(ARG_TESTS)
+    kolvisa_sanitize(${name} TESTS)
+  else()
+    kolvisa_sanitize(${name} FUZZ_COVERAGE)
+  endif()
 endfunction()
 
 # The slowest translation units of the build, compiled as an object library of their own. Ninja
@@ -99,12 +117,16 @@ endfunction()
 # declares these first: they compile beside everything else instead of holding up the end. They
 # include no precompiled header, so they need not wait for one.
 function(kolvisa_slow_objects name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;EXTERNAL" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS" "" "SOURCES;EXTERNAL" ${ARGN})
   add_library(${name} OBJECT ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_EXTERNAL})
   kolvisa_warnings(${name})
-  kolvisa_sanitize(${name})
+  if(ARG_TESTS)
+    kolvisa_sanitize(${name} TESTS)
+  else()
+    kolvisa_sanitize(${name})
+  endif()
 endfunction()
 
 # Executables link our libraries whole: components register themselves from static
@@ -116,13 +138,17 @@ function(kolvisa_link_whole target)
 endfunction()
 
 function(kolvisa_executable name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS" "" "SOURCES;LIBS;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kolvisa_link_whole(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_precompile_headers(${name} PRIVATE ${KOLVISA_PCH})
   kolvisa_warnings(${name})
-  kolvisa_sanitize(${name})
+  if(ARG_TESTS)
+    kolvisa_sanitize(${name} TESTS)
+  else()
+    kolvisa_sanitize(${name})
+  endif()
 endfunction()
 
 # A libFuzzer target: LLVMFuzzerTestOneInput in SOURCES, our LIBS linked whole.
