@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer (and libFuzzer's
-# coverage, so the fuzz targets link the same objects) and runs every test; checks GCC's warnings
-# on all our code without generating any; then runs the reply and frame fuzzers for a minute while
-# the thread-starting tests build and run under ThreadSanitizer. Prints how long each phase took.
+# coverage, so the fuzz targets link the same objects) and runs every test. Beside the tests: GCC
+# checks its warnings on the game's code without generating any, the thread-starting tests build
+# for ThreadSanitizer (they run once the tests are done), and the reply and frame fuzzers run for a
+# minute. Prints how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -61,8 +62,10 @@ phase "format check (clang-format)" format_check
 configure() {
   cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON \
     -DKOLVISA_FUZZ=ON >"$logs/configure-test.log"
-  # GCC compiles nothing here but its checks: archives and binaries are empty files.
-  cmake -S . -B build/warnings -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=None -DKOLVISA_TESTS=ON \
+  # GCC compiles nothing here but its checks: archives and binaries are empty files. The game, the
+  # client and the development back end; the tests' own sources are clang's alone (-Werror too), as
+  # checking them doubled the check for code no GCC build ever compiles.
+  cmake -S . -B build/warnings -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=None -DKOLVISA_TESTS=OFF \
     -DKOLVISA_WARNINGS_ONLY=ON >"$logs/configure-warnings.log"
   cmake -S . -B build/tsan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON \
     >"$logs/configure-tsan.log"
@@ -71,14 +74,44 @@ phase "configure" configure
 
 phase "build (clang, ASan+UBSan)" cmake --build build/test -j "$jobs"
 
-# GCC's warnings are checked beside the tests, at the lowest priority: it takes the cores they
-# leave idle, and the tests keep their pace. Beside the build it only slows the build down.
-nice -n 19 cmake --build build/warnings -j "$jobs" >"$logs/gcc-warnings.log" 2>&1 &
+# Beside the tests, at the lowest priority so the tests keep their pace: GCC's warnings and the
+# ThreadSanitizer build share the cores the tests leave idle. The fuzz minute takes two cores.
+half=$(( (jobs + 1) / 2 ))
+nice -n 19 cmake --build build/warnings -j "$half" >"$logs/gcc-warnings.log" 2>&1 &
 warnings_pid=$!
 warnings_start=$(now)
 
+# The binaries whose own code starts threads: the game socket's managers, the services websocket's
+# proxy and its ping thread, the HTTP, TCP and websocket clients against loopback servers, the
+# platform's vendor thread, timer and main-thread posts, and the development back end's servers
+# (README: which binaries are left out, and why).
+nice -n 19 cmake --build build/tsan -j "$(( jobs - half > 0 ? jobs - half : 1 ))" \
+  --target net_tests platform_net_tests platform_tests devserver_tests >"$logs/tsan-build.log" 2>&1 &
+tsan_build_pid=$!
+tsan_build_start=$(now)
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+fuzz_start=$(now)
+# From its own folder, so its CTest logs are not the tests' own.
+ctest --test-dir build/test/tests/fuzz --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindings$' >"$logs/fuzz.log" 2>&1 &
+fuzz_pid=$!
+
 phase "tests" ctest --test-dir build/test --output-on-failure -j "$jobs" -E 'FuzzerRunsWithoutFindings$'
+
+tsan_build_ok=0
+wait "$tsan_build_pid" || tsan_build_ok=$?
+note "ThreadSanitizer build" "$tsan_build_start" "(beside the tests)"
+if [ "$tsan_build_ok" -ne 0 ]; then
+  grep -B2 -A20 '^FAILED' "$logs/tsan-build.log" | head -200
+  echo "The ThreadSanitizer build failed (whole log: $logs/tsan-build.log)" >&2
+  exit 1
+fi
+tsan_tests() {
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity|GameServerTest|DevServerRestTest)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_tests\.)'
+}
+phase "ThreadSanitizer tests" tsan_tests
 
 warnings_ok=0
 wait "$warnings_pid" || warnings_ok=$?
@@ -89,26 +122,9 @@ if [ "$warnings_ok" -ne 0 ]; then
   exit 1
 fi
 
-# The fuzz minute takes two cores; the ThreadSanitizer build takes the rest meanwhile.
-fuzz_start=$(now)
-ctest --test-dir build/test --output-on-failure -j 2 -R 'FuzzerRunsWithoutFindings$' >"$logs/fuzz.log" 2>&1 &
-fuzz_pid=$!
-
-# The binaries whose own code starts threads: the game socket's managers, the services websocket's
-# proxy and its ping thread, the HTTP, TCP and websocket clients against loopback servers, the
-# platform's vendor thread, timer and main-thread posts, and the development back end's servers
-# (README: which binaries are left out, and why).
-tsan() {
-  cmake --build build/tsan -j "$jobs" --target net_tests platform_net_tests platform_tests devserver_tests
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
-    ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity|GameServerTest|DevServerRestTest)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_tests\.)'
-}
-phase "ThreadSanitizer build and tests" tsan
-
 fuzz_ok=0
 wait "$fuzz_pid" || fuzz_ok=$?
-note "fuzzing, both targets" "$fuzz_start" "(beside the ThreadSanitizer run)"
+note "fuzzing, both targets" "$fuzz_start" "(beside the tests)"
 cat "$logs/fuzz.log"
 [ "$fuzz_ok" -eq 0 ] || exit 1
 
