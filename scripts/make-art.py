@@ -1501,41 +1501,6 @@ def ribbon(canvas, ox, oy, w, h, top, bottom, rim):
     paint(canvas, ox, oy, w, h, shader)
 
 
-def wording(canvas, ox, oy, w, h, rgb, arabic):
-    """The banner's word as strokes: separate upright letters left to right, or one joined
-    baseline with risers and dots read right to left."""
-    def inside(x, y):
-        u, v = x / w, y / h
-        if arabic:
-            if abs(v - 0.7) < 0.07 and 0.12 < u < 0.88:
-                return 1
-            for riser in (0.2, 0.46, 0.8):
-                if abs(u - riser) < 0.035 and 0.2 < v < 0.72:
-                    return 1
-            for dot in (0.33, 0.63):
-                if math.hypot((u - dot) * w, (v - 0.35) * h) < h * 0.09:
-                    return 1
-            return 0
-        for i in range(6):
-            left = 0.1 + i * 0.135
-            if left < u < left + 0.095 and 0.2 < v < 0.8:
-                inner = left + 0.03 < u < left + 0.065 and 0.34 < v < 0.66 and i % 2 == 0
-                return 0 if inner else 1
-        return 0
-
-    for y in range(h):
-        for x in range(w):
-            hits = sum(inside(x + (sx + 0.5) / 3, y + (sy + 0.5) / 3) for sy in range(3) for sx in range(3))
-            if hits:
-                canvas.blend(ox + x, oy + y, rgb, hits / 9)
-
-
-def banner(canvas, ox, oy, w, h, top, bottom, rim, ink, arabic):
-    ribbon(canvas, ox, oy, w, h, top, bottom, rim)
-    tail = int(h * 0.55)
-    wording(canvas, ox + tail + 14, oy + int(h * 0.12), w - 2 * tail - 28, int(h * 0.56), ink, arabic)
-
-
 def rays(canvas, ox, oy, size, rgb, count, alpha):
     """A burst of soft rays round a bright middle, the turning light behind a prize."""
     c = size / 2
@@ -1584,18 +1549,17 @@ def game_over_art(out):
     canvas = Canvas(1024, 640)
     sprites = {}
     place = placer(sprites)
-    for i, arabic in enumerate((False, True)):
-        lang = "ar" if arabic else "en"
+    # One plate per language, as the screen asks for them; the words are the layout's labels, in
+    # the player's language.
+    for i, lang in enumerate(("en", "ar")):
         x, y = place("victory_" + lang, i * 408, 0, 400, 120)
-        banner(canvas, x, y, 400, 120, VICTORY_TOP, VICTORY_BOTTOM, GOLD_DARK, (110, 52, 10), arabic)
+        ribbon(canvas, x, y, 400, 120, VICTORY_TOP, VICTORY_BOTTOM, GOLD_DARK)
         x, y = place("defeat_" + lang, i * 408, 126, 400, 120)
-        banner(canvas, x, y, 400, 120, DEFEAT_TOP, DEFEAT_BOTTOM, (30, 34, 48), (222, 228, 240), arabic)
+        ribbon(canvas, x, y, 400, 120, DEFEAT_TOP, DEFEAT_BOTTOM, (30, 34, 48))
         x, y = place("winners_" + lang, i * 248, 252, 240, 64)
         plate(canvas, x, y, 240, 64, GOLD_LIGHT, GOLD, GOLD_DARK, (255, 246, 200))
-        wording(canvas, x + 50, y + 14, 140, 32, (110, 52, 10), arabic)
         x, y = place("losers_" + lang, 496 + i * 248, 252, 240, 64)
         plate(canvas, x, y, 240, 64, DEFEAT_TOP, DEFEAT_BOTTOM, (30, 34, 48), (170, 180, 200))
-        wording(canvas, x + 50, y + 14, 140, 32, (222, 228, 240), arabic)
     x, y = place("PrizeBg", 0, 322, 180, 180)
     rays(canvas, x, y, 180, GOLD_LIGHT, 12, 1.0)
     x, y = place("PrizeBg2", 184, 322, 180, 180)

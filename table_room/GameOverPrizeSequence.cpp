@@ -262,7 +262,10 @@ platform::Routine GameOverScreenView::StartAnimation() {
       FixGameOverBtnPosition(ok, 0, -gap);
       FixGameOverBtnPosition(_retryButton.get(), gap, 0);
     } else {
-      FixGameOverBtnPosition(ok, 0, 0);
+      // Alone, OK spans its parent; a parent narrower than the gap (the pair's anchor point)
+      // would leave it thinner than one of the pair, so it widens to the gap, centred.
+      const int widen = std::max(0, gap - width) / 2;
+      FixGameOverBtnPosition(ok, widen, -widen);
     }
   }
   _sequenceFinished = true;

@@ -12,6 +12,7 @@
 #include "core/records/MemberRecords.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Layout.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -112,10 +113,11 @@ void GameOverScreenView::OpenView() {
     platform::SceneObject* pivot = profilePivots[place[i]].get();
     if (!pivot) continue;
     const MemberBO& member = *seats[static_cast<std::size_t>(order[i])];
-    platform::SceneObject* copy = platform::Resources::Instantiate(playerProfilePrefab, pivot);
+    const auto layout = playerProfilePrefab.Get();
+    platform::SceneObject* copy = layout ? platform::Resources::Instantiate(layout, pivot) : nullptr;
     PlayerProfile* avatar = copy ? copy->GetComponent<PlayerProfile>() : nullptr;
     if (!avatar) {
-      platform::Console::Warning("GameOverScreenView: no avatar from \"" + playerProfilePrefab + "\"");
+      platform::Console::Warning("GameOverScreenView: no avatar from \"" + playerProfilePrefab.path() + "\"");
       continue;
     }
     avatar->haveMic = true;
@@ -127,7 +129,11 @@ void GameOverScreenView::OpenView() {
     if (platform::SceneObject* blue = avatar->blueBorder.get()) blue->SetActive(!ownTeam);
     if (platform::SceneObject* red = avatar->redBorder.get()) red->SetActive(ownTeam);
     std::string shownName = member.ScreenName;
-    if (platform::Label* avatarName = avatar->nameLabel.get()) shownName = avatarName->Text();
+    if (platform::Label* avatarName = avatar->nameLabel.get()) {
+      shownName = avatarName->Text();
+      // The panel's own label shows the name, larger; the avatar's would repeat it.
+      avatarName->object().SetActive(false);
+    }
     if (place[i] < profileNames.size())
       if (platform::Label* name = profileNames[place[i]].get()) name->SetText(shownName);
     platform::SceneObject* panel = i < interactionPanels.size() ? interactionPanels[i].get() : nullptr;

@@ -18,6 +18,7 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Routine.h"
 
 namespace platform {
@@ -48,7 +49,7 @@ class GameOverScreenView : public platform::Component {
   platform::Event<GameOverScreenView&> OnRetryClickedEvent;
 
   // Set in the layout. The avatar template is a layout path.
-  std::string playerProfilePrefab = "MenusPrefab/PlayerProfile";
+  platform::ResourceRef<platform::Layout> playerProfilePrefab{"MenusPrefab/PlayerProfile"};
   // 0 and 1 in the winners' panel, 2 and 3 in the losers'.
   std::vector<platform::Ref<platform::SceneObject>> profilePivots;
   std::vector<platform::Ref<platform::Label>> profileNames;

@@ -30,6 +30,7 @@
 #include "table_room/GameOverPanels.h"
 #include "table_room/GameOverScreenView.h"
 #include "tests/support/TestEngine.h"
+#include "ui/widgets/PlayerProfile.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ Check Anything() {
 // What the screen drives on each reference, by field name.
 const std::map<std::string, Check>& ViewFields() {
   static const std::map<std::string, Check> fields = {
-      {"playerProfilePrefab", Anything()},
       {"profilePivots", Anything()},
       {"profileNames", Has<platform::Label>()},
       {"interactionPanels", Anything()},
@@ -210,8 +210,12 @@ TEST_F(GameOverLayoutTest, TheButtonsCarryTheChildrenTheScreenReachesByPlace) {
     ASSERT_NE(button, nullptr);
     ASSERT_GE(goodGame.transform().childCount(), 1) << "the mark hidden once pressed";
   }
-  EXPECT_FALSE(sheet->Find("ProfilePrefab")->activeSelf()) << "only its copies show";
-  EXPECT_NE(sheet->Find("ProfilePrefab")->GetComponentInChildren<platform::Widget>(true), nullptr);
+  // The avatars are copies of a layout of their own, one under each pivot.
+  const auto avatar = sheet->GetComponent<GameOverScreenView>()->playerProfilePrefab.Get();
+  ASSERT_NE(avatar, nullptr);
+  SceneObject* copy = platform::Resources::Instantiate(avatar, sheet->Find("PanelTeamW/Pivot0"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetComponent<PlayerProfile>(), nullptr);
 }
 
 TEST_F(GameOverLayoutTest, ItCarriesAPathForEachPrizeShownTogether) {

@@ -570,4 +570,25 @@ TEST_F(GameOverScreenViewTest, OkAndRetryArePlacedApart) {
   EXPECT_EQ(ok->topAnchor.absolute, 80);
 }
 
+TEST_F(GameOverScreenViewTest, ALoneOkSpansItsParentButNeverLessThanTheGap) {
+  struct Case {
+    int parentWidth;
+    int left;
+    int right;
+  };
+  for (const Case c : {Case{0, -165, 165}, Case{200, -65, 65}, Case{801, 0, 0}}) {
+    SCOPED_TRACE(c.parentWidth);
+    Build(900, c.parentWidth);
+    Open(true);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_FALSE(view->_retryButton->object().activeSelf());
+    auto* ok = view->_okButton->GetComponent<platform::Sprite>();
+    EXPECT_EQ(ok->leftAnchor.absolute, c.left);
+    EXPECT_EQ(ok->rightAnchor.absolute, c.right);
+    platform::Destroy(root);
+    engine.RunFrames(1);
+    view = nullptr;
+  }
+}
+
 }  // namespace

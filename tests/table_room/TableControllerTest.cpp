@@ -307,6 +307,35 @@ TEST_F(TableControllerTest, AWholeHandFromTheJoinToGameOverLeavesTheQueueEmptyAn
   EXPECT_FALSE(play->SubscribedToDecoder()) << "outside a friendly room the table stops listening";
   EXPECT_EQ(Received("77,41,0,2S,"), 1U) << "and only once";
   EXPECT_FALSE(PrevGame::GetPrev());
+  EXPECT_EQ(UserPrefs::LiveGame().GameId, 0) << "the game is over";
+
+  // A winner with coins: OK shows the ranking panel, whose play again rejoins the same kind of table.
+  const std::string sheet = "GamePlay(Clone)/GameOverScoreSheet_v2(Clone)/";
+  ASSERT_TRUE(engine.RunUntil(
+      [&] {
+        const platform::SceneObject* ok = Find(sheet + "Buttons/OkButton");
+        return ok && ok->activeInHierarchy();
+      },
+      60));
+  const platform::SceneObject* retry = Find(sheet + "Buttons")->Find("RetryButton");
+  ASSERT_NE(retry, nullptr);
+  EXPECT_FALSE(retry->activeSelf());
+  EXPECT_EQ(Received("77,71,"), 0U) << "the game id was already 0";
+  Tap(*Find(sheet + "Buttons/OkButton"));
+  ASSERT_TRUE(engine.RunUntil(
+      [] {
+        const platform::SceneObject* again = Find("GamePlay(Clone)/RankScreen(Clone)/Panel/PlayAgainBtn");
+        return again && again->activeInHierarchy();
+      },
+      5));
+  engine.Step(0.5);
+  const std::size_t joins = Received("-10,800,");
+  Tap(*Find("GamePlay(Clone)/RankScreen(Clone)/Panel/PlayAgainBtn"));
+  ASSERT_TRUE(ReceivedWithin("-10,800,", joins + 1, 3));
+  std::string join;
+  for (const std::string& frame : server.Frames())
+    if (frame.rfind("-10,800,", 0) == 0) join = frame;
+  EXPECT_EQ(join, "-10,800,4711,1,2,0,4321,1,1,12") << "the play-again join: ten fields";
 }
 
 }  // namespace
