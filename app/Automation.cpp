@@ -11,6 +11,7 @@
 #include "core/UserPrefs.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Material.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/vendor/MessageBox.h"
@@ -21,7 +22,10 @@
 #include "platform/widgets/PointerEvents.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/UIInput.h"
+#include "platform/widgets/UIRoot.h"
 #include "platform/widgets/gestures/GestureSystem.h"
+#include "table/Card.h"
+#include "table/CardsController.h"
 
 namespace app {
 namespace {
@@ -104,6 +108,33 @@ std::string ChildNames(const std::vector<SceneObject*>& list) {
     if (!o->activeInHierarchy()) out += " (inactive)";
   }
   return out.empty() ? "nothing" : out;
+}
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
+}
+
+// The active labels at or under the objects matching `path` that show `text`.
+std::vector<platform::Label*> LabelsShowing(const std::string& path, const std::string& text) {
+  std::vector<platform::Label*> out;
+  for (SceneObject* o : Matches(path)) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto* label : o->GetComponentsInChildren<platform::Label>())
+      if (label->Text() == text) out.push_back(label);
+  }
+  return out;
+}
+
+std::string LabelTexts(const std::string& path) {
+  std::string shown;
+  for (SceneObject* o : Matches(path)) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto* label : o->GetComponentsInChildren<platform::Label>())
+      shown += (shown.empty() ? "\"" : ", \"") + label->Text() + "\"";
+  }
+  return shown.empty() ? "no labels" : shown;
 }
 
 }  // namespace
@@ -204,6 +235,23 @@ ScriptParse ParseScript(const std::string& text) {
       c.kind = ScriptCommand::Kind::ExpectLog;
       c.text = Unquote(rest);
       if (c.text.empty()) return fail("expect-log needs TEXT");
+    } else if (word == "wait-for" || word == "wait-text") {
+      c.kind = word == "wait-for" ? ScriptCommand::Kind::WaitFor : ScriptCommand::Kind::WaitText;
+      auto [seconds, after] = Head(rest);
+      auto [path, t] = Head(after);
+      char* end = nullptr;
+      c.seconds = std::strtod(seconds.c_str(), &end);
+      c.path = path;
+      c.text = Unquote(t);
+      if (seconds.empty() || *end != '\0' || c.seconds < 0 || c.path.empty())
+        return fail(word + " needs SECONDS and PATH" + (word == "wait-text" ? " and TEXT" : ""));
+      if (word == "wait-for" && !t.empty()) return fail("wait-for takes one PATH");
+      if (word == "wait-text" && t.empty()) return fail("wait-text needs SECONDS, PATH and TEXT");
+    } else if (word == "play-card" || word == "play-hand") {
+      c.kind = word == "play-card" ? ScriptCommand::Kind::PlayCard : ScriptCommand::Kind::PlayHand;
+      char* end = nullptr;
+      c.seconds = std::strtod(rest.c_str(), &end);
+      if (rest.empty() || *end != '\0' || c.seconds < 0) return fail(word + " needs a number of seconds");
     } else if (word == "screenshot") {
       c.kind = ScriptCommand::Kind::Screenshot;
       c.path = Unquote(rest);
@@ -237,17 +285,32 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, std::ostream& ou
 
 ScriptRunner::Status ScriptRunner::Step(platform::Engine& engine, double now) {
   if (quit_) return Status::Quit;
+  now_ = now;
   if (waitUntil_) {
     if (now < *waitUntil_) return Status::Running;
     waitUntil_.reset();
   }
+  // A touch a condition started runs out before the condition is looked at again.
   if (!steps_.empty()) {
     auto step = std::move(steps_.front());
     steps_.pop_front();
     if (!step()) {
       steps_.clear();
+      waitFor_.reset();
       return Status::Failed;
     }
+    return Status::Running;
+  }
+  if (waitFor_) {
+    const bool done = waitFor_->done();
+    if (!done && now < waitFor_->deadline) return Status::Running;
+    const Condition ended = std::move(*waitFor_);
+    waitFor_.reset();
+    if (!done) {
+      Fail(ended.command, ended.why());
+      return Status::Failed;
+    }
+    // What the condition started (a touch) goes on from the next frame.
     return Status::Running;
   }
   if (next_ >= commands_.size()) return Status::Finished;
@@ -259,7 +322,27 @@ ScriptRunner::Status ScriptRunner::Step(platform::Engine& engine, double now) {
 
 bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
   err_ << "script line " << c.line << ": " << why << std::endl;
+  err_ << "  on the screen: " << ScreensShown() << std::endl;
   return false;
+}
+
+std::string ScreensShown() {
+  // The screens are the UI roots and the copies of layouts at the root; a layout opened over one
+  // (a popup, the game-over sheet) is a copy among its children.
+  std::string out;
+  auto add = [&out](const std::string& name) { out += (out.empty() ? "" : ", ") + name; };
+  for (SceneObject* root : platform::Scene::Roots()) {
+    if (!root->activeInHierarchy() || root->IsMarkedForDestroy()) continue;
+    const bool copy = root->name().ends_with("(Clone)");
+    if (!copy && !root->GetComponent<platform::UIRoot>()) continue;
+    std::vector<std::string> opened;
+    for (SceneObject* child : root->children())
+      if (child->activeInHierarchy() && !child->IsMarkedForDestroy() && child->name().ends_with("(Clone)"))
+        opened.push_back(root->name() + "/" + child->name());
+    add(root->name());
+    for (const std::string& o : opened) add(o);
+  }
+  return out.empty() ? "nothing" : out;
 }
 
 bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double now) {
@@ -301,25 +384,38 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
       if (SceneObject* left = FirstActive(c.path))
         return Fail(c, "expect-gone " + c.path + " failed: \"" + left->Path() + "\" is still there");
       return true;
-    case Kind::ExpectText: {
-      std::vector<std::string> seen;
-      for (SceneObject* o : Matches(c.path)) {
-        if (!o->activeInHierarchy()) continue;
-        for (auto* label : o->GetComponentsInChildren<platform::Label>()) {
-          if (label->Text() == c.text) return true;
-          seen.push_back("\"" + label->Text() + "\"");
-        }
-      }
+    case Kind::ExpectText:
+      if (!LabelsShowing(c.path, c.text).empty()) return true;
       if (!FirstActive(c.path))
         return Fail(c, "expect-text " + c.path + " failed: " + DescribePathMiss(c.path));
-      std::string shown;
-      for (const auto& s : seen) shown += (shown.empty() ? "" : ", ") + s;
       return Fail(c, "expect-text " + c.path + " failed: no label shows \"" + c.text +
-                         "\"; labels show: " + (shown.empty() ? "no labels" : shown));
-    }
+                         "\"; labels show: " + LabelTexts(c.path));
     case Kind::ExpectLog:
       if (UserPrefs::DataToEmail.Text().find(c.text) != std::string::npos) return true;
       return Fail(c, "expect-log failed: the in-app log does not hold \"" + c.text + "\"");
+    case Kind::WaitFor:
+      WaitUntil(
+          c, now, [path = c.path] { return FirstActive(path) != nullptr; },
+          [c] {
+            return "wait-for " + c.path + " failed after " + SecondsText(c.seconds) + ": " +
+                   DescribePathMiss(c.path);
+          });
+      return true;
+    case Kind::WaitText:
+      WaitUntil(
+          c, now, [c] { return !LabelsShowing(c.path, c.text).empty(); },
+          [c] {
+            if (!FirstActive(c.path))
+              return "wait-text " + c.path + " failed after " + SecondsText(c.seconds) + ": " +
+                     DescribePathMiss(c.path);
+            return "wait-text " + c.path + " failed after " + SecondsText(c.seconds) + ": no label shows \"" +
+                   c.text + "\"; labels show: " + LabelTexts(c.path);
+          });
+      return true;
+    case Kind::PlayCard:
+      return PlayCard(c, now, false);
+    case Kind::PlayHand:
+      return PlayCard(c, now, true);
     case Kind::Pause:
       if (!paused_) {
         paused_ = true;
@@ -492,6 +588,93 @@ bool ScriptRunner::Clear(const ScriptCommand& c) {
   std::string deletes;
   for (std::size_t i = 0; i < field->value().size(); ++i) deletes += '\b';
   field->Type(deletes.empty() ? std::string_view{} : std::string_view{deletes});
+  return true;
+}
+
+void ScriptRunner::WaitUntil(const ScriptCommand& c, double now, std::function<bool()> done,
+                             std::function<std::string()> why) {
+  waitFor_ = Condition{c, now + c.seconds, std::move(done), std::move(why)};
+}
+
+namespace {
+
+// The hand's cards that the table lit for play (the colour of a playable card and a collider
+// that takes touches), in hand order; `inHand` counts the cards still in the hand.
+std::vector<Card*> PlayableCards(std::size_t& inHand, std::string& whyNone) {
+  inHand = 0;
+  const auto hands = platform::Scene::FindObjectsOfType<CardsController>();
+  if (hands.empty()) {
+    whyNone = "no hand of cards is on the screen";
+    return {};
+  }
+  std::vector<Card*> lit;
+  for (CardsController* hand : hands) {
+    for (const platform::Ref<Card>& ref : hand->cardsInHand()) {
+      Card* card = ref.get();
+      if (!card || card->cardPlayed || !card->object().activeInHierarchy()) continue;
+      ++inHand;
+      const auto* collider = card->object().GetComponent<platform::Collider>();
+      const auto front = card->FrontMat();
+      if (collider && collider->enabled() && front && front->color() == hand->activeColor)
+        lit.push_back(card);
+    }
+  }
+  if (lit.empty())
+    whyNone = std::to_string(inHand) + (inHand == 1 ? " card is" : " cards are") +
+              " in the hand and none is lit for play";
+  return lit;
+}
+
+}  // namespace
+
+bool ScriptRunner::PlayCard(const ScriptCommand& c, double now, bool wholeHand) {
+  const std::string verb = wholeHand ? "play-hand" : "play-card";
+  // What stood in the way the last time no card could be played.
+  auto why = std::make_shared<std::string>();
+  // play-hand: whether the hand held a card since the command began.
+  auto heldCards = std::make_shared<bool>(false);
+  WaitUntil(
+      c, now,
+      [this, c, verb, why, heldCards, wholeHand] {
+        std::size_t inHand = 0;
+        std::string whyNone;
+        const std::vector<Card*> lit = PlayableCards(inHand, whyNone);
+        if (inHand > 0) *heldCards = true;
+        if (wholeHand && *heldCards && inHand == 0) return true;
+        for (Card* card : lit) {
+          ScriptCommand aimed = c;
+          aimed.path = card->object().Path();
+          SceneObject* target = nullptr;
+          platform::Vector2 at;
+          if (!Reach(aimed, verb, target, at, *why)) continue;
+          out_ << verb << ": " << CardsController::CodeOf(*card) << " (" << aimed.path << ") at "
+               << PointText(at) << std::endl;
+          // Two taps inside the double tap's time limit, one touch event a frame.
+          platform::Input::TouchDown(kScriptFinger, at);
+          steps_.push_back([at] {
+            platform::Input::TouchUp(kScriptFinger, at);
+            return true;
+          });
+          steps_.push_back([at] {
+            platform::Input::TouchDown(kScriptFinger, at);
+            return true;
+          });
+          steps_.push_back([at] {
+            platform::Input::TouchUp(kScriptFinger, at);
+            return true;
+          });
+          if (!wholeHand) return true;
+          // The next card gets the whole bound again.
+          waitFor_->deadline = now_ + c.seconds;
+          return false;
+        }
+        if (!whyNone.empty()) *why = whyNone;
+        return false;
+      },
+      [c, verb, why] {
+        return verb + " failed after " + SecondsText(c.seconds) + ": " +
+               (why->empty() ? std::string("no card is lit for play") : *why);
+      });
   return true;
 }
 

@@ -15,6 +15,12 @@
 //   expect-gone PATH    no active object matches the path (destroyed, hidden or never there)
 //   expect-text PATH T  a label at or under the object shows T (the rest of the line)
 //   expect-log TEXT     the in-app log holds TEXT (the rest of the line)
+//   wait-for S PATH     frames run until an active object matches PATH; fails after S seconds
+//   wait-text S PATH T  the same until a label at or under PATH shows T (the rest of the line)
+//   play-card S         waits up to S seconds for a card of the hand lit for play that a finger
+//                       reaches, then double-taps it as a finger would
+//   play-hand S         plays each card the table lights, as play-card does, until the hand
+//                       holds none; fails when S seconds pass without one lit while some are left
 //   pause / resume      the application's pause and resume notices
 //   dump                print the object tree
 //   screenshot FILE     writes the screen as it stands as a PNG (FILE is the rest of the line;
@@ -55,6 +61,10 @@ struct ScriptCommand {
     ExpectGone,
     ExpectText,
     ExpectLog,
+    WaitFor,
+    WaitText,
+    PlayCard,
+    PlayHand,
     Pause,
     Resume,
     Dump,
@@ -98,6 +108,20 @@ class ScriptRunner {
   bool Swipe(const ScriptCommand& c);
   bool Type(const ScriptCommand& c);
   bool Clear(const ScriptCommand& c);
+  // Runs `done` each frame from now on until it holds (true) or `seconds` have passed, then fails
+  // with `why()`, which says what the screen showed instead.
+  void WaitUntil(const ScriptCommand& c, double now, std::function<bool()> done,
+                 std::function<std::string()> why);
+  bool PlayCard(const ScriptCommand& c, double now, bool wholeHand);
+
+  struct Condition {
+    ScriptCommand command;
+    double deadline = 0;
+    std::function<bool()> done;
+    std::function<std::string()> why;
+  };
+  std::optional<Condition> waitFor_;
+  double now_ = 0;
 
   // Touch steps still to run, one a frame; a step that fails ends the script.
   std::deque<std::function<bool()>> steps_;
@@ -113,5 +137,8 @@ class ScriptRunner {
 
 // Why nothing active matches the path, for a failed expectation.
 std::string DescribePathMiss(const std::string& path);
+// The screens showing now, for a failed command: the active UI roots and layout copies at the
+// root, each followed by the copies opened directly under it.
+std::string ScreensShown();
 
 }  // namespace app

@@ -103,6 +103,9 @@ struct GameServer::Impl final : TableHost {
   std::map<int, std::unique_ptr<asio::steady_timer>> timers;
   std::map<int, int> tableOf;  // member id to the game id of its latest table
   std::set<int> dropped;       // members whose first connection was dropped as asked
+  // Members dropped mid-hand whose next connection is refused, as a network still down would: the
+  // client's own attempt fails and its dialog offers the reconnect button.
+  std::set<int> refuseNext;
 
   void Say(const std::string& text) { log.Line("game", text); }
   static std::string Who(const Connection& c) {
@@ -224,6 +227,7 @@ struct GameServer::Impl final : TableHost {
     if (!id || *id <= 0) return Say(Who(*conn) + ": ignored an identification without a member id");
     if (conn->memberId != 0 && conn->memberId != *id)
       return Say(Who(*conn) + ": ignored an identification as member " + f[1] + " on this connection");
+    if (refuseNext.erase(*id) > 0) return Close(conn, "member " + f[1] + " is still cut off after its drop");
     const std::optional<Member> member = members.Get(*id);
     if (!member) return Say(Who(*conn) + ": ignored an identification: the member store is full");
     if (auto earlier = byMember[*id].lock(); earlier && earlier != conn)
@@ -403,6 +407,17 @@ struct GameServer::Impl final : TableHost {
 
   void CancelTimer(int gameId) override {
     if (auto it = timers.find(gameId); it != timers.end()) it->second->cancel();
+  }
+
+  void TrickDone(int memberId, int tricksDone) override {
+    if (options.dropAfterTricks <= 0 || tricksDone != options.dropAfterTricks) return;
+    auto it = byMember.find(memberId);
+    if (it == byMember.end() || !dropped.insert(memberId).second) return;
+    // Like a real drop, frames still on their way may be lost: the rejoin restores the table.
+    refuseNext.insert(memberId);
+    asio::post(io, [this, weak = it->second] {
+      if (auto c = weak.lock()) Close(c, "dropped as the server was told to, mid-hand");
+    });
   }
 
   void TableEnded(int gameId) override {

@@ -40,6 +40,8 @@ std::string Usage() {
          "  --seed N            deal from this seed, the same games every run\n"
          "  --silent            accept game connections, never answer them\n"
          "  --drop-after S      close each member's first game connection S seconds after its welcome\n"
+         "  --drop-after-tricks N  close each member's first game connection once N tricks of a hand\n"
+         "                      at its table are done, and refuse that member's next connection\n"
          "  --away-turn S       seconds an away seat gets before the server plays for it (default 10)\n"
          "  --turn-limit S      seconds a connected seat gets before the server plays for it (default 45)\n"
          "  --max-connections N game connections at once (default 64)\n"
@@ -86,6 +88,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       options.seeded = ok;
     } else if (name == "--drop-after") {
       ok = ReadSeconds(value, &options.dropAfterSeconds);
+    } else if (name == "--drop-after-tricks") {
+      ok = ReadNumber(value, &options.dropAfterTricks) && options.dropAfterTricks >= 1 &&
+           options.dropAfterTricks <= 13;
     } else if (name == "--away-turn") {
       ok = ReadSeconds(value, &options.awayTurnSeconds);
     } else if (name == "--turn-limit") {

@@ -21,7 +21,9 @@ struct Options {
   bool seeded = false;  // without a seed every run deals differently
   bool silent = false;  // accept game connections and read them, never answer
   double dropAfterSeconds =
-      0;  // above 0: close each member's first game connection this long after its welcome
+      0;                    // above 0: close each member's first game connection this long after its welcome
+  int dropAfterTricks = 0;  // above 0: close each member's first game connection once this many
+                            // tricks of a hand at its table are done
   double awayTurnSeconds = 10;   // how long a seat that is away gets before the server plays for it
   double turnLimitSeconds = 45;  // how long a connected seat gets before the server plays for it
   int maxConnections = 64;

@@ -62,7 +62,8 @@ const std::vector<Room>& Rooms() {
          .winCoins = 9000,
          .winXp = 120,
          .loseXp = 30,
-         .minLevel = 1,
+         // The free VIP offer comes when a member reaches this level, never to a new guest.
+         .minLevel = 3,
          .theme = 5,
          .leavePenalty = 5000});
     add({.settingId = 14,
@@ -73,7 +74,7 @@ const std::vector<Room>& Rooms() {
          .winCrystals = 9,
          .winXp = 200,
          .loseXp = 50,
-         .minLevel = 1,
+         .minLevel = 3,
          .theme = 6});
     add({.settingId = 25,
          .gameType = 803,

@@ -303,6 +303,7 @@ void Table::ApplyPlay(int seat, Card card) {
   Say(Frame({"17", std::to_string(tricks_[0]), std::to_string(tricks_[1])}));
   trick_ = {};
   leader_ = winner;
+  host_.TrickDone(setup_.memberId, tricksDone_);
   if (tricksDone_ == 13) return EndHand();
   RequestPlay(winner);
 }

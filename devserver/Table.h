@@ -26,6 +26,8 @@ class TableHost {
   virtual void CancelTimer(int gameId) = 0;
   // The table is over; the host forgets it once the current call has returned.
   virtual void TableEnded(int gameId) = 0;
+  // A trick of the current hand was won; `tricksDone` counts the hand's tricks so far.
+  virtual void TrickDone(int /*memberId*/, int /*tricksDone*/) {}
 };
 
 struct TableSetup {

@@ -14,10 +14,24 @@ platform::Routine TutorialManager::XStart() {
     return GameSelectionScreen::isInitialized && UserPrefs::MemberInfo.Id == UserPrefs::MemberId();
   };
   co_await platform::Until{ready};
+  co_await platform::Frames{1};
   if (UserPrefs::MemberInfo.GamesStarted > 0) co_return;
   GAManager::DesignEvent("Tutorial:GameSelection");
   if (GameManager* manager = GameManager::Instance())
     manager->ChangeState(GameManager::TutorialState::GameSelection_Play);
+}
+
+void TutorialManager::OnEnable() {
+  UserPrefs::MemberIdLoaded.Remove(memberIdToken_);
+  memberIdToken_ = UserPrefs::MemberIdLoaded.Add([self = platform::Ref<TutorialManager>(this)] {
+    if (TutorialManager* manager = self.get(); manager && UserPrefs::MemberId() > 0)
+      manager->StartRoutine(XStart());
+  });
+}
+
+void TutorialManager::OnDisable() {
+  UserPrefs::MemberIdLoaded.Remove(memberIdToken_);
+  memberIdToken_ = 0;
 }
 
 void TutorialManager::MoveNextStep() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SingletonBase.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
 
@@ -37,4 +38,12 @@ class TutorialManager : public SingletonBase<TutorialManager> {
   void ChangePosition(const platform::Vector3& initial, const platform::Vector3& final);
   // Hides the overlay; with nothing shown it ends at once.
   platform::Routine Hide();
+
+ protected:
+  // While active, every signed-in member id (a new guest's too) gets its own XStart.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  platform::EventToken memberIdToken_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/InputField.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/PointerEvents.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/gestures/FlickGesture.h"
@@ -325,14 +327,16 @@ TEST(ScriptReader, ReadsEveryCommand) {
       "# comment\n\nwait 1.5\ntap A/B\nkey back\nexpect A/*/C\nexpect-text A/B Hello there\n"
       "expect-text A \"quoted text\"\npause\nresume\ndump\nquit\n"
       "type A/Field 42 apples\ndrag A/Card 120 -40.5\nswipe left\npress-box 1\n"
-      "screenshot shots/table view.png\n");
+      "screenshot shots/table view.png\n"
+      "wait-for 20 A/Popup(Clone)\nwait-text 5 A/Lbl Your turn now\nplay-card 30\nplay-hand 60\n");
   ASSERT_EQ(parsed.error, "");
   using K = app::ScriptCommand::Kind;
   std::vector<K> kinds;
   for (const auto& c : parsed.commands) kinds.push_back(c.kind);
-  EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText,
-                                   K::Pause, K::Resume, K::Dump, K::Quit, K::Type, K::Drag, K::Swipe,
-                                   K::PressBox, K::Screenshot}));
+  EXPECT_EQ(kinds,
+            (std::vector<K>{K::Wait, K::Tap, K::KeyBack, K::Expect, K::ExpectText, K::ExpectText, K::Pause,
+                            K::Resume, K::Dump, K::Quit, K::Type, K::Drag, K::Swipe, K::PressBox,
+                            K::Screenshot, K::WaitFor, K::WaitText, K::PlayCard, K::PlayHand}));
   EXPECT_DOUBLE_EQ(parsed.commands[0].seconds, 1.5);
   EXPECT_EQ(parsed.commands[0].line, 3);
   EXPECT_EQ(parsed.commands[4].text, "Hello there");
@@ -345,6 +349,11 @@ TEST(ScriptReader, ReadsEveryCommand) {
   EXPECT_EQ(parsed.commands[12].text, "left");
   EXPECT_EQ(parsed.commands[13].index, 1);
   EXPECT_EQ(parsed.commands[14].path, "shots/table view.png");
+  EXPECT_DOUBLE_EQ(parsed.commands[15].seconds, 20);
+  EXPECT_EQ(parsed.commands[15].path, "A/Popup(Clone)");
+  EXPECT_EQ(parsed.commands[16].path, "A/Lbl");
+  EXPECT_EQ(parsed.commands[16].text, "Your turn now");
+  EXPECT_DOUBLE_EQ(parsed.commands[18].seconds, 60);
 }
 
 TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
@@ -368,6 +377,11 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
       {"swipe sideways\n", "line 1: swipe needs left, right, up or down"},
       {"press-box ok\n", "line 1: press-box needs a button number"},
       {"screenshot\n", "line 1: screenshot needs a FILE"},
+      {"wait-for A/B\n", "line 1: wait-for needs SECONDS and PATH"},
+      {"wait-for 5 A/B C\n", "line 1: wait-for takes one PATH"},
+      {"wait-text 5 A/B\n", "line 1: wait-text needs SECONDS, PATH and TEXT"},
+      {"play-card\n", "line 1: play-card needs a number of seconds"},
+      {"play-hand soon\n", "line 1: play-hand needs a number of seconds"},
   };
   for (const auto& c : cases) {
     auto parsed = app::ParseScript(c.script);
@@ -392,6 +406,14 @@ TEST(OptionReader, ReadsTheOptions) {
 // ---- Touch commands on a scene in this process ---------------------------------------------
 
 using platform::SceneObject;
+
+// Runs its function once a frame.
+struct FrameHook : platform::Component {
+  std::function<void()> onFrame;
+  void Update() override {
+    if (onFrame) onFrame();
+  }
+};
 
 struct DragProbe : platform::Component, platform::PointerHandler {
   platform::Vector2 moved;
@@ -441,6 +463,33 @@ TEST_F(ScriptOnScene, PressBoxAnswersTheOldestOpenMessageBox) {
 
   EXPECT_EQ(Run("press-box 0\n"), app::ScriptRunner::Status::Failed);
   EXPECT_NE(err.str().find("no message box is open"), std::string::npos) << err.str();
+}
+
+TEST_F(ScriptOnScene, WaitForEndsWhenTheObjectOrTextShowsAndFailsAtItsBoundSayingWhatShowed) {
+  SceneObject& popup = Box("Popup");
+  popup.SetActive(false);
+  auto& label = SceneObject::Create("Lbl", &screen).AddComponent<platform::Label>();
+  label.SetText("Waiting");
+  int frame = 0;
+  // The popup opens at frame 20, the text changes at frame 40.
+  SceneObject::Create("Clock").AddComponent<FrameHook>().onFrame = [&] {
+    ++frame;
+    if (frame == 20) popup.SetActive(true);
+    if (frame == 40) label.SetText("Your turn");
+  };
+  EXPECT_EQ(Run("wait-for 3 Screen/Popup\nwait-text 3 Screen/Lbl Your turn\n"),
+            app::ScriptRunner::Status::Finished)
+      << err.str();
+  EXPECT_GE(frame, 40);
+
+  EXPECT_EQ(Run("wait-for 1 Screen/Gone\n"), app::ScriptRunner::Status::Failed);
+  EXPECT_NE(err.str().find("wait-for Screen/Gone failed after 1 s: no object \"Gone\" under \"Screen\""),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("on the screen: "), std::string::npos) << err.str();
+  EXPECT_EQ(Run("wait-text 1 Screen/Lbl Game over\n"), app::ScriptRunner::Status::Failed);
+  EXPECT_NE(err.str().find("no label shows \"Game over\"; labels show: \"Your turn\""), std::string::npos)
+      << err.str();
 }
 
 TEST_F(ScriptOnScene, TapReachesTheButtonThroughTouches) {

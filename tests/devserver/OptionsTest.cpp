@@ -16,9 +16,10 @@ std::optional<devserver::Options> Parse(std::vector<const char*> args, std::stri
 
 TEST(DevServerOptionsTest, ReadsEveryKnob) {
   std::string error;
-  auto options = Parse({"--rest-port", "18001", "--game-port", "18002", "--win-score", "2", "--seed", "77",
-                        "--silent", "--drop-after", "1.5", "--away-turn", "0", "--max-connections", "3"},
-                       &error);
+  auto options =
+      Parse({"--rest-port", "18001", "--game-port", "18002", "--win-score", "2", "--seed", "77", "--silent",
+             "--drop-after", "1.5", "--drop-after-tricks", "4", "--away-turn", "0", "--max-connections", "3"},
+            &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->restPort, 18001);
   EXPECT_EQ(options->gamePort, 18002);
@@ -27,14 +28,15 @@ TEST(DevServerOptionsTest, ReadsEveryKnob) {
   EXPECT_EQ(options->seed, 77u);
   EXPECT_TRUE(options->silent);
   EXPECT_DOUBLE_EQ(options->dropAfterSeconds, 1.5);
+  EXPECT_EQ(options->dropAfterTricks, 4);
   EXPECT_DOUBLE_EQ(options->awayTurnSeconds, 0);
   EXPECT_EQ(options->maxConnections, 3);
 }
 
 TEST(DevServerOptionsTest, RefusesWhatItCannotRun) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--rest-port", "70000"}, {"--win-score", "0"}, {"--seed", "x"},        {"--drop-after", "-1"},
-      {"--turn-limit"},         {"--bogus"},          {"--game-port", "12ab"}};
+      {"--rest-port", "70000"}, {"--win-score", "0"}, {"--seed", "x"},         {"--drop-after", "-1"},
+      {"--turn-limit"},         {"--bogus"},          {"--game-port", "12ab"}, {"--drop-after-tricks", "14"}};
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(Parse(args, &error)) << args[0];

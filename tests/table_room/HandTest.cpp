@@ -210,6 +210,30 @@ TEST_F(HandTest, ALitCardDraggedOntoTheTablePlaysAndADimmedOneTakesNoTouch) {
       << "it lies on the player's place on the table";
 }
 
+TEST_F(HandTest, ALitCardDoubleTappedPlaysAndADimmedOneTakesNoTouch) {
+  OpenTable();
+  Deal();
+  Push("77,22,0,S;");
+  ASSERT_TRUE(engine.RunUntil([] { return Find("MatchingScreen(Clone)") == nullptr; }, 10));
+  Tap(HandCard(1).object());  // the three of hearts, dimmed
+  Tap(HandCard(1).object());
+  engine.Step(0.5);
+  EXPECT_FALSE(HandCard(1).cardPlayed);
+
+  // Both taps where the finger first came down: the first lifts the card under it.
+  const auto at = platform::UIInput::ScreenPointOf(HandCard(4).object());  // the six of spades, lit
+  ASSERT_TRUE(at);
+  for (int tap = 0; tap < 2; ++tap) {
+    platform::Input::TouchDown(0, *at);
+    engine.RunFrames(1);
+    platform::Input::TouchUp(0, *at);
+    engine.RunFrames(1);
+  }
+  EXPECT_TRUE(HandCard(4).cardPlayed);
+  EXPECT_TRUE(ReceivedWithin("77,41,0,6S,", 1));
+  EXPECT_EQ(Received("77,41,"), 1U);
+}
+
 TEST_F(HandTest, ARequestForASuitTheHandLacksDimsEveryCardAndTheTurnRunsOut) {
   OpenTable();
   std::vector<std::string> noSpade = kHand;

@@ -35,6 +35,8 @@ struct GestureTouch {
   RaycastHit hit;        // what the touch hit when it began
   Ref<SceneObject> target;
   bool cancelled = false;
+  // Cancelled only to begin again at once under the same finger (a re-dispatch).
+  bool handedOn = false;
 };
 
 class Gesture : public Component {

@@ -163,6 +163,7 @@ std::vector<GestureTouch*> GestureSystem::activeTouches() {
 void GestureSystem::CancelTouch(GestureTouch& touch, bool redispatch) {
   if (touch.cancelled) return;
   touch.cancelled = true;
+  touch.handedOn = redispatch;
   DeliverToHolders(Delivery::Cancelled, {&touch});
   if (redispatch) S().redispatch.push_back(touch.fingerId);
   Retire(&touch);

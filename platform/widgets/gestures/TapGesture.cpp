@@ -32,6 +32,13 @@ void TapGesture::TouchesEnded(const std::vector<GestureTouch*>&) {
   if (taps_ >= numberOfTapsRequired) SetState(GestureState::Recognized);
 }
 
+void TapGesture::TouchesCancelled(const std::vector<GestureTouch*>& touches) {
+  for (const auto* t : touches)
+    if (!t->handedOn) return Gesture::TouchesCancelled(touches);
+  // The finger begins again at once and goes on with this press; the time limit still ends a
+  // sequence it never resumes.
+}
+
 void TapGesture::FrameUpdate(double now) {
   if (state() == GestureState::Possible && now - start_ > timeLimit) SetState(GestureState::Failed);
 }

@@ -1,6 +1,7 @@
 // Recognised after `numberOfTapsRequired` taps (a finger down and up) on the object: the whole
 // sequence within `timeLimit` seconds of the first press, and every press and move within
-// `distanceLimit` pixels of where the first press was.
+// `distanceLimit` pixels of where the first press was. A touch handed on to begin again under the
+// same finger (a re-dispatch) keeps the sequence going: the press it begins is the same press.
 #pragma once
 
 #include "platform/widgets/gestures/Gesture.h"
@@ -20,6 +21,7 @@ class TapGesture : public Gesture {
   void TouchesBegan(const std::vector<GestureTouch*>& touches) override;
   void TouchesMoved(const std::vector<GestureTouch*>& touches) override;
   void TouchesEnded(const std::vector<GestureTouch*>& touches) override;
+  void TouchesCancelled(const std::vector<GestureTouch*>& touches) override;
   void FrameUpdate(double now) override;
   void OnReset() override;
 

@@ -354,6 +354,27 @@ TEST_F(Gestures, ACancelledGestureHandsItsFingerOnToWhatIsUnderItNow) {
   Up();
 }
 
+TEST_F(Gestures, ADoubleTapGoesOnThroughEachPressHandedOnButNotThroughACancel) {
+  for (const bool redispatch : {true, false}) {
+    SCOPED_TRACE(redispatch ? "handed on" : "cancelled");
+    SceneObject& pad = Pad("Pad");
+    auto& tap = pad.AddComponent<platform::TapGesture>();
+    tap.numberOfTapsRequired = 2;
+    Counter count(tap);
+    for (int i = 0; i < 2; ++i) {
+      Down(At(0, 0));
+      // What a hand of cards does at each press: every touch cancelled, the finger pressing again.
+      platform::GestureSystem::CancelAllTouches(redispatch);
+      engine.RunFrames(1);
+      Up();
+      engine.RunFrames(1);
+    }
+    EXPECT_EQ(count.recognized, redispatch ? 1 : 0);
+    platform::Scene::Destroy(&pad);
+    engine.RunFrames(1);
+  }
+}
+
 TEST_F(Gestures, CancellingEveryTouchWithRedispatchPressesAgain) {
   SceneObject& card = Pad("Card");
   Counter press(card.AddComponent<platform::PressGesture>());

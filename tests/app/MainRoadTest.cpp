@@ -1,0 +1,102 @@
+// The main road in the running client against the development back end: a new guest's first start
+// through a whole game of one hand to its results and home again, then a second start on the stored
+// login; and the same road with the game connection dropped in the middle of the hand. The scripts
+// are the ones the README's run command plays as its demonstration, without their screenshots.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devserver/Options.h"
+#include "tests/app/KolvisaProcess.h"
+#include "tests/support/DevServerFixture.h"
+
+#ifndef KOLVISA_ROAD_SCRIPTS
+#define KOLVISA_ROAD_SCRIPTS "tests/fixtures"
+#endif
+
+namespace {
+
+using MainRoad = KolvisaDirectoryTest;
+
+// The script as the demonstration has it, less its screenshots: they show the road to a person
+// and cost a test most of its time.
+std::string RoadScript(const std::string& name) {
+  std::ifstream in(std::string(KOLVISA_ROAD_SCRIPTS) + "/" + name);
+  EXPECT_TRUE(in) << name;
+  std::string text;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("screenshot ", 0) != 0) text += line + "\n";
+  return text;
+}
+
+// The deal the scripts were written for.
+devserver::Options RoadOptions() {
+  devserver::Options options = testing_support::DevServerFixture::TestOptions();
+  options.seed = 7;
+  // A dropped seat keeps its turns a while, as the run command's back end does.
+  options.awayTurnSeconds = 10;
+  return options;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void ExpectNothingRefused(devserver::DevServer& server) {
+  for (const std::string& line : server.log().Lines()) {
+    EXPECT_EQ(line.find("refused"), std::string::npos) << line;
+    EXPECT_EQ(line.find("unanswered"), std::string::npos) << line;
+  }
+}
+
+TEST_F(MainRoad, ANewGuestPlaysAWholeGameToItsResultsAndComesBackSignedIn) {
+  testing_support::DevServerFixture back(RoadOptions());
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  // The script says which step broke and what was on the screen then.
+  auto first =
+      RunKolvisa({"--unpaced", "--script", Script(RoadScript("main-road.script")), "--data-dir", Data()});
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  // The first game's join asks for fast matching, as the tutorial does.
+  EXPECT_NE(first.output.find("[SEND] -10,800,100001,1,2,0,***,1,1,4,1*"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("Tutorial:GameSelection"), std::string::npos);
+  // The player's own bid, trump and twelve cards; the thirteenth went by itself.
+  EXPECT_EQ(Count(first.output, "[SEND] 1001,43,3,8,"), 1U);
+  EXPECT_EQ(Count(first.output, "[SEND] 1001,42,3,S,"), 1U);
+  EXPECT_EQ(Count(first.output, "[SEND] 1001,41,3,"), 13U);
+  EXPECT_EQ(Count(first.output, "play-hand: ") + Count(first.output, "play-card: "), 12U);
+  EXPECT_EQ(Count(first.output, "[SEND] 1001,46,"), 0U) << "no turn of the player's ran out";
+  EXPECT_NE(first.output.find("[RECEIVE] 1001,120,"), std::string::npos);
+
+  auto second = RunKolvisa(
+      {"--unpaced", "--script", Script(RoadScript("main-road-return.script")), "--data-dir", Data()});
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(second.output.find("createnewguest"), std::string::npos) << "the stored login signs in";
+  ExpectNothingRefused(back.server());
+}
+
+TEST_F(MainRoad, ADropInTheMiddleOfTheHandEndsInTheRejoinAndTheSameHandGoesOn) {
+  devserver::Options options = RoadOptions();
+  options.dropAfterTricks = 4;
+  testing_support::DevServerFixture back(options);
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  auto run = RunKolvisa(
+      {"--unpaced", "--script", Script(RoadScript("main-road-drop.script")), "--data-dir", Data()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(back.server().log().Contains("dropped as the server was told to, mid-hand"));
+  EXPECT_TRUE(back.server().log().Contains("is still cut off after its drop"));
+  // The reconnect button's attempt: the welcome, the rejoin offer of the same game, accepted at the
+  // table at once with the seat.
+  EXPECT_NE(run.output.find("[RECEIVE] -10,902,100001,1001,3,"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[SEND] -10,903,1001,100001,3,1*"), std::string::npos);
+  EXPECT_NE(run.output.find("[RECEIVE] 1001,120,"), std::string::npos) << "the hand went on to its end";
+  EXPECT_EQ(Count(run.output, "[RECEIVE] -10,900,"), 2U) << "welcomed at start and after the drop";
+}
+
+}  // namespace
