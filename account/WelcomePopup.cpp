@@ -16,6 +16,7 @@
 #include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "services/GAManager.h"
 #include "services/RemoteConfigurationManager.h"
 
@@ -25,10 +26,6 @@ constexpr const char* kWaitingKey = "TXT_WELCOME_POPUP_WAITING";
 constexpr const char* kMessageKey = "TXT_WELCOME_POPUP_MSG";
 constexpr const char* kTitleKey = "TXT_WELCOME_POPUP_TITLE";
 constexpr const char* kHowToPlayKey = "TXT_WELCOME_POPUP_HOW_TO_PLAY";
-
-void SetText(const platform::Ref<platform::Label>& label, const std::string& text) {
-  if (label) label->SetText(text);
-}
 
 void Show(const platform::Ref<platform::SceneObject>& object, bool shown) {
   if (object) object->SetActive(shown);

@@ -15,6 +15,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/gestures/Gesture.h"
@@ -41,10 +42,6 @@ void Show(const platform::Ref<T>& ref, bool shown) {
 
 void Show(const platform::Ref<platform::SceneObject>& ref, bool shown) {
   if (ref) ref->SetActive(shown);
-}
-
-void SetText(const platform::Ref<platform::Label>& label, std::string text) {
-  if (label) label->SetText(std::move(text));
 }
 
 platform::Label* ChildLabel(const platform::Ref<platform::SceneObject>& holder, int index) {

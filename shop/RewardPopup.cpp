@@ -14,6 +14,7 @@
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "ui/dialogs/DialogueSlide.h"
 
 namespace {
@@ -31,10 +32,6 @@ constexpr const char* kCollectKey = "REWARD_COLLECT";
 // Translated and, in Arabic, shaped: the labels draw what they are given.
 std::string Shown(const char* key) {
   return GameManager::ArabicFix(platform::Localization::Get(key));
-}
-
-void SetText(const platform::Ref<platform::Label>& label, const std::string& text) {
-  if (label) label->SetText(text);
 }
 
 }  // namespace

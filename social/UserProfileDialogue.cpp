@@ -11,16 +11,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "ui/dialogs/DialogueSlide.h"
 #include "ui/widgets/PlayerProfile.h"
-
-namespace {
-
-void SetText(const platform::Ref<platform::Label>& label, std::string text) {
-  if (label) label->SetText(std::move(text));
-}
-
-}  // namespace
 
 UserProfileDialogue* UserProfileDialogue::Open(platform::SceneObject& root, const MemberBO& member,
                                                std::function<void()> onClose) {

@@ -33,6 +33,7 @@
 #include "platform/vendor/Analytics.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "services/AppEventsManager.h"
@@ -56,23 +57,6 @@ using Mode = GameSettingsBO::GAME_MODE;
 
 const CurrentGameBO& Game() {
   return UserPrefs::LiveGameOrEmpty();
-}
-
-void SetText(const platform::Ref<platform::Label>& label, const std::string& text) {
-  if (platform::Label* shown = label.get()) shown->SetText(text);
-}
-
-void SetActive(platform::SceneObject* object, bool active) {
-  if (object) object->SetActive(active);
-}
-
-template <typename T>
-void SetActive(const platform::Ref<T>& component, bool active) {
-  if (T* shown = component.get()) shown->object().SetActive(active);
-}
-
-void SetActive(const platform::Ref<platform::SceneObject>& object, bool active) {
-  SetActive(object.get(), active);
 }
 
 // The localised text of a button's "Lbl" child.

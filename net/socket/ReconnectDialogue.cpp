@@ -10,6 +10,7 @@
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/tween/Tween.h"
 
@@ -21,14 +22,6 @@ namespace {
 // Plain labels get Arabic already shaped for display; the right-to-left label shapes its own.
 std::string Shown(std::string_view key) {
   return GameManager::ArabicFix(platform::Localization::Get(key));
-}
-
-void SetText(const platform::Ref<platform::Label>& label, std::string text) {
-  if (label) label->SetText(std::move(text));
-}
-
-void SetActive(const platform::Ref<platform::SceneObject>& object, bool active) {
-  if (object) object->SetActive(active);
 }
 
 void FadeBackground(const platform::Ref<platform::SceneObject>& bg, float from, float to) {

@@ -19,6 +19,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/tween/Tween.h"
@@ -62,10 +63,6 @@ std::string Shown(std::string_view key) {
 void SetLabel(platform::SceneObject* object, std::string text) {
   if (!object) return;
   if (auto* label = object->GetComponent<platform::Label>()) label->SetText(std::move(text));
-}
-
-void SetActive(platform::SceneObject* object, bool active) {
-  if (object) object->SetActive(active);
 }
 
 // Only "{0}" is replaced: a stray brace in a translation must not eat the text.

@@ -21,6 +21,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
@@ -39,10 +40,6 @@ constexpr int kTextOffsetWithButton = 40;
 std::string RtlFixed(std::string_view text) {
   return platform::ArabicShaper::ContainsArabic(text) ? platform::ArabicShaper::Shape(text)
                                                       : std::string(text);
-}
-
-void SetActive(platform::SceneObject* object, bool active) {
-  if (object) object->SetActive(active);
 }
 
 platform::SceneObject* Child(platform::SceneObject* row, std::size_t index) {

@@ -33,6 +33,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/OptionalRefs.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Sprite.h"
@@ -54,10 +55,6 @@ constexpr float kVolumePopupSeconds = 3;
 // The speaking level is the clip panel's vertical offset: -120 shows none, -40 a full bar.
 constexpr float kSilentClipOffset = -120;
 constexpr float kSpeakingClipOffset = -40;
-
-void SetActive(platform::SceneObject* object, bool active) {
-  if (object) object->SetActive(active);
-}
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
