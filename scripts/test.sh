@@ -86,7 +86,7 @@ warnings_start=$(now)
 # platform's vendor thread, timer and main-thread posts, and the development back end's servers
 # (README: which binaries are left out, and why).
 nice -n 19 cmake --build build/tsan -j "$(( jobs - half > 0 ? jobs - half : 1 ))" \
-  --target net_tests platform_net_tests platform_tests devserver_tests >"$logs/tsan-build.log" 2>&1 &
+  --target net_tests platform_net_tests platform_thread_tests devserver_tests >"$logs/tsan-build.log" 2>&1 &
 tsan_build_pid=$!
 tsan_build_start=$(now)
 
@@ -109,7 +109,7 @@ fi
 tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity|GameServerTest|DevServerRestTest)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_tests\.)'
+    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity|GameServerTest|DevServerRestTest)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_thread_tests\.)'
 }
 phase "ThreadSanitizer tests" tsan_tests
 
