@@ -158,8 +158,7 @@ bool CardThrowScript::IsTrumpCard(std::string_view code) {
   const CurrentGameBO& game = UserPrefs::LiveGameOrEmpty();
   const std::string& trump = game.KolvisaDetails.DeckChoosen;
   const std::string& led = game.Cards.ActiveDeck;
-  return !trump.empty() && code.ends_with(trump) && !(!led.empty() && code.ends_with(led)) &&
-         game.TurnsRecord.RoundXWinner != game.PlayerSeat;
+  return code.ends_with(trump) && !code.ends_with(led) && game.TurnsRecord.RoundXWinner != game.PlayerSeat;
 }
 
 SceneObject* CardThrowScript::CardPoint(int index) const {

@@ -65,7 +65,7 @@ class CardThrowTest : public ::testing::Test {
     UserPrefs::CurrentGame->PlayerSeat = 0;
     UserPrefs::CurrentGame->PlayerState.Player0ID = kMember;
     UserPrefs::CurrentGame->PlayerState.Seat0State = true;
-    const char* codes[] = {"2H", "3H", "4C", "5C", "6D", "7D", "AS", "9S", "TH", "JC", "QD", "KS", "00"};
+    const char* codes[] = {"2H", "3H", "4C", "5C", "6D", "7D", "AS", "9S", "10H", "JC", "QD", "KS", "00"};
     for (int i = 0; i < 13; ++i)
       UserPrefs::CurrentGame->Cards.Seat0Cards[static_cast<std::size_t>(i)] = codes[i];
 
@@ -378,7 +378,7 @@ TEST_F(CardDragTest, AFlickNeedsMoreForwardWhileHeldThanOnRelease) {
     EXPECT_EQ(script->UserPlayed, c.flicks);
     EXPECT_EQ(UserPrefs::ActivateTimer, !c.flicks);
     if (c.flicks) {
-      EXPECT_EQ(script->useFlickType, FlickTypeEnum::BasicThrow) << "TH is a plain card";
+      EXPECT_EQ(script->useFlickType, FlickTypeEnum::BasicThrow) << "10H is a plain card";
       EXPECT_EQ(script->deltaForce, 25);
     }
     engine.Step(4);
@@ -396,7 +396,7 @@ TEST_F(CardThrowTest, AcesAndWinningTrumpsPickTheirStyles) {
     bool ace, trumpCard;
   } cases[] = {
       {"AS", "S", "H", 1, true, true},   {"9S", "S", "H", 1, false, true},  {"9S", "S", "S", 1, false, false},
-      {"9S", "S", "H", 0, false, false}, {"9H", "S", "H", 1, false, false}, {"9S", "", "H", 1, false, false},
+      {"9S", "S", "H", 0, false, false}, {"9H", "S", "H", 1, false, false}, {"9S", "S", "A", 1, false, true},
   };
   for (const Case& c : cases) {
     UserPrefs::CurrentGame->KolvisaDetails.DeckChoosen = c.trump;
