@@ -103,6 +103,10 @@ std::string PlayedCard(int gameId, int seat, std::string_view card, double milli
       .Close();
 }
 
+std::string ThrownCard(int gameId, int seat, std::string_view card) {
+  return Table(gameId, Command::Player_Played).Number(seat).Text(card).Close();
+}
+
 std::string TimeOver(int gameId, int seat, int what) {
   return Table(gameId, Command::Player_Timed_Out).Number(seat).Number(what).Close();
 }

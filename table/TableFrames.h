@@ -40,6 +40,8 @@ std::string Trump(int gameId, int seat, std::string_view suit);
 std::string BurstClaim(int gameId, int seat);
 // [G, 41, seat, card, ms]: a card played, with the milliseconds since the request to play.
 std::string PlayedCard(int gameId, int seat, std::string_view card, double milliseconds);
+// [G, 41, seat, card]: a card of the thrown-card hand, without a response time.
+std::string ThrownCard(int gameId, int seat, std::string_view card);
 // [G, 46, seat, what]: the player's turn ran out; 2 a bid, 3 the trump, 4 a card to play.
 std::string TimeOver(int gameId, int seat, int what);
 // [G, 78, member, 1 or 0]: the application paused or resumed.

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kKeys = 3;
+constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::G) + 1;
 
 enum class Fed { Down, Move, Up, UpInPlace, Cancel };
 

@@ -13,8 +13,8 @@
 
 namespace platform {
 
-// Escape is also the phone's back key.
-enum class KeyCode { Escape, Return, Space, Back = Escape };
+// Escape is also the phone's back key. F4 and G are developer keys of a keyboard build.
+enum class KeyCode { Escape, Return, Space, F4, G, Back = Escape };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
