@@ -33,7 +33,8 @@ else
   for arg in "$@"; do
     path=$(realpath -m "$arg")
     case $path in *.h) path=${path%.h}.cpp ;; esac
-    if ! printf '%s\n' "${known[@]}" | grep -qxF "$path"; then
+    # Not grep -q: it would stop reading early, and printf would fail on the closed pipe.
+    if ! printf '%s\n' "${known[@]}" | grep -xF "$path" >/dev/null; then
       echo "not a source of the build: $arg" >&2
       exit 2
     fi
