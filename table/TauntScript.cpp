@@ -66,10 +66,6 @@ bool Known(Taunt kind) {
 
 }  // namespace
 
-void TauntScript::Start() {
-  BackToIdle();
-}
-
 bool TauntScript::SeatsUsable(TauntEnum kind, int sender, int receiver) const {
   const SceneObject* holder = portraitHolderObject.get();
   if (!holder || holder->transform().childCount() < 4) {

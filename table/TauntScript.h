@@ -41,7 +41,6 @@ class TauntScript : public platform::Component {
   void PlayTaunt(TauntEnum tauntType, int senderSeatNo, int receiverSeatNo);
 
  protected:
-  void Start() override;
   void Update() override;
 
  private:

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  1.8,
                  "HighFiveSmackFX"}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<KindCase>& param) { return std::string(param.param.label); });
 
 TEST_F(TauntTest, ThumbsUpToAnyoneShowsOnlyAtTheSender) {
   for (int receiver : {0, 2, 3, 7}) {
@@ -217,6 +217,16 @@ TEST_F(TauntTest, ThumbsUpToAnyoneShowsOnlyAtTheSender) {
     engine.Step(2);
     EXPECT_EQ(Spawned("GloveThumbsUp01"), nullptr);
   }
+}
+
+TEST_F(TauntTest, TauntAskedBeforeTheStandsFirstFrameStillPlays) {
+  SceneObject& other = SceneObject::Create("OtherStand");
+  auto& fresh = other.AddComponent<TauntScript>();
+  fresh.portraitHolderObject = taunts->portraitHolderObject;
+  fresh.PlayTaunt(Taunt::Thumbs_Up, 2, 0);
+  engine.RunFrames(1);
+  ASSERT_NE(fresh.tauntObject.get(), nullptr);
+  ExpectNear(fresh.tauntObject->transform().position(), kPortraits[2]);
 }
 
 TEST_F(TauntTest, ReplacedTauntLosesItsPieceWhenTheNextSpawns) {
@@ -388,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
             "AlarmClockSleep", 0, 0, {{"SmokeParticleSmall01", {1, 2, 2}}, {"AlarmClockZzzFX", {1, 2, 3}}}},
         HitCase{"GloveSlapTrigger", 1, 8, {{"PowFX", {1 + kTip, 2.5f, 3 + kTip}}}},
         HitCase{"BoxingGlovePunch", 2, 5, {{"PowFX", {1, 2, 3}}, {"HighFiveSmackFX", {1, 2, 3}}}}),
-    [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.event); });
+    [](const ::testing::TestParamInfo<HitCase>& param) { return std::string(param.param.event); });
 
 TEST_F(TauntTest, PunchingGloveShakesTheTableThroughItsAnimation) {
   taunts->PlayTaunt(Taunt::Punch, 0, 2);
