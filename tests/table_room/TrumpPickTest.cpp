@@ -129,6 +129,22 @@ TEST_F(TrumpPickTest, AButtonPressFirstPopsTheCardsAwayAndTheyTakeNoTouch) {
   EXPECT_FALSE(card);
 }
 
+TEST_F(TrumpPickTest, AnotherObjectOnTheCardLayerInFrontOfASuitCardIsNoHit) {
+  SceneObject* chooser = OpenChooser(812, 0);
+  ASSERT_NE(chooser, nullptr);
+  engine.Step(0.7);
+  SceneObject* card = SuitCard("H");
+  ASSERT_NE(card, nullptr);
+  SceneObject& cover = SceneObject::Create("Cover", screen);
+  cover.SetLayer(13);
+  cover.transform().SetPosition(card->transform().position() + platform::Vector3{0, 1, 0});
+  cover.AddComponent<platform::BoxCollider>().size = {2, 0.02f, 2};
+  Touch(*card, 1);
+  EXPECT_TRUE(TrumpFrames(812).empty());
+  EXPECT_FALSE(chooser->GetComponentInChildren<KolvisaSelect_MainLogic>()->clicked);
+  EXPECT_TRUE(UserPrefs::ActivateTimer);
+}
+
 TEST_F(TrumpPickTest, TheCardsPopInToTheirSizeAndOutUntilBelowATenthThenGo) {
   SceneObject* chooser = OpenChooser(812, 0);
   ASSERT_NE(chooser, nullptr);
