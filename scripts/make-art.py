@@ -523,6 +523,7 @@ def main():
             (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out),
             (ffa_first_art, args.out), (ffa_second_art, args.out),
             (scores_art, args.out), (matching_art, args.out), (game_over_art, args.out)]
+    jobs.append((trump_pick_art, os.path.join(args.out, "..")))
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -1994,6 +1995,30 @@ def card_art(resources):
                 f.write(card_face(look, base, code[:-1], code[-1], masks).png())
     with open(os.path.join(faces, "00.png"), "wb") as f:
         f.write(card_back(FACE).png())
+
+
+# ---- The 3D trump pick: "Cards/Trump/Card<suit>" (the suit cards) and "Cards/Trump/Symbol<suit>"
+# (the announced trump's symbol, on a clear ground) ---
+
+TRUMP_SHAPES = {"H": (heart, CARD_RED), "D": (diamond, CARD_RED), "C": (club, CARD_BLACK), "S": (spade, CARD_BLACK)}
+
+
+def trump_pick_art(resources):
+    folder = os.path.join(resources, "Cards", "Trump")
+    os.makedirs(folder, exist_ok=True)
+    w, h = 100, 140
+    for suit, (shape, ink) in TRUMP_SHAPES.items():
+        card = Canvas(w, h)
+        fill_rounded(card, 0, 0, w, h, 12, lambda x, y: mix((252, 248, 236), (226, 214, 186), y / h))
+        ring_rounded(card, 0, 0, w, h, 12, 4, (196, 150, 52), inset=3)
+        shape_sprite(card, 14, 34, 72, shape, ink)
+        with open(os.path.join(folder, "Card" + suit + ".png"), "wb") as f:
+            f.write(card.png())
+        symbol = Canvas(128, 128)
+        shape_sprite(symbol, 4, 4, 120, shape, (232, 182, 54))
+        shape_sprite(symbol, 12, 12, 104, shape, ink)
+        with open(os.path.join(folder, "Symbol" + suit + ".png"), "wb") as f:
+            f.write(symbol.png())
 
 
 if __name__ == "__main__":

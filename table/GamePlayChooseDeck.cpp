@@ -13,6 +13,7 @@
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/tween/Tween.h"
 #include "services/GAManager.h"
+#include "table/KolvisaSelect_MainLogic.h"
 #include "table/TableFrames.h"
 #include "table/TableHelpers.h"
 
@@ -27,10 +28,24 @@ void GamePlayChooseDeck::Start() {
 }
 
 void GamePlayChooseDeck::OnSuitPressed() {
-  if (answered_) return;
-  answered_ = true;
   const platform::Button* pressed = platform::Button::Current();
   const std::string suit = pressed ? pressed->name() : std::string();
+  if (!Answer()) return;
+  for (auto* pick : object().GetComponentsInChildren<KolvisaSelect_MainLogic>(true)) pick->Close();
+  GAManager::DesignEvent("GUI:GamePlay:ChooseDeck:" + suit);
+  const int seat = UserPrefs::CurrentGame ? UserPrefs::CurrentGame->PlayerSeat : 0;
+  table_helpers::SendFrame("GamePlayChooseDeck",
+                           TableFrames::Trump(UserPrefs::GameSettings.GameId, seat, suit));
+  UserPrefs::ActivateTimer = false;
+}
+
+void GamePlayChooseDeck::AnsweredElsewhere() {
+  Answer();
+}
+
+bool GamePlayChooseDeck::Answer() {
+  if (answered_) return false;
+  answered_ = true;
   for (platform::Button* button : {DiamondBtn.get(), ClubBtn.get(), HeartBtn.get(), SpadeBtn.get()})
     if (button) button->SetEnabled(false);
   const int halfWidth = platform::Screen::width() / 2;  // whole pixels
@@ -42,9 +57,5 @@ void GamePlayChooseDeck::OnSuitPressed() {
         GameManager::EnableColliders(self->parent(), true);
         platform::Destroy(self);
       });
-  GAManager::DesignEvent("GUI:GamePlay:ChooseDeck:" + suit);
-  const int seat = UserPrefs::CurrentGame ? UserPrefs::CurrentGame->PlayerSeat : 0;
-  table_helpers::SendFrame("GamePlayChooseDeck",
-                           TableFrames::Trump(UserPrefs::GameSettings.GameId, seat, suit));
-  UserPrefs::ActivateTimer = false;
+  return true;
 }

@@ -1,6 +1,7 @@
 // The player's trump chooser, "GamePlay/ChooseDeck": four suit buttons, each object named by the
-// suit letter it sends. It answers once: the first press sends the suit and switches the buttons
-// off while the chooser lifts away.
+// suit letter it sends, and beside them the 3D trump pick's suit cards. It answers once: the first
+// press of a button or of a 3D card sends the suit, switches the other kind off and lifts the
+// chooser away.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -20,10 +21,15 @@ class GamePlayChooseDeck : public platform::Component {
   // The localised title; may be missing.
   platform::Ref<platform::Label> TitleLabel;
 
+  // The 3D pick answered: the buttons go off and the chooser lifts away without a frame of its own.
+  void AnsweredElsewhere();
+
  protected:
   void Start() override;
 
  private:
   void OnSuitPressed();
+  // Buttons off and the lift away; false when the chooser had already answered.
+  bool Answer();
   bool answered_ = false;
 };
