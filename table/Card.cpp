@@ -52,27 +52,6 @@ float Positive(float degrees) {
   return d < 0 ? d + 360.0F : d;
 }
 
-Quaternion Slerp(Quaternion a, Quaternion b, float t) {
-  t = std::fmin(std::fmax(t, 0.0F), 1.0F);
-  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  // The shorter way round.
-  if (dot < 0) {
-    b = {-b.x, -b.y, -b.z, -b.w};
-    dot = -dot;
-  }
-  float wa = 1 - t;
-  float wb = t;
-  if (dot < 0.9995F) {
-    const float theta = std::acos(dot);
-    const float sine = std::sin(theta);
-    wa = std::sin((1 - t) * theta) / sine;
-    wb = std::sin(t * theta) / sine;
-  }
-  Quaternion q{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  return len > 1e-9F ? Quaternion{q.x / len, q.y / len, q.z / len, q.w / len} : b;
-}
-
 Vector2 RandomInsideUnitCircle() {
   for (;;) {
     const auto x = static_cast<float>(platform::RandomDouble() * 2 - 1);
@@ -148,7 +127,7 @@ void Card::OnDestroy() {
 void Card::Update() {
   if (cardPlayed) return;
   const float step = kTiltRelaxRate * static_cast<float>(platform::Time::deltaTime());
-  transform().SetLocalRotation(Slerp(transform().localRotation(), initialRot, step));
+  transform().SetLocalRotation(Quaternion::Slerp(transform().localRotation(), initialRot, step));
 }
 
 void Card::InitCard(platform::Transform& targetPosOnTable, std::vector<platform::Vector3> cardFlickPath) {

@@ -62,30 +62,6 @@ float Step(float k) {
   return std::clamp(Dt() * k, 0.0F, 1.0F);
 }
 
-Quaternion Normalized(Quaternion q) {
-  const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (n <= 0) return Quaternion::Identity();
-  return {q.x / n, q.y / n, q.z / n, q.w / n};
-}
-
-Quaternion Slerp(Quaternion a, Quaternion b, float t) {
-  t = std::clamp(t, 0.0F, 1.0F);
-  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (dot < 0) {
-    b = {-b.x, -b.y, -b.z, -b.w};
-    dot = -dot;
-  }
-  if (dot > 0.9995F) {
-    return Normalized(
-        {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
-  }
-  const float theta = std::acos(dot);
-  const float s = std::sin(theta);
-  const float wa = std::sin((1 - t) * theta) / s;
-  const float wb = std::sin(t * theta) / s;
-  return Normalized({a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
-}
-
 float AngleBetween(Quaternion a, Quaternion b) {
   const float dot = std::min(1.0F, std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w));
   return 2 * std::acos(dot) * 57.29578F;
@@ -94,7 +70,7 @@ float AngleBetween(Quaternion a, Quaternion b) {
 Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
   const float angle = AngleBetween(from, to);
   if (angle <= maxDegrees || angle <= 0) return to;
-  return Slerp(from, to, maxDegrees / angle);
+  return Quaternion::Slerp(from, to, maxDegrees / angle);
 }
 
 Vector3 MoveTowards(Vector3 from, Vector3 to, float maxDistance) {
@@ -108,7 +84,7 @@ void LerpPosition(Transform& t, Vector3 target, float k) {
   t.SetPosition(Vector3::Lerp(t.position(), target, Step(k)));
 }
 void SlerpRotation(Transform& t, Quaternion target, float k) {
-  t.SetRotation(Slerp(t.rotation(), target, Dt() * k));
+  t.SetRotation(Quaternion::Slerp(t.rotation(), target, Dt() * k));
 }
 void LerpScale(Transform& t, Vector3 target, float k) {
   t.SetLocalScale(Vector3::Lerp(t.localScale(), target, Step(k)));

@@ -1,5 +1,6 @@
 #include "platform/engine/Math.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace platform {
@@ -115,6 +116,27 @@ Matrix4x4 Matrix4x4::InverseAffine() const {
   Vector3 it = r.MultiplyVector(t);
   r.m[3] = {-it.x, -it.y, -it.z, 1};
   return r;
+}
+
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+  t = std::fmin(std::fmax(t, 0.0F), 1.0F);
+  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  if (dot < 0) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    dot = -dot;
+  }
+  float wa = 1 - t;
+  float wb = t;
+  // Nearly the same rotation: a straight blend, as the sine below would be nearly 0.
+  if (dot < 0.9995F) {
+    const float theta = std::acos(dot);
+    const float sine = std::sin(theta);
+    wa = std::sin((1 - t) * theta) / sine;
+    wb = std::sin(t * theta) / sine;
+  }
+  const Quaternion q{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  return len > 1e-9F ? Quaternion{q.x / len, q.y / len, q.z / len, q.w / len} : b;
 }
 
 }  // namespace platform

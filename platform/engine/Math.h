@@ -61,6 +61,8 @@ struct Quaternion {
   static constexpr Quaternion Identity() { return {0, 0, 0, 1}; }
   static Quaternion Euler(Vector3 degrees);
   static Quaternion AngleAxis(float degrees, Vector3 axis);
+  // The spherical blend from a to b, t clamped to 0..1, the shorter way round; normalised.
+  static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   Vector3 EulerAngles() const;
   Quaternion Inverse() const { return {-x, -y, -z, w}; }
   Quaternion operator*(const Quaternion& o) const;
