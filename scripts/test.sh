@@ -98,14 +98,19 @@ fuzz_pid=$!
 
 phase "tests" ctest --test-dir build/test --output-on-failure -j "$jobs" -E 'FuzzerRunsWithoutFindings$'
 
-tsan_build_ok=0
-wait "$tsan_build_pid" || tsan_build_ok=$?
-note "ThreadSanitizer build" "$tsan_build_start" "(beside the tests)"
-if [ "$tsan_build_ok" -ne 0 ]; then
-  grep -B2 -A20 '^FAILED' "$logs/tsan-build.log" | head -200
-  echo "The ThreadSanitizer build failed (whole log: $logs/tsan-build.log)" >&2
+# await_build NAME PID START LOG MESSAGE: waits for a background build, notes its phase and, when it
+# failed, prints its failed steps and MESSAGE and ends the run.
+await_build() {
+  local status=0
+  wait "$2" || status=$?
+  note "$1" "$3" "(beside the tests)"
+  [ "$status" -eq 0 ] && return 0
+  grep -B2 -A20 '^FAILED' "$4" | head -200
+  echo "$5 (whole log: $4)" >&2
   exit 1
-fi
+}
+await_build "ThreadSanitizer build" "$tsan_build_pid" "$tsan_build_start" "$logs/tsan-build.log" \
+  "The ThreadSanitizer build failed"
 tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
@@ -113,14 +118,8 @@ tsan_tests() {
 }
 phase "ThreadSanitizer tests" tsan_tests
 
-warnings_ok=0
-wait "$warnings_pid" || warnings_ok=$?
-note "GCC warnings (no code)" "$warnings_start" "(beside the tests)"
-if [ "$warnings_ok" -ne 0 ]; then
-  grep -B2 -A20 '^FAILED' "$logs/gcc-warnings.log" | head -200
-  echo "GCC reports warnings in our code (whole log: $logs/gcc-warnings.log)" >&2
-  exit 1
-fi
+await_build "GCC warnings (no code)" "$warnings_pid" "$warnings_start" "$logs/gcc-warnings.log" \
+  "GCC reports warnings in our code"
 
 fuzz_ok=0
 wait "$fuzz_pid" || fuzz_ok=$?
