@@ -14,6 +14,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/StaticResetHere.h"
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Idn.h"
 #include "platform/text/Regex.h"
@@ -21,6 +22,13 @@
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Widget.h"
+
+// The resets of the statics the header marks.
+FRESH_PER_TEST_HERE(GameManager, OnEnterDebugMode);
+FRESH_PER_TEST_HERE(GameManager, LoadingTemp);
+FRESH_PER_TEST_HERE(GameManager, BuildVersion);
+FRESH_PER_TEST_HERE(GameManager, _isDevMode);
+FRESH_PER_TEST_HERE(GameManager, isEmail);
 
 namespace {
 

@@ -90,7 +90,7 @@ class GameManager : public SingletonBase<GameManager> {
   // Set in the launch scene; copied into isDevMode on the first frame.
   bool startInDevMode = false;
   static inline platform::Event<> OnEnterDebugMode;
-  FRESH_PER_TEST(OnEnterDebugMode);
+  FRESH_PER_TEST_ELSEWHERE(OnEnterDebugMode);
   static bool isDevMode() { return _isDevMode; }
   // Switching it on raises OnEnterDebugMode; switching it off raises nothing.
   static void SetIsDevMode(bool value);
@@ -229,7 +229,7 @@ class GameManager : public SingletonBase<GameManager> {
 
   // The overlay of the tutorial video being prepared, until the video shows.
   static inline platform::Ref<platform::SceneObject> LoadingTemp;
-  FRESH_PER_TEST(LoadingTemp);
+  FRESH_PER_TEST_ELSEWHERE(LoadingTemp);
   // Puts the loading overlay under `go` and plays the tutorial clip there with controls, no skip,
   // and `FTUE` as its analytics prefix; `OnComplete` runs when it ends.
   static void ShowTutorialVideo(platform::SceneObject* go, std::string_view clip,
@@ -278,7 +278,7 @@ class GameManager : public SingletonBase<GameManager> {
 
   // "V" + app version + " B" + build number; put in front of the log when it is trimmed.
   static inline std::string BuildVersion;
-  FRESH_PER_TEST(BuildVersion);
+  FRESH_PER_TEST_ELSEWHERE(BuildVersion);
   static constexpr std::string_view EMAIL_LOG_FORMAT = "[{0}]: {1}";
 
   // Appends one time-stamped entry to the in-app log (UserPrefs::DataToEmail); safe from any
@@ -322,7 +322,7 @@ class GameManager : public SingletonBase<GameManager> {
   static void AddTaggedEntry(std::string_view tag, std::string_view message);
 
   static inline bool _isDevMode = false;
-  FRESH_PER_TEST(_isDevMode);
+  FRESH_PER_TEST_ELSEWHERE(_isDevMode);
   GameState currentGameState = GameState::NONE;
   GameState previousGameState = GameState::NONE;
   SoundState currentSoundState = SoundState::NONE;
@@ -330,7 +330,7 @@ class GameManager : public SingletonBase<GameManager> {
 
   // Set while the e-mail being checked has a domain that does not convert.
   static inline bool isEmail = false;
-  FRESH_PER_TEST(isEmail);
+  FRESH_PER_TEST_ELSEWHERE(isEmail);
 };
 
 // "LOGINSCREEN" and the like.

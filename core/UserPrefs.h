@@ -34,91 +34,91 @@ class UserPrefs {
   static int MemberId() { return memberId_; }
   static void SetMemberId(int value);
   static inline platform::Event<> MemberIdLoaded;
-  FRESH_PER_TEST(MemberIdLoaded);
+  FRESH_PER_TEST_ELSEWHERE(MemberIdLoaded);
 
   static inline MemberBO MemberInfo;
-  FRESH_PER_TEST(MemberInfo);
+  FRESH_PER_TEST_ELSEWHERE(MemberInfo);
   // 1 when a login succeeded and the next launch may start signed in.
   static inline int LogInApproved = 0;
-  FRESH_PER_TEST(LogInApproved);
+  FRESH_PER_TEST_ELSEWHERE(LogInApproved);
   // Result of the last e-mail login reply.
   static inline bool LoggedIn = false;
-  FRESH_PER_TEST(LoggedIn);
+  FRESH_PER_TEST_ELSEWHERE(LoggedIn);
   static inline bool isGuest = false;
-  FRESH_PER_TEST(isGuest);
+  FRESH_PER_TEST_ELSEWHERE(isGuest);
   // The guest account created on this device.
   static inline int GuestUserId = 0;
-  FRESH_PER_TEST(GuestUserId);
+  FRESH_PER_TEST_ELSEWHERE(GuestUserId);
   // A guest account was created in this run.
   static inline bool GuestUserExist = false;
-  FRESH_PER_TEST(GuestUserExist);
+  FRESH_PER_TEST_ELSEWHERE(GuestUserExist);
   // Member id linked to the Facebook account.
   static inline int AssociateId = 0;
-  FRESH_PER_TEST(AssociateId);
+  FRESH_PER_TEST_ELSEWHERE(AssociateId);
   // The Facebook sign-in under way links the current (guest) account instead of signing in.
   static inline bool AssociateFB = false;
-  FRESH_PER_TEST(AssociateFB);
+  FRESH_PER_TEST_ELSEWHERE(AssociateFB);
   static inline std::optional<AssociateFbBO> AssocFB;
-  FRESH_PER_TEST(AssocFB);
+  FRESH_PER_TEST_ELSEWHERE(AssocFB);
   static inline std::optional<FbBO> facebook;
-  FRESH_PER_TEST(facebook);
+  FRESH_PER_TEST_ELSEWHERE(facebook);
   static inline std::optional<SignUpBO> SignUp;
-  FRESH_PER_TEST(SignUp);
+  FRESH_PER_TEST_ELSEWHERE(SignUp);
   static inline ExistEmailBO EmailExist;
-  FRESH_PER_TEST(EmailExist);
+  FRESH_PER_TEST_ELSEWHERE(EmailExist);
   // The last error a reply reported; callers read ErrorNo right after their request ends.
   static inline std::optional<ErrorBO> Error;
-  FRESH_PER_TEST(Error);
+  FRESH_PER_TEST_ELSEWHERE(Error);
   // Result flag of the last reply that sets it.
   static inline bool isSuccess = false;
-  FRESH_PER_TEST(isSuccess);
+  FRESH_PER_TEST_ELSEWHERE(isSuccess);
   // Set by sign-out; the next home screen clears it and reloads its data.
   static inline bool ReLogged = false;
-  FRESH_PER_TEST(ReLogged);
+  FRESH_PER_TEST_ELSEWHERE(ReLogged);
   // Set once a newly picked own photo is loaded and cropped (its upload may still be on its way);
   // the avatar showing the own member sets itself up again with it and clears the flag.
   static inline bool UpdateProfile = false;
-  FRESH_PER_TEST(UpdateProfile);
+  FRESH_PER_TEST_ELSEWHERE(UpdateProfile);
   // Screen name of the member addressed by the last friend request or coin transfer.
   static inline std::string Sendname;
-  FRESH_PER_TEST(Sendname);
+  FRESH_PER_TEST_ELSEWHERE(Sendname);
 
   // --- Stored switches and language
 
   static inline LangTypeEnum LangType = LangTypeEnum::None;
-  FRESH_PER_TEST(LangType);
+  FRESH_PER_TEST_ELSEWHERE(LangType);
   // 1 = on, 0 = off.
   static inline int Sound = 1;
-  FRESH_PER_TEST(Sound);
+  FRESH_PER_TEST_ELSEWHERE(Sound);
   static inline int Music = 1;
-  FRESH_PER_TEST(Music);
+  FRESH_PER_TEST_ELSEWHERE(Music);
   static inline int Vibrate = 1;
-  FRESH_PER_TEST(Vibrate);
+  FRESH_PER_TEST_ELSEWHERE(Vibrate);
   static inline int Notification = 1;
-  FRESH_PER_TEST(Notification);
+  FRESH_PER_TEST_ELSEWHERE(Notification);
   // 1 = developer environment.
   static inline int isDev = 0;
-  FRESH_PER_TEST(isDev);
+  FRESH_PER_TEST_ELSEWHERE(isDev);
   // Developer switch of the friends mode.
   static inline int isFriendsOpen = 0;
-  FRESH_PER_TEST(isFriendsOpen);
+  FRESH_PER_TEST_ELSEWHERE(isFriendsOpen);
   // Unread help-desk messages.
   static inline int HelpDeskCount = 0;
-  FRESH_PER_TEST(HelpDeskCount);
+  FRESH_PER_TEST_ELSEWHERE(HelpDeskCount);
   // Comma-separated ids of the server notifications already announced.
   static inline std::string NotificationIDs;
-  FRESH_PER_TEST(NotificationIDs);
+  FRESH_PER_TEST_ELSEWHERE(NotificationIDs);
   // The member's language id went to the server in this run.
   static inline bool LanguageIdSent = false;
-  FRESH_PER_TEST(LanguageIdSent);
+  FRESH_PER_TEST_ELSEWHERE(LanguageIdSent);
 
   // --- The game being prepared and the live table
 
   static inline GameSettingsBO GameSettings;
-  FRESH_PER_TEST(GameSettings);
+  FRESH_PER_TEST_ELSEWHERE(GameSettings);
   // Absent until the home screen starts.
   static inline std::optional<CurrentGameBO> CurrentGame;
-  FRESH_PER_TEST(CurrentGame);
+  FRESH_PER_TEST_ELSEWHERE(CurrentGame);
   // The live table for code that writes it: a table frame or action creates the record.
   static CurrentGameBO& LiveGame() {
     if (!CurrentGame) CurrentGame.emplace();
@@ -133,143 +133,143 @@ class UserPrefs {
   static int CurrentGameId() { return CurrentGame ? CurrentGame->GameId : 0; }
   // The game the server offers to rejoin.
   static inline ReconnectRequestBO ReconnectRequest;
-  FRESH_PER_TEST(ReconnectRequest);
+  FRESH_PER_TEST_ELSEWHERE(ReconnectRequest);
   // In a game room or at a table.
   static inline bool isInGame = false;
-  FRESH_PER_TEST(isInGame);
+  FRESH_PER_TEST_ELSEWHERE(isInGame);
   // The turn timer runs for the local player.
   static inline bool ActivateTimer = false;
-  FRESH_PER_TEST(ActivateTimer);
+  FRESH_PER_TEST_ELSEWHERE(ActivateTimer);
   static inline bool TimesUp = false;
-  FRESH_PER_TEST(TimesUp);
+  FRESH_PER_TEST_ELSEWHERE(TimesUp);
   static inline std::optional<HeartbeatBO> lastHeartbeat;
-  FRESH_PER_TEST(lastHeartbeat);
+  FRESH_PER_TEST_ELSEWHERE(lastHeartbeat);
   static inline int FriendlyGameId = 0;
-  FRESH_PER_TEST(FriendlyGameId);
+  FRESH_PER_TEST_ELSEWHERE(FriendlyGameId);
   static inline int lastSelectedRoomIndex = 0;
-  FRESH_PER_TEST(lastSelectedRoomIndex);
+  FRESH_PER_TEST_ELSEWHERE(lastSelectedRoomIndex);
   static inline bool forceOpenVIP = false;
-  FRESH_PER_TEST(forceOpenVIP);
+  FRESH_PER_TEST_ELSEWHERE(forceOpenVIP);
   static inline bool forceOpenRoomSel = false;
-  FRESH_PER_TEST(forceOpenRoomSel);
+  FRESH_PER_TEST_ELSEWHERE(forceOpenRoomSel);
   // Room type setting id the room carousel shows first.
   static inline int forceOpenRoomId = 0;
-  FRESH_PER_TEST(forceOpenRoomId);
+  FRESH_PER_TEST_ELSEWHERE(forceOpenRoomId);
   static inline bool ShouldShowAdsAfterGame = false;
-  FRESH_PER_TEST(ShouldShowAdsAfterGame);
+  FRESH_PER_TEST_ELSEWHERE(ShouldShowAdsAfterGame);
   // Empty, "normal" or "booster".
   static inline std::optional<std::string> ChestTypeToShow;
-  FRESH_PER_TEST(ChestTypeToShow);
+  FRESH_PER_TEST_ELSEWHERE(ChestTypeToShow);
   // Absent after "Failed".
   static inline std::optional<RetryResponseBO> LastRetryResponse;
-  FRESH_PER_TEST(LastRetryResponse);
+  FRESH_PER_TEST_ELSEWHERE(LastRetryResponse);
   static inline bool LastRetryResponsed = false;
-  FRESH_PER_TEST(LastRetryResponsed);
+  FRESH_PER_TEST_ELSEWHERE(LastRetryResponsed);
   // Whether the last retry post failed (no connection, time-out, error status) rather than being
   // answered: an answer without a grant must not be asked again.
   static inline bool LastRetryFailed = false;
-  FRESH_PER_TEST(LastRetryFailed);
+  FRESH_PER_TEST_ELSEWHERE(LastRetryFailed);
 
   // --- Catalogue and configuration
 
   static inline GameDataTypeBO GameData;
-  FRESH_PER_TEST(GameData);
+  FRESH_PER_TEST_ELSEWHERE(GameData);
   // First entry level 1; absent until the levels reply.
   static inline std::optional<std::vector<LevelInfoBO>> LevelsInfo;
-  FRESH_PER_TEST(LevelsInfo);
+  FRESH_PER_TEST_ELSEWHERE(LevelsInfo);
   static inline AppVersionBO AppVersion;
-  FRESH_PER_TEST(AppVersion);
+  FRESH_PER_TEST_ELSEWHERE(AppVersion);
   static inline PlayersOnlineBO PlayersOnline;
-  FRESH_PER_TEST(PlayersOnline);
+  FRESH_PER_TEST_ELSEWHERE(PlayersOnline);
   static inline RotatingLivesBO RotatingLives;
-  FRESH_PER_TEST(RotatingLives);
+  FRESH_PER_TEST_ELSEWHERE(RotatingLives);
   // Stored in its engine JSON form under "RateAppInfo".
   static inline RateAppInfoBO RateAppInfo;
-  FRESH_PER_TEST(RateAppInfo);
+  FRESH_PER_TEST_ELSEWHERE(RateAppInfo);
 
   // --- Friends, notifications and banners
 
   static inline FriendCollectionBO FriendCollection;
-  FRESH_PER_TEST(FriendCollection);
+  FRESH_PER_TEST_ELSEWHERE(FriendCollection);
   // Game invitations received over the lobby.
   static inline std::vector<::InviteGame> InviteGame;
-  FRESH_PER_TEST(InviteGame);
+  FRESH_PER_TEST_ELSEWHERE(InviteGame);
   static inline GeneralNotificationsBO generalNotifications;
-  FRESH_PER_TEST(generalNotifications);
+  FRESH_PER_TEST_ELSEWHERE(generalNotifications);
   // Texts waiting for the top banner; never replaced, readers dequeue.
   static inline std::deque<std::string> TopHoverNotification;
-  FRESH_PER_TEST(TopHoverNotification);
+  FRESH_PER_TEST_ELSEWHERE(TopHoverNotification);
   // Pending friend-request dialog texts.
   static inline std::deque<std::string> NotificationDialogue;
-  FRESH_PER_TEST(NotificationDialogue);
+  FRESH_PER_TEST_ELSEWHERE(NotificationDialogue);
 
   // --- Shop, closet and rewards
 
   static inline std::optional<std::vector<CategoriesBO>> categories;
-  FRESH_PER_TEST(categories);
+  FRESH_PER_TEST_ELSEWHERE(categories);
   static inline std::optional<std::vector<CategoriesItemBO>> categoriesItem;
-  FRESH_PER_TEST(categoriesItem);
+  FRESH_PER_TEST_ELSEWHERE(categoriesItem);
   static inline std::optional<std::vector<ClosetItemsBO>> ShishaItems;
-  FRESH_PER_TEST(ShishaItems);
+  FRESH_PER_TEST_ELSEWHERE(ShishaItems);
   static inline std::optional<std::vector<ClosetItemsBO>> TauntItems;
-  FRESH_PER_TEST(TauntItems);
+  FRESH_PER_TEST_ELSEWHERE(TauntItems);
   static inline std::optional<std::vector<ClosetItemsBO>> GLItems;
-  FRESH_PER_TEST(GLItems);
+  FRESH_PER_TEST_ELSEWHERE(GLItems);
   static inline std::optional<std::vector<ClosetItemsBO>> VIPItems;
-  FRESH_PER_TEST(VIPItems);
+  FRESH_PER_TEST_ELSEWHERE(VIPItems);
   static inline std::optional<std::vector<ClosetItemsBO>> CrystalItems;
-  FRESH_PER_TEST(CrystalItems);
+  FRESH_PER_TEST_ELSEWHERE(CrystalItems);
   static inline ClosetBO Closet;
-  FRESH_PER_TEST(Closet);
+  FRESH_PER_TEST_ELSEWHERE(Closet);
   static inline PurchaseStoreBO storePurchase;
-  FRESH_PER_TEST(storePurchase);
+  FRESH_PER_TEST_ELSEWHERE(storePurchase);
   static inline IAPdataBO IAPData;
-  FRESH_PER_TEST(IAPData);
+  FRESH_PER_TEST_ELSEWHERE(IAPData);
   static inline std::optional<BonusBO> DailyBonus;
-  FRESH_PER_TEST(DailyBonus);
+  FRESH_PER_TEST_ELSEWHERE(DailyBonus);
   static inline std::optional<BonusBO> VideoBonus;
-  FRESH_PER_TEST(VideoBonus);
+  FRESH_PER_TEST_ELSEWHERE(VideoBonus);
   static inline std::optional<RandomRewardsBO> RandomReward;
-  FRESH_PER_TEST(RandomReward);
+  FRESH_PER_TEST_ELSEWHERE(RandomReward);
   static inline std::optional<DailyDealsBO> DailyDeals;
-  FRESH_PER_TEST(DailyDeals);
+  FRESH_PER_TEST_ELSEWHERE(DailyDeals);
   static inline std::optional<DailyRewardBO> DailyRewards;
-  FRESH_PER_TEST(DailyRewards);
+  FRESH_PER_TEST_ELSEWHERE(DailyRewards);
   static inline bool DailyRewardShownForUser = false;
-  FRESH_PER_TEST(DailyRewardShownForUser);
+  FRESH_PER_TEST_ELSEWHERE(DailyRewardShownForUser);
   static inline std::optional<ChestRewardBO> lastChestReward;
-  FRESH_PER_TEST(lastChestReward);
+  FRESH_PER_TEST_ELSEWHERE(lastChestReward);
   static inline std::optional<std::vector<ChestPlacementBO>> chestPlacements;
-  FRESH_PER_TEST(chestPlacements);
+  FRESH_PER_TEST_ELSEWHERE(chestPlacements);
   static inline SubscriptionValidityBO SubscriptionValidity;
-  FRESH_PER_TEST(SubscriptionValidity);
+  FRESH_PER_TEST_ELSEWHERE(SubscriptionValidity);
   static inline SubscriptionInfoBO SubscriptionInfo;
-  FRESH_PER_TEST(SubscriptionInfo);
+  FRESH_PER_TEST_ELSEWHERE(SubscriptionInfo);
   // Opened by a game-invitation push or a referral link: no daily reward popup.
   static inline bool SkipRewards = false;
-  FRESH_PER_TEST(SkipRewards);
+  FRESH_PER_TEST_ELSEWHERE(SkipRewards);
   static inline std::optional<std::map<std::string, std::string>> CurrentKeyValue;
-  FRESH_PER_TEST(CurrentKeyValue);
+  FRESH_PER_TEST_ELSEWHERE(CurrentKeyValue);
 
   // --- Leaderboards
 
   static inline std::optional<UserLeaderBoardBO> LeaderBoardUser;
-  FRESH_PER_TEST(LeaderBoardUser);
+  FRESH_PER_TEST_ELSEWHERE(LeaderBoardUser);
   static inline std::optional<LeaderBoardBO> MasterLeague;
-  FRESH_PER_TEST(MasterLeague);
+  FRESH_PER_TEST_ELSEWHERE(MasterLeague);
   static inline std::optional<LeaderBoardBO> CountryLeague;
-  FRESH_PER_TEST(CountryLeague);
+  FRESH_PER_TEST_ELSEWHERE(CountryLeague);
   static inline std::optional<LeaderBoardBO> CurrentLeague;
-  FRESH_PER_TEST(CurrentLeague);
+  FRESH_PER_TEST_ELSEWHERE(CurrentLeague);
   static inline std::optional<LeaderBoardBO> LeaderBoardFriends;
-  FRESH_PER_TEST(LeaderBoardFriends);
+  FRESH_PER_TEST_ELSEWHERE(LeaderBoardFriends);
   static inline std::optional<std::vector<DataLeaderBoard>> LeagueLeaderboard;
-  FRESH_PER_TEST(LeagueLeaderboard);
+  FRESH_PER_TEST_ELSEWHERE(LeagueLeaderboard);
   static inline std::optional<DataLeaderBoard> LeagueLeaderboardCurrentMember;
-  FRESH_PER_TEST(LeagueLeaderboardCurrentMember);
+  FRESH_PER_TEST_ELSEWHERE(LeagueLeaderboardCurrentMember);
   // By category.
   static inline std::optional<std::map<std::string, std::vector<WallOfFameBO>>> WallOfFame;
-  FRESH_PER_TEST(WallOfFame);
+  FRESH_PER_TEST_ELSEWHERE(WallOfFame);
 
   // The in-app log; created once, never replaced (its lock lives with it).
   static inline LogBuffer DataToEmail;
@@ -324,5 +324,5 @@ class UserPrefs {
 
  private:
   static inline int memberId_ = 0;
-  FRESH_PER_TEST(memberId_);
+  FRESH_PER_TEST_ELSEWHERE(memberId_);
 };

@@ -5,7 +5,26 @@
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/StaticResetHere.h"
 #include "platform/storage/Prefs.h"
+
+// The resets of the statics the header marks.
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, isInitialized);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, GDPR_POPUP_CONFIG);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, LOADING_TIPS);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, CUSTOM_ROOM_CONFIG);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, WEAK_CONNECTION_TRESHOLD);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, MATCHING_FAST_MATCHING_LEVEL);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, ROOM_RESTRICTIONS);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, HOW_TO_PLAY_CONFIG);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, MIN_LEVEL_EVENTS);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, RV_REIMBURSE_CHANCE);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, RV_DOUBLE_REWARD_CHANCE);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, SHOW_ADS_CONFIG);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, GAME_FEATURES_CONFIG);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, CHEST_CHANCE);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, HIDE_PLAYERS_MATCHING);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, PROMO_PULSE_CONFIG);
 
 namespace {
 

@@ -128,60 +128,60 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
  public:
   // True once a remote configuration has been fetched and applied.
   static inline bool isInitialized = false;
-  FRESH_PER_TEST(isInitialized);
+  FRESH_PER_TEST_ELSEWHERE(isInitialized);
   // The remote key of HOW_TO_PLAY_CONFIG.
   static constexpr std::string_view HOW_TO_PLAY_KEY = "how_to_play";
 
   // Absent until a configuration provides the record.
   static inline std::optional<GDPRConfig> GDPR_POPUP_CONFIG;
-  FRESH_PER_TEST(GDPR_POPUP_CONFIG);
+  FRESH_PER_TEST_ELSEWHERE(GDPR_POPUP_CONFIG);
   static inline std::optional<TipsConfig> LOADING_TIPS;
-  FRESH_PER_TEST(LOADING_TIPS);
+  FRESH_PER_TEST_ELSEWHERE(LOADING_TIPS);
   // Absent until a configuration provides it; without it the friendly room stays closed.
   static inline std::optional<CustomRoomConfig> CUSTOM_ROOM_CONFIG;
-  FRESH_PER_TEST(CUSTOM_ROOM_CONFIG);
+  FRESH_PER_TEST_ELSEWHERE(CUSTOM_ROOM_CONFIG);
   // Seconds of lobby silence above which the player is told of a weak connection; absent until a
   // configuration provides it, and without it no silence counts as weak (a default of 0 called
   // every healthy connection weak).
   static inline std::optional<double> WEAK_CONNECTION_TRESHOLD;
-  FRESH_PER_TEST(WEAK_CONNECTION_TRESHOLD);
+  FRESH_PER_TEST_ELSEWHERE(WEAK_CONNECTION_TRESHOLD);
   // "matching_fast_matching_level": members up to this level ask the server for fast matching; 0
   // until a configuration provides it.
   static inline std::int64_t MATCHING_FAST_MATCHING_LEVEL = 0;
-  FRESH_PER_TEST(MATCHING_FAST_MATCHING_LEVEL);
+  FRESH_PER_TEST_ELSEWHERE(MATCHING_FAST_MATCHING_LEVEL);
   // Absent until a configuration provides it; without it every fee is shown.
   static inline std::optional<RestrictionConfig> ROOM_RESTRICTIONS;
-  FRESH_PER_TEST(ROOM_RESTRICTIONS);
+  FRESH_PER_TEST_ELSEWHERE(ROOM_RESTRICTIONS);
   // The how-to-play setting; absent until a configuration provides it.
   static inline std::optional<HowToPlayConfig> HOW_TO_PLAY_CONFIG;
-  FRESH_PER_TEST(HOW_TO_PLAY_CONFIG);
+  FRESH_PER_TEST_ELSEWHERE(HOW_TO_PLAY_CONFIG);
   // "min_events_level": the level from which the arena and the league open; 0 until a
   // configuration provides it.
   static inline int MIN_LEVEL_EVENTS = 0;
-  FRESH_PER_TEST(MIN_LEVEL_EVENTS);
+  FRESH_PER_TEST_ELSEWHERE(MIN_LEVEL_EVENTS);
   // "rv_reimburse" and "rv_double_reward": the percent chance (0 to 100) that a loser is offered a
   // video for the refund of the game and a winner one for a second reward; 0 until a configuration
   // provides them.
   static inline int RV_REIMBURSE_CHANCE = 0;
-  FRESH_PER_TEST(RV_REIMBURSE_CHANCE);
+  FRESH_PER_TEST_ELSEWHERE(RV_REIMBURSE_CHANCE);
   static inline int RV_DOUBLE_REWARD_CHANCE = 0;
-  FRESH_PER_TEST(RV_DOUBLE_REWARD_CHANCE);
+  FRESH_PER_TEST_ELSEWHERE(RV_DOUBLE_REWARD_CHANCE);
   // "show_ads"; absent until a configuration provides it.
   static inline std::optional<ShowAdsConfig> SHOW_ADS_CONFIG;
-  FRESH_PER_TEST(SHOW_ADS_CONFIG);
+  FRESH_PER_TEST_ELSEWHERE(SHOW_ADS_CONFIG);
   // Absent until a configuration provides it; without it the game-features popup is not shown.
   static inline std::optional<GameFeaturesConfig> GAME_FEATURES_CONFIG;
-  FRESH_PER_TEST(GAME_FEATURES_CONFIG);
+  FRESH_PER_TEST_ELSEWHERE(GAME_FEATURES_CONFIG);
   // Absent until a configuration provides it; without it no chest is offered.
   static inline std::optional<ChestChanceConfig> CHEST_CHANCE;
-  FRESH_PER_TEST(CHEST_CHANCE);
+  FRESH_PER_TEST_ELSEWHERE(CHEST_CHANCE);
   // "hide_matching_players": the waiting room keeps the other players anonymous until the game
   // starts; false until a configuration sets it.
   static inline bool HIDE_PLAYERS_MATCHING = false;
-  FRESH_PER_TEST(HIDE_PLAYERS_MATCHING);
+  FRESH_PER_TEST_ELSEWHERE(HIDE_PLAYERS_MATCHING);
   // Absent until a configuration provides it; without it the promotion button does not pulse.
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
-  FRESH_PER_TEST(PROMO_PULSE_CONFIG);
+  FRESH_PER_TEST_ELSEWHERE(PROMO_PULSE_CONFIG);
 
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.

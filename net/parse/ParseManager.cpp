@@ -12,8 +12,19 @@
 #include "core/records/RecordJson.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/StaticResetHere.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
+
+// The resets of the statics the header marks.
+FRESH_PER_TEST_HERE(ParseManager, OnResponse);
+FRESH_PER_TEST_HERE(ParseManager, OnMemberUpdated);
+FRESH_PER_TEST_HERE(ParseManager, _canClick);
+FRESH_PER_TEST_HERE(ParseManager, lastFriendsState);
+FRESH_PER_TEST_HERE(ParseManager, PROMO_DATA);
+FRESH_PER_TEST_HERE(ParseManager, PROMO_DEALS);
+FRESH_PER_TEST_HERE(ParseManager, PROMO_INDEX);
+FRESH_PER_TEST_HERE(ParseManager, promoButtonBound);
 
 namespace {
 

@@ -78,10 +78,10 @@ class ParseManager : public SingletonBase<ParseManager> {
   static void ParseResponse(const std::string& response, ParserType parseType);
   // Raised with every reply and its kind as it arrives, before the handler runs.
   static inline platform::Event<const std::string&, ParserType> OnResponse;
-  FRESH_PER_TEST(OnResponse);
+  FRESH_PER_TEST_ELSEWHERE(OnResponse);
   // Raised after a full member record was read (MEMBER_FULL_INFO).
   static inline platform::Event<const MemberBO&> OnMemberUpdated;
-  FRESH_PER_TEST(OnMemberUpdated);
+  FRESH_PER_TEST_ELSEWHERE(OnMemberUpdated);
 
   // Runs a handler's reading under the filter every guarded handler shares: an engine failure
   // goes to the console, an arithmetic overflow to the in-app log, each as "Exception : " and
@@ -97,10 +97,10 @@ class ParseManager : public SingletonBase<ParseManager> {
 
   // The promotion button may be pressed again.
   static inline bool _canClick = true;
-  FRESH_PER_TEST(_canClick);
+  FRESH_PER_TEST_ELSEWHERE(_canClick);
   // Friend states of the last friends merge, by screen name.
   static inline std::map<std::string, FriendDataContract> lastFriendsState;
-  FRESH_PER_TEST(lastFriendsState);
+  FRESH_PER_TEST_ELSEWHERE(lastFriendsState);
 
   // Account replies.
   // The stored language replayed at launch: sets UserPrefs::LangType; 0 switches the texts to
@@ -227,17 +227,17 @@ class ParseManager : public SingletonBase<ParseManager> {
   };
   // Rebuilt from each promotion reply; absent before the first.
   static inline std::optional<PromoDataMap> PROMO_DATA;
-  FRESH_PER_TEST(PROMO_DATA);
+  FRESH_PER_TEST_ELSEWHERE(PROMO_DATA);
   // One popup per entry of PROMO_DATA, in its order; absent before the first reply and after
   // sign-out. A popup destroyed meanwhile reads as empty.
   static inline std::optional<std::vector<platform::Ref<PromoDealView>>> PROMO_DEALS;
-  FRESH_PER_TEST(PROMO_DEALS);
+  FRESH_PER_TEST_ELSEWHERE(PROMO_DEALS);
   // The next popup of PROMO_DEALS to consider.
   static inline std::int32_t PROMO_INDEX = 0;
-  FRESH_PER_TEST(PROMO_INDEX);
+  FRESH_PER_TEST_ELSEWHERE(PROMO_INDEX);
   // The home screen button that got the promotion click handler, so no button gets it twice.
   static inline platform::Ref<platform::Button> promoButtonBound;
-  FRESH_PER_TEST(promoButtonBound);
+  FRESH_PER_TEST_ELSEWHERE(promoButtonBound);
   static void OnPromoDeal(const std::string& response);
   // Replaces PROMO_DATA and PROMO_DEALS with the reply's promotions; the popups of the old list
   // go once they are closed.

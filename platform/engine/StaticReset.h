@@ -10,6 +10,11 @@
 // the mark follows the declaration. A type that cannot be copied (an event, a queue) is reset by
 // its Clear(). A static whose fresh state is something else registers its own lambda with
 // Register next to its declaration.
+//
+// A header that most of the game includes marks its class statics with FRESH_PER_TEST_ELSEWHERE
+// instead: the mark's copy-and-reset code is then compiled once, in the owner's source file (one
+// FRESH_PER_TEST_HERE line per mark, see StaticResetHere.h), rather than in every file that
+// includes the header. A mark without its line fails to link, so none can be left out.
 #pragma once
 
 #include <functional>
@@ -36,6 +41,10 @@ class StaticReset {
       return Register(name, [&variable] { variable.Clear(); });
     }
   }
+
+  // KeepFresh, instantiated only where FRESH_PER_TEST_HERE names `Tag` (one tag per static).
+  template <typename Tag, typename T>
+  static bool KeepFreshElsewhere(const char* name, T& variable);
 };
 
 }  // namespace platform
@@ -46,3 +55,9 @@ class StaticReset {
 #define FRESH_PER_TEST(variable)                                          \
   [[maybe_unused]] static inline const bool variable##_freshPerTestMark = \
       ::platform::StaticReset::KeepFresh(#variable, variable)
+
+// The same mark for a class static whose reset is compiled in the owner's source file.
+#define FRESH_PER_TEST_ELSEWHERE(variable)                                \
+  struct variable##_freshPerTestTag;                                      \
+  [[maybe_unused]] static inline const bool variable##_freshPerTestMark = \
+      ::platform::StaticReset::KeepFreshElsewhere<variable##_freshPerTestTag>(#variable, variable)
