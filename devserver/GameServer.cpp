@@ -420,6 +420,11 @@ struct GameServer::Impl final : TableHost {
     });
   }
 
+  void PlayerLeft(int memberId, int gameId) override {
+    // The member is free of this table: no rejoin offer, and a new join leaves it running.
+    if (auto of = tableOf.find(memberId); of != tableOf.end() && of->second == gameId) tableOf.erase(of);
+  }
+
   void TableEnded(int gameId) override {
     asio::post(io, [this, gameId] {
       auto it = tables.find(gameId);

@@ -57,6 +57,7 @@ Members::Members() {
   const std::pair<int, const char*> computers[] = {{kComputerPlayers[0], "Rami"},
                                                    {kComputerPlayers[1], "Lina"},
                                                    {kComputerPlayers[2], "Omar"},
+                                                   {kStandIn, "Sami"},
                                                    {kKivra, "Kivra"}};
   for (const auto& [id, name] : computers) {
     Member& m = *Create(id);
@@ -215,6 +216,43 @@ bool Members::Charge(int id, std::int64_t coins, int crystals) {
   m->coins -= coins;
   m->crystals -= crystals;
   return true;
+}
+
+Members::Purchase Members::BuyWithCrystals(int id, int productId, int price, int quantity) {
+  // A quantity no pack reaches keeps the sum inside an int however often a member buys.
+  constexpr int kMaxQuantity = 1'000'000;
+  if (id <= 0 || productId <= 0 || price < 0 || quantity <= 0 || quantity > kMaxQuantity) return {};
+  std::lock_guard lock(mutex_);
+  auto it = members_.find(id);
+  Member* m = it != members_.end() ? &it->second : Create(id);
+  if (!m) return {};
+  if (m->crystals < price) return {Sale::TooFewCrystals, {}, m->crystals};
+  ClosetEntry* entry = nullptr;
+  for (ClosetEntry& owned : m->closet)
+    if (owned.productId == productId) entry = &owned;
+  if (entry && entry->quantity > kMaxQuantity - quantity) return {Sale::Refused, {}, m->crystals};
+  if (!entry) {
+    entry = &m->closet.emplace_back();
+    entry->id = nextClosetEntry_++;
+    entry->productId = productId;
+  }
+  m->crystals -= price;
+  entry->quantity += quantity;
+  entry->purchaseMs = NowMs();
+  return {Sale::Sold, *entry, m->crystals};
+}
+
+Members::Consumed Members::Consume(int id, int entryId) {
+  std::lock_guard lock(mutex_);
+  auto it = members_.find(id);
+  if (it == members_.end()) return {};
+  for (ClosetEntry& entry : it->second.closet) {
+    if (entry.id != entryId) continue;
+    if (entry.quantity <= 0) return {Use::NothingLeft, entry};
+    --entry.quantity;
+    return {Use::Used, entry};
+  }
+  return {};
 }
 
 }  // namespace devserver

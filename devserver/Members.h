@@ -10,8 +10,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace devserver {
+
+// One kind of item a member owns: bought packs of a product add to the same entry.
+struct ClosetEntry {
+  int id = 0;  // the entry's own number, unique in the run
+  int productId = 0;
+  int quantity = 0;
+  std::int64_t purchaseMs = 0;  // Unix milliseconds of the latest purchase
+};
 
 struct Member {
   int id = 0;
@@ -35,6 +44,7 @@ struct Member {
   int maxConsecutiveWins = 0;
   bool premium = false;
   std::int64_t signUpMs = 0;  // Unix milliseconds
+  std::vector<ClosetEntry> closet;
 };
 
 class Members {
@@ -45,6 +55,8 @@ class Members {
   static constexpr int kKivra = 404;
   // The computer players that fill the other seats of every other table.
   static constexpr int kComputerPlayers[3] = {7001, 7002, 7003};
+  // The computer player that takes the seat of a player who left a game.
+  static constexpr int kStandIn = 7004;
   // Members one run keeps at most, so no client can grow the store without end.
   static constexpr std::size_t kMaxMembers = 20000;
 
@@ -84,12 +96,30 @@ class Members {
   // Takes a fee; false, and nothing taken, when the member cannot pay it.
   bool Charge(int id, std::int64_t coins, int crystals);
 
+  // A pack bought with crystals: the price taken and the pack's quantity added to the member's
+  // entry of that product (a new entry for its first pack), both at once or neither.
+  enum class Sale { Sold, TooFewCrystals, Refused };
+  struct Purchase {
+    Sale outcome = Sale::Refused;  // Refused: a full store or a quantity beyond any pack's
+    ClosetEntry entry;             // the entry after the sale, when sold
+    int crystals = 0;              // the member's crystals after the call
+  };
+  Purchase BuyWithCrystals(int id, int productId, int price, int quantity);
+  // One item of a closet entry used: its quantity lowered by one, never below 0.
+  enum class Use { Used, NothingLeft, NoSuchEntry };
+  struct Consumed {
+    Use outcome = Use::NoSuchEntry;
+    ClosetEntry entry;  // as it stands after the call, when there is one
+  };
+  Consumed Consume(int id, int entryId);
+
  private:
   Member* Create(int id);  // none when full; callers hold the mutex
 
   mutable std::mutex mutex_;
   std::map<int, Member> members_;
   int nextGuestId_ = 100001;
+  int nextClosetEntry_ = 1;
 };
 
 }  // namespace devserver

@@ -4,6 +4,7 @@
 
 #include "devserver/Members.h"
 #include "devserver/Rooms.h"
+#include "devserver/Store.h"
 
 namespace devserver {
 namespace {
@@ -45,7 +46,70 @@ json RoomObject(const Room& room) {
   return out;
 }
 
+// A store or closet item with every key the client's item reader takes, so none is missing: the
+// product's own fields, and for a closet item the entry's number and the quantity owned.
+json ItemObject(const Product& product, int id, int quantity, std::int64_t purchaseMs, std::int64_t nowMs) {
+  const Category& category = TauntCategory();
+  return {{"Id", id},
+          {"ProductId", product.id},
+          {"Quantity", quantity},
+          {"ProductQuantity", product.quantity},
+          {"ArticleTypeId", 0},
+          {"BuildTime", 0},
+          {"GarageSpace", 0},
+          {"Gender", 0},
+          {"Prestige", 0},
+          {"PurchaseDate", ServerDate(purchaseMs)},
+          {"ServerTime", ServerDate(nowMs)},
+          {"Consumable", Flag(true)},
+          {"IsActive", Flag(true)},
+          {"IsWearing", Flag(false)},
+          {"Name", product.name},
+          {"Name_Ar", product.nameAr},
+          {"Description", product.description},
+          {"Description_Ar", product.descriptionAr},
+          {"CrystalsPrice", product.crystalPrice},
+          {"ShopType", {{"Description", ""}, {"Id", category.id}, {"Name", category.name}}},
+          {"Attributes", ""},
+          {"SpecialAttributes", R"({"GLBoost":0,"XPBoost":0,"fixedBoost":0})"},
+          {"BoostData",
+           {{"Class", 0},
+            {"Matching", {{"Coins", {{"Multiplier", 1}}}}},
+            {"Other", {{"Coins", {{"Multiplier", 1}}}}}}}};
+}
+
 }  // namespace
+
+std::string CategoryList(std::int64_t nowMs) {
+  json rows = json::array();
+  for (const Category& category : Categories())
+    rows.push_back({{"Id", category.id},
+                    {"Name", category.name},
+                    {"ParentId", 0},
+                    {"DisplayOrder", category.displayOrder},
+                    {"ProductCount", ProductsOf(category.id).size()},
+                    {"StatusVal", 1},
+                    {"ForMobile", Flag(true)},
+                    {"IsActive", Flag(true)},
+                    {"IsDeleted", Flag(false)},
+                    {"CreateDate", ServerDate(nowMs)}});
+  return rows.dump();
+}
+
+std::string ProductList(int categoryId, std::int64_t nowMs) {
+  json rows = json::array();
+  for (const Product& product : ProductsOf(categoryId))
+    rows.push_back(ItemObject(product, product.id, product.quantity, nowMs, nowMs));
+  return rows.dump();
+}
+
+std::string ClosetRecord(const Member& member, std::int64_t nowMs) {
+  json items = json::array();
+  for (const ClosetEntry& entry : member.closet)
+    if (const Product* product = FindProduct(entry.productId))
+      items.push_back(ItemObject(*product, entry.id, entry.quantity, entry.purchaseMs, nowMs));
+  return json{{"Id", member.id}, {"Items", items}}.dump();
+}
 
 std::string ServerDate(std::int64_t unixMs) {
   return "/Date(" + std::to_string(unixMs) + "+0000)/";

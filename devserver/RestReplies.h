@@ -12,6 +12,7 @@
 
 namespace devserver {
 
+struct ClosetEntry;
 struct Member;
 
 std::string ServerDate(std::int64_t unixMs);
@@ -25,6 +26,11 @@ std::string VersionList(std::string_view appVersion, std::int64_t nowMs);
 // One entry per room under the name the client looks its rooms up by ("FFA1", "VIP2", ...), and
 // the casual total under "FFA".
 std::string OnlineCounts(const std::map<int, RoomCount>& rooms);
+// The store's categories, and the products of one of them (an empty list for one it does not know).
+std::string CategoryList(std::int64_t nowMs);
+std::string ProductList(int categoryId, std::int64_t nowMs);
+// The member's closet: {"Id":member id,"Items":[...]}, one item per entry, used-up ones included.
+std::string ClosetRecord(const Member& member, std::int64_t nowMs);
 std::string TimeSync(std::int64_t t1, std::int64_t t2);
 // {"Error":{"ErrorCode":code,"Message":message}}: the error answer the client recognises.
 std::string ErrorObject(std::string_view code, std::string_view message);

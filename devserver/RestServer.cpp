@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "devserver/Presence.h"
 #include "devserver/RestReplies.h"
 #include "devserver/RestSignature.h"
+#include "devserver/Store.h"
 #include "devserver/Text.h"
 
 namespace devserver {
@@ -165,6 +167,8 @@ struct RestServer::Impl {
   Reply Get(const std::vector<std::string_view>& path, const httplib::Request& req);
   Reply Post(const std::vector<std::string_view>& path, const httplib::Request& req);
   Reply Put(const std::vector<std::string_view>& path);
+  Reply BuyWithCrystals(std::string_view idText, const httplib::Request& req);
+  Reply ConsumeItem(std::string_view idText, std::string_view entryText, std::string_view gameText);
   Reply Member(std::string_view idText);
   Reply CreateGuest(const httplib::Request& req);
   Reply CreateMember(const httplib::Request& req);
@@ -272,7 +276,14 @@ Reply RestServer::Impl::Get(const std::vector<std::string_view>& path, const htt
   if (is({"scores", "quorinGameStats"})) return Json(OnlineCounts(presence.Rooms()));
   if (is({"scores", "lobbystatsIphone"})) return Json(R"({"rewardType":"Coins","amount":0})");
   if (is({"notifications"})) return Json(R"({"Total":0,"UnreadCount":0,"Items":[]})");
-  if (is({"categories"}) || is({"products"})) return Json("[]");
+  if (is({"categories"})) return Json(CategoryList(NowMs()));
+  if (is({"products"})) {
+    const auto category = ParseInt(req.get_param_value("CategoryId"));
+    if (!category) return BadInput("Bad CategoryId.");
+    const bool known = !ProductsOf(*category).empty();
+    return {200, ProductList(*category, NowMs()),
+            known ? std::string() : "no products in category " + std::to_string(*category)};
+  }
   if (is({"settings", "vipSubscription"}))
     return Json(R"({"DailyCrystalsReward":0,"InitialCrystalsReward":0,"DailyFreeRetries":0})");
   if (is({"wallOfFame"})) return Json("{}");
@@ -284,7 +295,11 @@ Reply RestServer::Impl::Get(const std::vector<std::string_view>& path, const htt
   const auto id = ReadId(path[1]);
   // Every member-scoped answer below is empty, but a bad id is still bad input.
   if (!id) return BadInput("Bad member id.");
-  if (is({"members", "*", "closet"})) return Json(json{{"Id", *id}, {"Items", json::array()}}.dump());
+  if (is({"members", "*", "closet"})) {
+    const std::optional<devserver::Member> member = members.Get(*id);
+    if (!member) return StoreFull();
+    return Json(ClosetRecord(*member, NowMs()));
+  }
   if (is({"members", "*", "quorinfriends"})) return Json(R"({"Total":0,"Items":[]})");
   if (is({"members", "*", "promodeal"})) return Json(R"({"Data":[]})");
   if (is({"members", "*", "DailyRewards"}))
@@ -314,6 +329,11 @@ Reply RestServer::Impl::Post(const std::vector<std::string_view>& path, const ht
     if (!ReadId(path[1])) return BadInput("Bad member id.");
     return {200, "", {}};
   }
+  if (path.size() == 5 && EqualsIgnoringCase(path[0], "members") && EqualsIgnoringCase(path[2], "cart") &&
+      EqualsIgnoringCase(path[4], "items")) {
+    if (path[3] != "1") return BadInput("Bad cart.");
+    return BuyWithCrystals(path[1], req);
+  }
   return {0, {}, {}};
 }
 
@@ -323,7 +343,71 @@ Reply RestServer::Impl::Put(const std::vector<std::string_view>& path) {
     if (!ReadId(path[1])) return BadInput("Bad notification id.");
     return {200, "", {}};
   }
+  if (path.size() == 6 && EqualsIgnoringCase(path[0], "members") && EqualsIgnoringCase(path[2], "closet") &&
+      EqualsIgnoringCase(path[5], "consumeItem"))
+    return ConsumeItem(path[1], path[3], path[4]);
   return {0, {}, {}};
+}
+
+// The cart's answer is what the client's purchase reader takes: the new inventory number (the
+// closet entry that holds the pack), or 0 for a sale that did not happen.
+Reply RestServer::Impl::BuyWithCrystals(std::string_view idText, const httplib::Request& req) {
+  const auto id = ReadId(idText);
+  if (!id) return BadInput("Bad member id.");
+  if (!EqualsIgnoringCase(req.get_param_value("InstantBuy"), "True") ||
+      !EqualsIgnoringCase(req.get_param_value("withCrystals"), "True"))
+    return BadInput("Only instant purchases with crystals are offered.");
+  const auto body = ReadObject(req.body);
+  if (!body) return BadInput("The body is not a JSON object.");
+  const auto productId = NumberField(*body, "ProductId");
+  if (!productId || *productId <= 0 || *productId > std::numeric_limits<int>::max())
+    return BadInput("Bad ProductId.");
+  const std::string who = "member " + std::to_string(*id);
+  const Product* product = FindProduct(static_cast<int>(*productId));
+  if (!product)
+    return {200, "0",
+            "no sale: " + who + " asked for product " + std::to_string(*productId) +
+                ", which the store does not sell"};
+  const Members::Purchase sale =
+      members.BuyWithCrystals(*id, product->id, product->crystalPrice, product->quantity);
+  const std::string what = "product " + std::to_string(product->id) + " (" + product->name + ")";
+  switch (sale.outcome) {
+    case Members::Sale::Sold:
+      return {200, std::to_string(sale.entry.id),
+              who + " bought " + what + " for " + std::to_string(product->crystalPrice) + " crystals, " +
+                  std::to_string(sale.crystals) + " left; closet entry " + std::to_string(sale.entry.id) +
+                  " holds " + std::to_string(sale.entry.quantity)};
+    case Members::Sale::TooFewCrystals:
+      return {200, "0",
+              "no sale: " + who + " has " + std::to_string(sale.crystals) + " crystals, " + what + " costs " +
+                  std::to_string(product->crystalPrice)};
+    case Members::Sale::Refused:
+      break;
+  }
+  return {200, "0", "no sale: " + who + " cannot hold more of " + what};
+}
+
+Reply RestServer::Impl::ConsumeItem(std::string_view idText, std::string_view entryText,
+                                    std::string_view gameText) {
+  const auto id = ReadId(idText);
+  if (!id) return BadInput("Bad member id.");
+  const auto entryId = ReadId(entryText);
+  if (!entryId) return BadInput("Bad closet entry.");
+  const auto game = ParseInt(gameText);
+  if (!game || *game < 0) return BadInput("Bad game id.");
+  const std::string where = "closet entry " + std::to_string(*entryId) + " of member " + std::to_string(*id);
+  const Members::Consumed used = members.Consume(*id, *entryId);
+  switch (used.outcome) {
+    case Members::Use::Used:
+      return {200, "",
+              "used one item of " + where + " in game " + std::to_string(*game) + ", " +
+                  std::to_string(used.entry.quantity) + " left"};
+    case Members::Use::NothingLeft:
+      return {409, ErrorObject("3", "Nothing left to use."), "nothing left to use in " + where};
+    case Members::Use::NoSuchEntry:
+      break;
+  }
+  return {404, ErrorObject("3", "No such closet entry."), "no " + where};
 }
 
 Reply RestServer::Impl::Member(std::string_view idText) {

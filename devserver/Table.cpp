@@ -5,6 +5,7 @@
 
 #include "devserver/Log.h"
 #include "devserver/Members.h"
+#include "devserver/Store.h"
 #include "devserver/Text.h"
 
 namespace devserver {
@@ -15,6 +16,11 @@ using rules::Card;
 constexpr int kStageBid = 2;
 constexpr int kStageTrump = 3;
 constexpr int kStagePlay = 4;
+// Nobody waits on the seat of a player who left: its computer player answers at once, from the
+// server's loop, so the rest of the game never runs inside one call.
+constexpr double kStandInSeconds = 0;
+// A taunt record is three small numbers; anything much longer is no record of the client.
+constexpr std::size_t kMaxTauntRecord = 256;
 
 }  // namespace
 
@@ -88,6 +94,7 @@ void Table::SendSeating() {
 }
 
 void Table::OnFrame(const std::vector<std::string>& f) {
+  if (left_) return Note("ignored a frame of the player, who left this game");
   const std::optional<int> command = ParseInt(f[1]);
   switch (command.value_or(0)) {
     case 101:
@@ -121,8 +128,9 @@ void Table::OnFrame(const std::vector<std::string>& f) {
     case 78:
       return OnPause(f);
     case 69:
+      return OnChat(f);
     case 6969:
-      return Note("table chat and taunts are not relayed here");
+      return OnTaunt(f);
     default:
       return Note("unanswered table command " + f[1]);
   }
@@ -186,7 +194,7 @@ void Table::AnnounceHand() {
   phase_ = Phase::HandStart;
   Say(Frame({"97"}));
   // An absent player cannot answer the new hand; the deal goes on without it.
-  if (away_ || paused_) Deal();
+  if (Absent()) Deal();
 }
 
 void Table::Deal() {
@@ -207,7 +215,9 @@ void Table::Deal() {
 
 void Table::ArmTurn() {
   if (turnSeat_ != setup_.seat) return;
-  host_.ArmTimer(setup_.gameId, away_ || paused_ ? setup_.awayTurnSeconds : setup_.turnLimitSeconds);
+  host_.ArmTimer(setup_.gameId, left_      ? kStandInSeconds
+                                : Absent() ? setup_.awayTurnSeconds
+                                           : setup_.turnLimitSeconds);
 }
 
 void Table::RequestBid(int seat) {
@@ -234,7 +244,7 @@ void Table::ApplyBid(int seat, int bid) {
     ++handNumber_;
     phase_ = Phase::HandStart;
     Say(Frame({"93"}));
-    if (away_ || paused_) Deal();
+    if (Absent()) Deal();
     return;
   }
   if (highestBid_ == 13 || (bidder_ >= 0 && passes == 3)) return RequestTrump();
@@ -303,7 +313,7 @@ void Table::ApplyPlay(int seat, Card card) {
   Say(Frame({"17", std::to_string(tricks_[0]), std::to_string(tricks_[1])}));
   trick_ = {};
   leader_ = winner;
-  host_.TrickDone(setup_.memberId, tricksDone_);
+  if (!left_) host_.TrickDone(setup_.memberId, tricksDone_);
   if (tricksDone_ == 13) return EndHand();
   RequestPlay(winner);
 }
@@ -326,6 +336,12 @@ void Table::GameOver() {
   phase_ = Phase::Over;
   turn_ = Turn::None;
   host_.CancelTimer(setup_.gameId);
+  if (left_) {
+    // The player abandoned the game when it left: no result is its.
+    Note("game over: the computer player finished the game of the player who left");
+    host_.TableEnded(setup_.gameId);
+    return;
+  }
   const Room& room = *setup_.room;
   const bool won = (scores_[0] > scores_[1]) == (rules::TeamOf(setup_.seat) == 0);
   const int coins = won ? room.winCoins : room.loseCoins;
@@ -429,7 +445,8 @@ void Table::PlayForPlayer(bool timeOver) {
         swallowPass_ = true;
         Say(Frame({"47", s, std::to_string(kStageBid), "-1"}));
       }
-      return ApplyBid(seat, -1);
+      // The computer player that took the seat of one who left bids as the others do.
+      return ApplyBid(seat, left_ ? rules::BotBid(hands_[seat], MinimumBid()) : -1);
     case Turn::Trump: {
       const char suit = rules::BotTrump(hands_[seat]);
       if (timeOver) Say(Frame({"47", s, std::to_string(kStageTrump), std::string(1, suit)}));
@@ -447,15 +464,80 @@ void Table::PlayForPlayer(bool timeOver) {
 
 void Table::OnTimer() {
   if (phase_ == Phase::Over || turn_ == Turn::None || turnSeat_ != setup_.seat) return;
-  Note(std::string("the player's turn ran out") + (away_ || paused_ ? " while away" : "") +
-       ": the server plays for the seat");
+  if (!left_)
+    Note(std::string("the player's turn ran out") + (away_ || paused_ ? " while away" : "") +
+         ": the server plays for the seat");
   PlayForPlayer(false);
 }
 
 void Table::OnLeave(const std::vector<std::string>& f) {
   if (f.size() < 4 || f[2] != G() || ParseInt(f[3]) != setup_.memberId)
     return Note("ignored a leave frame that does not name this game and player");
-  Abandon("the player left the table");
+  if (!Running()) return Abandon("the player left the table before the game began");
+  members_.Update(setup_.memberId, [](Member& m) { ++m.gamesAbandoned; });
+  left_ = true;
+  away_ = false;
+  paused_ = false;
+  rejoinAccepted_ = false;
+  seats_[setup_.seat] = setup_.kivras ? Members::kKivra : Members::kStandIn;
+  Note("the player left: computer player " + std::to_string(seats_[setup_.seat]) + " takes seat " +
+       std::to_string(setup_.seat) + " and the game goes on without the player");
+  host_.PlayerLeft(setup_.memberId, setup_.gameId);
+  host_.CancelTimer(setup_.gameId);
+  if (phase_ == Phase::HandStart) return Deal();
+  if (turn_ != Turn::None) ArmTurn();
+}
+
+// The sender's name and seat are the table's own, never the frame's: nobody speaks for another.
+void Table::OnChat(const std::vector<std::string>& f) {
+  // [G, 69, screen name, message, seat]; the friendly room's form has no seat.
+  if (f.size() != 4 && f.size() != 5)
+    return Note("ignored a chat frame of " + std::to_string(f.size()) + " fields");
+  const std::string message = FrameField(f[3]);
+  if (message.empty()) return Note("ignored a chat frame without a message");
+  const std::optional<Member> sender = members_.Find(setup_.memberId);
+  const std::string name = sender ? FrameField(sender->screenName) : std::string();
+  if (name.empty()) return Note("ignored a chat frame of a member without a screen name");
+  const std::string seat = std::to_string(setup_.seat);
+  const bool claimedOther = (f.size() == 5 && f[4] != seat) || f[2] != name;
+  Note("chat from seat " + seat + " relayed to the table" +
+       (claimedOther ? " under the sender's own name and seat" : ""));
+  Say(Frame({"69", name, message, seat}));
+}
+
+void Table::OnTaunt(const std::vector<std::string>& f) {
+  // [G, 6969, member id, Base64 of {"fromMember":seat,"toMember":seat,"tauntType":product id}]
+  if (f.size() != 4 || ParseInt(f[2]) != setup_.memberId)
+    return Note("ignored a taunt frame that does not name this player");
+  if (f[3].size() > kMaxTauntRecord)
+    return Note("ignored a taunt record of " + std::to_string(f[3].size()) + " bytes");
+  const std::optional<std::string> text = Base64Decode(f[3]);
+  if (!text) return Note("ignored a taunt whose record is not Base64");
+  const nlohmann::json record = nlohmann::json::parse(*text, nullptr, false);
+  if (record.is_discarded() || !record.is_object())
+    return Note("ignored a taunt whose record is not a JSON object");
+  const auto number = [&record](const char* key) -> std::optional<int> {
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number_integer()) return std::nullopt;
+    const std::int64_t value = it->get<std::int64_t>();
+    if (value < -1'000'000 || value > 1'000'000) return std::nullopt;
+    return static_cast<int>(value);
+  };
+  const std::optional<int> from = number("fromMember");
+  const std::optional<int> to = number("toMember");
+  const std::optional<int> type = number("tauntType");
+  if (!from || !to || !type) return Note("ignored a taunt record without its three numbers");
+  if (*from != setup_.seat)
+    return Note("ignored a taunt from seat " + std::to_string(*from) + ": the player sits on seat " +
+                std::to_string(setup_.seat));
+  if (*to < 0 || *to > 3)
+    return Note("ignored a taunt at seat " + std::to_string(*to) + ", which is no seat");
+  const Product* product = FindProduct(*type);
+  if (!product)
+    return Note("ignored a taunt of kind " + std::to_string(*type) + ", which the store does not sell");
+  Note("taunt " + std::to_string(product->id) + " (" + product->name + ") from seat " +
+       std::to_string(*from) + " at seat " + std::to_string(*to) + " relayed to the table");
+  Say(Frame({"6969", std::to_string(setup_.memberId), f[3]}));
 }
 
 void Table::Abandon(const std::string& why) {
@@ -477,6 +559,7 @@ void Table::OnPause(const std::vector<std::string>& f) {
 }
 
 void Table::PlayerAway() {
+  if (left_) return;
   if (!Running()) return Abandon("the player's connection closed before the game began");
   away_ = true;
   rejoinAccepted_ = false;

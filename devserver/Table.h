@@ -28,6 +28,8 @@ class TableHost {
   virtual void TableEnded(int gameId) = 0;
   // A trick of the current hand was won; `tricksDone` counts the hand's tricks so far.
   virtual void TrickDone(int /*memberId*/, int /*tricksDone*/) {}
+  // The player left a game that goes on without it: its frames go to the player no more.
+  virtual void PlayerLeft(int /*memberId*/, int /*gameId*/) {}
 };
 
 struct TableSetup {
@@ -55,6 +57,8 @@ class Table {
     return phase_ != Phase::Announced && phase_ != Phase::Seating && phase_ != Phase::Over;
   }
   bool Away() const { return away_; }
+  // The player left with the game running; a computer player holds the seat.
+  bool Left() const { return left_; }
   double AwaySeconds() const;
 
   // The placement frame: the player's seat at this table.
@@ -73,7 +77,12 @@ class Table {
   enum class Phase { Announced, Seating, HandStart, Bidding, Trump, Playing, Over };
   enum class Turn { None, Bid, Trump, Play };
 
-  void Say(const std::string& frame) { host_.SendTo(setup_.memberId, frame); }
+  // To the person at the table, until it leaves: the table seats one.
+  void Say(const std::string& frame) {
+    if (!left_) host_.SendTo(setup_.memberId, frame);
+  }
+  // No answer can come from the player's seat: the server plays it.
+  bool Absent() const { return away_ || paused_ || left_; }
   std::string Frame(std::initializer_list<std::string> fields) const;
   std::string G() const { return std::to_string(setup_.gameId); }
   void Note(const std::string& text) const;
@@ -108,6 +117,8 @@ class Table {
   void OnTimeOver(const std::vector<std::string>& f);
   void OnLeave(const std::vector<std::string>& f);
   void OnPause(const std::vector<std::string>& f);
+  void OnChat(const std::vector<std::string>& f);
+  void OnTaunt(const std::vector<std::string>& f);
 
   char LedSuit() const;
   int MinimumBid() const { return highestBid_ < 7 ? 7 : highestBid_ + 1; }
@@ -128,6 +139,7 @@ class Table {
   bool feePaid_ = false;
   bool away_ = false;
   bool paused_ = false;
+  bool left_ = false;
   bool rejoinAccepted_ = false;
   bool swallowPass_ = false;
   std::int64_t awaySinceMs_ = 0;

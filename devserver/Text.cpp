@@ -35,6 +35,46 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string> Base64Decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    const int fill = last ? (text[i + 3] == '=' ? (text[i + 2] == '=' ? 2 : 1) : 0) : 0;
+    unsigned v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const int digit = k >= 4 - static_cast<std::size_t>(fill) ? 0 : value(text[i + k]);
+      if (digit < 0) return std::nullopt;
+      v = v << 6 | static_cast<unsigned>(digit);
+    }
+    out += static_cast<char>((v >> 16) & 255);
+    if (fill < 2) out += static_cast<char>((v >> 8) & 255);
+    if (fill < 1) out += static_cast<char>(v & 255);
+  }
+  return out;
+}
+
+std::string FrameField(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += (c == ',' || c == '*' || c == ';' || byte < 0x20 || byte == 0x7f) ? ' ' : c;
+  }
+  const std::size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
 std::string Join(const std::vector<std::string>& fields, std::size_t from, char separator) {
   std::string out;
   for (std::size_t i = from; i < fields.size(); ++i) {

@@ -27,6 +27,12 @@ inline std::optional<std::int64_t> ParseInt64(std::string_view text) {
 }
 
 std::string Base64(std::string_view bytes);
+// Standard Base64 with its "=" fill back to bytes; none for any other text.
+std::optional<std::string> Base64Decode(std::string_view text);
+
+// Outside text made fit to go out as one field of a frame: "," "*" ";" and control characters
+// become spaces, and the ends are trimmed.
+std::string FrameField(std::string_view text);
 
 // ASCII letters compared without case; other bytes exactly.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "devserver/DevServer.h"
+#include "devserver/Text.h"
 #include "platform/crypto/Encoding.h"
 #include "tests/devserver/ScriptedClient.h"
 
@@ -423,6 +424,91 @@ TEST_F(GameServerTest, KeepsToItsConnectionCap) {
   ScriptedClient second(port());
   EXPECT_FALSE(second.Next(2s));
   EXPECT_TRUE(second.closedByServer());
+}
+
+// The player's own bid request: with the bots' bids before it sent, the table then waits on the
+// player alone, so nothing else of the game is on its way.
+std::optional<Fields> UntilOwnBidRequest(ScriptedClient& c, const Game& g) {
+  return c.Until([&](const Fields& f) { return IsTable(f, "21") && f[2] == g.S(); });
+}
+
+std::string TauntRecord(int from, int to, int type) {
+  return devserver::Base64(R"({"fromMember":)" + std::to_string(from) + R"(,"toMember":)" +
+                           std::to_string(to) + R"(,"tauntType":)" + std::to_string(type) + "}");
+}
+
+TEST_F(GameServerTest, RelaysChatAndTauntsToTheTableTheSenderIncluded) {
+  Start();
+  ScriptedClient c(port());
+  Game g = Sit(c);
+  ASSERT_TRUE(UntilOwnBidRequest(c, g));
+  const std::string name = server_->members().Find(kMember)->screenName;
+
+  g.Say(c, "69," + name + ",TXT_CANNEDCHAT_5," + g.S());
+  EXPECT_EQ(c.UntilCommand("69"), (Fields{g.id, "69", name, "TXT_CANNEDCHAT_5", g.S()}));
+  // Nobody speaks as another: the name and seat are the table's own.
+  g.Say(c, "69,Bob,-e-15," + std::to_string((g.seat + 1) % 4));
+  EXPECT_EQ(c.UntilCommand("69"), (Fields{g.id, "69", name, "-e-15", g.S()}));
+  // The friendly room's form without a seat, and a ";" that would end the frame early.
+  g.Say(c, "69," + name + ",A;B");
+  EXPECT_EQ(c.UntilCommand("69"), (Fields{g.id, "69", name, "A B", g.S()}));
+
+  const int target = (g.seat + 2) % 4;
+  for (const std::string& bad :
+       {"6969,555," + TauntRecord((g.seat + 1) % 4, target, 207), "6969,555," + TauntRecord(g.seat, 7, 207),
+        "6969,555," + TauntRecord(g.seat, target, 999), "6969,556," + TauntRecord(g.seat, target, 207),
+        std::string("6969,555,not-base64!"), "6969,555," + devserver::Base64("[1,2]"),
+        std::string("69,x,,1")})
+    g.Say(c, bad);
+  const std::string record = TauntRecord(g.seat, target, 212);
+  g.Say(c, "6969,555," + record);
+  EXPECT_EQ(c.UntilCommand("6969"), (Fields{g.id, "6969", "555", record}))
+      << "the first taunt back is the one a player could send";
+  EXPECT_TRUE(server_->log().Contains("taunt 212 (High Five) from seat " + g.S() + " at seat " +
+                                      std::to_string(target) + " relayed"));
+  for (const char* why : {"ignored a taunt from seat", "which is no seat", "which the store does not sell",
+                          "does not name this player", "not Base64", "not a JSON object",
+                          "ignored a chat frame without a message"})
+    EXPECT_TRUE(server_->log().Contains(why)) << why;
+
+  // The game goes on as before.
+  g.Say(c, "43," + g.S() + ",-1,0");
+  EXPECT_TRUE(PlayToTheEnd(c, g));
+}
+
+TEST_F(GameServerTest, ALeaverSeatGoesToAComputerPlayerThatFinishesTheGameWithoutIt) {
+  Start();
+  auto c = std::make_unique<ScriptedClient>(port());
+  Game g = Sit(*c);
+  ASSERT_TRUE(UntilOwnBidRequest(*c, g));
+  g.Say(*c, "71," + g.id + ",555");
+  g.Say(*c, "69,x,TXT_CANNEDCHAT_1," + g.S());
+  bool over = false;
+  for (int i = 0; i < 1000 && !over; ++i) {
+    over = server_->log().Contains("game over: the computer player finished the game of the player who left");
+    if (!over) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(over) << "the game never ended";
+  EXPECT_TRUE(server_->log().Contains("computer player 7004 takes seat " + g.S()));
+  EXPECT_TRUE(server_->log().Contains("hand 1 ends")) << "the hand was played out after the leave";
+  EXPECT_TRUE(server_->log().Contains("ignored a frame of the player, who left this game"));
+  EXPECT_EQ(c->Next(300ms), std::nullopt) << "not one frame of the game after the leave";
+  EXPECT_FALSE(c->closedByServer()) << "leaving a game keeps the connection";
+
+  const auto member = server_->members().Find(kMember);
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->gamesAbandoned, 1);
+  EXPECT_EQ(member->gamesWon + member->gamesLost, 0) << "the computer player's result is not the leaver's";
+  EXPECT_EQ(member->coins, 25000 - 500) << "the fee stays paid and no prize comes";
+
+  // A later connection is offered nothing to rejoin, and the member can sit down again.
+  c.reset();
+  ScriptedClient again(port());
+  ASSERT_TRUE(Identify(again));
+  again.Send("-10,800,555,1,2,0,4321,1,1,3,0*");
+  auto next = again.Next();
+  ASSERT_TRUE(next);
+  EXPECT_EQ((*next)[1], "553") << "a placement, not a rejoin offer";
 }
 
 }  // namespace

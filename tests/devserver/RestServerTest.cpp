@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +76,11 @@ class DevServerRestTest : public ::testing::Test {
                        Signature signature = Signature::kGood) {
     const std::string target = "/v0.1/" + path;
     return client_->Post(target.c_str(), Headers("POST", target, body, signature), body, "application/json");
+  }
+
+  httplib::Result Put(const std::string& path, const std::string& body = "PUT") {
+    const std::string target = "/v0.1/" + path;
+    return client_->Put(target.c_str(), Headers("PUT", target, body), body, "text/plain");
   }
 
   json GetJson(const std::string& path) {
@@ -353,7 +359,6 @@ TEST_F(DevServerRestTest, AnswersTheStartUpAndSyncRequestsInTheirShapes) {
       {"members/rewardedVideos", R"({"Data":[]})"},
       {"members/PurchasesOptions?platformType=quorin", "[]"},
       {"members/PurchasesOptions?platformType=quorin&Type=crystals", "[]"},
-      {"categories/?forMobile=True", "[]"},
       {"members/100001/kv/get/freeGifts", "{}"},
       {"gameTypes/getRotatingGameLives?rotatingGameId=0&memberId=100001",
        R"({"Lives":0,"MaxExtra":0,"Purchased":0})"},
@@ -452,6 +457,152 @@ TEST_F(DevServerRestTest, AnswersBadInputWithAnErrorAndKeepsServing) {
     EXPECT_NE(huge->status, 200);
   }
   EXPECT_EQ(GetJson("sync/time?t1=1")["t1"], 1);
+}
+
+const std::string kCart = "/cart/1/items?InstantBuy=True&withCrystals=True";
+
+std::string Pack(int productId) {
+  return R"({"ProductId":)" + std::to_string(productId) + R"(,"Attributes":""})";
+}
+
+// The closet's item of a product, or null.
+json ClosetItem(const json& closet, int productId) {
+  for (const json& item : closet["Items"])
+    if (item["ProductId"] == productId) return item;
+  return nullptr;
+}
+
+TEST_F(DevServerRestTest, ListsTheTauntCategoryWithItsSixPacks) {
+  const json categories = GetJson("categories/?forMobile=True");
+  ASSERT_TRUE(categories.is_array());
+  const auto taunts = std::find_if(categories.begin(), categories.end(),
+                                   [](const json& c) { return c["Name"] == "quorinTaunts"; });
+  ASSERT_NE(taunts, categories.end()) << categories.dump();
+  for (const char* key : {"Id", "ParentId", "DisplayOrder", "ProductCount", "StatusVal"})
+    EXPECT_TRUE((*taunts)[key].is_number_integer()) << key;
+  for (const char* key : {"ForMobile", "IsActive", "IsDeleted"})
+    EXPECT_TRUE((*taunts)[key].is_string()) << key;
+  EXPECT_EQ((*taunts)["IsActive"], "True");
+
+  const json packs = GetJson("products/?CategoryId=" + std::to_string((*taunts)["Id"].get<int>()));
+  ASSERT_TRUE(packs.is_array());
+  std::vector<int> ids;
+  for (const json& pack : packs) {
+    ids.push_back(pack["Id"].get<int>());
+    EXPECT_EQ(pack["ProductId"], pack["Id"]);
+    EXPECT_FALSE(pack["Name"].get<std::string>().empty());
+    EXPECT_FALSE(pack["Name_Ar"].get<std::string>().empty());
+    EXPECT_GT(pack["CrystalsPrice"].get<int>(), 0);
+    EXPECT_GT(pack["Quantity"].get<int>(), 0);
+    EXPECT_TRUE(pack["SpecialAttributes"].is_string()) << "a text holding an object";
+    EXPECT_TRUE(pack["ShopType"].is_object());
+    EXPECT_TRUE(pack["PurchaseDate"].get<std::string>().starts_with("/Date("));
+  }
+  EXPECT_EQ(ids, (std::vector<int>{207, 208, 209, 210, 211, 212}));
+  EXPECT_EQ(packs[0]["Name"], "Punch");
+  EXPECT_EQ(packs[0]["Quantity"], 3);
+  EXPECT_EQ(packs[0]["CrystalsPrice"], 20);
+
+  EXPECT_EQ(GetJson("products/?CategoryId=999"), json::array()) << "a category without products";
+}
+
+TEST_F(DevServerRestTest, SellsAPackForCrystalsIntoTheClosetWhileTheCrystalsLast) {
+  const std::string id = "100001";
+  ASSERT_EQ(GetJson("members/" + id + kMemberQuery)["Crystals"], 50);
+  struct Step {
+    int product;
+    bool sold;
+    int crystalsAfter;
+    int punchesAfter;
+  };
+  // Punch costs 20 crystals for 3; an unknown product and too few crystals sell nothing.
+  const Step steps[] = {{207, true, 30, 3}, {207, true, 10, 6}, {207, false, 10, 6}, {999, false, 10, 6}};
+  int entry = 0;
+  for (const Step& step : steps) {
+    auto res = Post("members/" + id + kCart, Pack(step.product));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const int answer = std::stoi(res->body);
+    EXPECT_EQ(res->body, std::to_string(answer)) << "a plain whole number";
+    EXPECT_EQ(answer > 0, step.sold) << step.product << " " << res->body;
+    if (step.sold && entry == 0) entry = answer;
+    if (step.sold) EXPECT_EQ(answer, entry) << "a second pack adds to the same closet entry";
+    const json closet = GetJson("members/" + id + "/closet?forQuorin=true");
+    EXPECT_EQ(closet["Id"], 100001);
+    ASSERT_EQ(closet["Items"].size(), 1u) << closet.dump();
+    const json punch = ClosetItem(closet, 207);
+    EXPECT_EQ(punch["Id"], entry);
+    EXPECT_EQ(punch["Quantity"], step.punchesAfter);
+    EXPECT_EQ(punch["Name"], "Punch");
+    EXPECT_EQ(GetJson("members/" + id + kMemberQuery)["Crystals"], step.crystalsAfter);
+  }
+  EXPECT_TRUE(server_->log().Contains("member 100001 bought product 207 (Punch) for 20 crystals, 30 left"));
+  EXPECT_TRUE(
+      server_->log().Contains("no sale: member 100001 has 10 crystals, product 207 (Punch) costs 20"));
+  EXPECT_TRUE(server_->log().Contains("which the store does not sell"));
+  EXPECT_EQ(GetJson("members/100002/closet?forQuorin=true")["Items"], json::array())
+      << "another member's closet stays empty";
+}
+
+TEST_F(DevServerRestTest, UsingATauntLowersItsQuantityToZeroAndNoFurther) {
+  auto bought = Post("members/100001" + kCart, Pack(210));  // Thumbs Up: 5 for 10 crystals
+  ASSERT_TRUE(bought);
+  const std::string entry = bought->body;
+  ASSERT_GT(std::stoi(entry), 0);
+  const std::string consume = "members/100001/closet/" + entry + "/5001/consumeItem";
+  for (int left = 4; left >= 0; --left) {
+    auto res = Put(consume);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(ClosetItem(GetJson("members/100001/closet?forQuorin=true"), 210)["Quantity"], left);
+  }
+  auto empty = Put(consume);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 409);
+  EXPECT_EQ(ClosetItem(GetJson("members/100001/closet?forQuorin=true"), 210)["Quantity"], 0)
+      << "never below 0; the used-up entry stays listed";
+  EXPECT_TRUE(server_->log().Contains("nothing left to use in closet entry " + entry + " of member 100001"));
+
+  // Another member's entry and an entry nobody has are not found.
+  for (const std::string& path : {"members/100002/closet/" + entry + "/5001/consumeItem",
+                                  std::string("members/100001/closet/9999/5001/consumeItem")}) {
+    auto res = Put(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404) << path;
+  }
+  EXPECT_TRUE(server_->log().Contains("no closet entry 9999 of member 100001"));
+  EXPECT_EQ(GetJson("members/100001" + kMemberQuery)["Crystals"], 40);
+}
+
+TEST_F(DevServerRestTest, RefusesPurchasesAndUsesItCannotRead) {
+  struct Case {
+    const char* method;
+    std::string path;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "members/abc" + kCart, Pack(207)},
+      {"POST", "members/100001/cart/1/items?InstantBuy=True&withCrystals=False", Pack(207)},
+      {"POST", "members/100001/cart/2/items?InstantBuy=True&withCrystals=True", Pack(207)},
+      {"POST", "members/100001" + kCart, "not json"},
+      {"POST", "members/100001" + kCart, R"({"Attributes":""})"},
+      {"POST", "members/100001" + kCart, R"({"ProductId":"Punch"})"},
+      {"POST", "members/100001" + kCart, R"({"ProductId":99999999999999999999})"},
+      {"POST", "members/100001" + kCart, R"({"ProductId":-207})"},
+      {"PUT", "members/0/closet/1/5001/consumeItem", "PUT"},
+      {"PUT", "members/100001/closet/x/5001/consumeItem", "PUT"},
+      {"PUT", "members/100001/closet/1/-3/consumeItem", "PUT"},
+      {"GET", "products/?CategoryId=taunts", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string method = c.method;
+    auto res = method == "GET" ? Get(c.path) : method == "PUT" ? Put(c.path, c.body) : Post(c.path, c.body);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, 400) << method << " " << c.path << " " << c.body;
+    EXPECT_TRUE(json::parse(res->body, nullptr, false).contains("Error")) << c.path;
+  }
+  EXPECT_EQ(GetJson("members/100001" + kMemberQuery)["Crystals"], 50) << "nothing was sold";
+  EXPECT_TRUE(server_->log().Contains("Only instant purchases with crystals are offered."));
 }
 
 }  // namespace
