@@ -243,10 +243,14 @@ TEST_F(TableMenuTest, DetailsShowTheTypePrizeFeeAndGameOfTheTable) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Text(menu->prizeLbl), c.prize);
     EXPECT_EQ(menu->prizeSprite->object().activeSelf(), std::string(c.icon) != "");
-    if (std::string(c.icon) != "") EXPECT_EQ(menu->prizeSprite->spriteName(), c.icon);
+    if (std::string(c.icon) != "") {
+      EXPECT_EQ(menu->prizeSprite->spriteName(), c.icon);
+    }
     EXPECT_EQ(menu->prizeHolder->transform().localPosition().x, c.prizeX);
     EXPECT_EQ(menu->betLbl->object().activeSelf(), c.feeShown);
-    if (c.entryFee > 0) EXPECT_EQ(Text(menu->betLbl), "Entry: " + std::to_string(c.entryFee));
+    if (c.entryFee > 0) {
+      EXPECT_EQ(Text(menu->betLbl), "Entry: " + std::to_string(c.entryFee));
+    }
     EXPECT_EQ(Text(menu->gameIdValLbl), "5001");
     EXPECT_EQ(Text(menu->versionLbl), "V1.2 B34");
     EXPECT_EQ(Text(menu->gameTypeLbl), settings.GetGameTypeString());
