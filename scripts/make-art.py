@@ -523,6 +523,7 @@ def main():
             (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out),
             (ffa_first_art, args.out), (ffa_second_art, args.out),
             (scores_art, args.out), (matching_art, args.out), (game_over_art, args.out)]
+    jobs.append((menu_art, args.out))
     jobs.append((trump_pick_art, os.path.join(args.out, "..")))
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
@@ -2019,6 +2020,117 @@ def trump_pick_art(resources):
         shape_sprite(symbol, 12, 12, 104, shape, ink)
         with open(os.path.join(folder, "Symbol" + suit + ".png"), "wb") as f:
             f.write(symbol.png())
+
+
+# ---- The in-game menu: its atlas "Menu" ----------------------------------------------------------
+
+MENU_GREEN = (70, 170, 90)
+MENU_GREEN_DARK = (30, 96, 48)
+
+
+def menu_switch(canvas, ox, oy, w, h, on):
+    """A slide switch: a rounded track (green when on, grey when off) with a cream knob at its
+    end."""
+    r = h / 2
+    top, bottom, rim = (MENU_GREEN, MENU_GREEN_DARK, (20, 64, 32)) if on else (GREY_LIGHT, GREY_DARK, (70, 70, 66))
+    fill_rounded(canvas, ox, oy, w, h, r, lambda x, y: mix(top, bottom, y / h))
+    ring_rounded(canvas, ox, oy, w, h, r, 2, rim)
+    knob = h - 8
+    kx = ox + (w - knob - 4 if on else 4)
+    disc(canvas, kx, oy + 5, knob, (0, 0, 0), alpha=0.3)
+    disc(canvas, kx, oy + 4, knob, CREAM)
+    ring(canvas, kx, oy + 4, knob, GOLD_DARK, 2)
+
+
+def music_note(u, v):
+    """Two beamed eighth notes."""
+    for cx in (-0.42, 0.38):
+        if math.hypot((u - cx) / 1.25, v - 0.55) < 0.24:
+            return 1
+        if cx + 0.14 <= u <= cx + 0.26 and -0.62 <= v <= 0.55:
+            return 1
+    return 1 if -0.3 <= u <= 0.64 and -0.78 + (u + 0.3) * -0.1 <= v <= -0.5 + (u + 0.3) * -0.1 else 0
+
+
+def phone_shaking(u, v):
+    """A phone outline with two shake marks on each side."""
+    if abs(u) <= 0.36 and abs(v) <= 0.8 and not (abs(u) <= 0.24 and -0.62 <= v <= 0.56):
+        return 1
+    if abs(u) <= 0.06 and 0.64 <= v <= 0.72:
+        return 1
+    for side in (-1, 1):
+        for k, x in enumerate((0.52, 0.72)):
+            if abs(u - side * x) <= 0.045 and abs(v) <= 0.42 - 0.14 * k:
+                return 1
+    return 0
+
+
+def report_mark(u, v):
+    """A speech bubble holding an exclamation mark, left open where the mark stands."""
+    bubble = math.hypot(u / 0.92, (v + 0.1) / 0.72) <= 1
+    tail = -0.5 <= u <= -0.1 and 0.45 <= v <= 0.92 and v - 0.45 <= (u + 0.5) * 1.2
+    mark = (abs(u) <= 0.09 and -0.6 <= v <= 0.12) or math.hypot(u, v - 0.36) <= 0.1
+    return 1 if (bubble or tail) and not mark else 0
+
+
+def door_leaving(u, v):
+    """An open door frame with an arrow leaving it to the right."""
+    frame = (-0.8 <= u <= -0.1 and abs(v) <= 0.82) and not (-0.64 <= u <= -0.26 and abs(v) <= 0.66)
+    shaft = -0.3 <= u <= 0.5 and abs(v) <= 0.1
+    head = 0.4 <= u <= 0.9 and abs(v) <= (0.9 - u) * 0.9
+    return 1 if frame or shaft or head else 0
+
+
+def cross_mark(u, v):
+    d1 = abs(u - v) / math.sqrt(2)
+    d2 = abs(u + v) / math.sqrt(2)
+    return 1 if min(d1, d2) <= 0.13 and abs(u) <= 0.62 and abs(v) <= 0.62 else 0
+
+
+def league_points(canvas, ox, oy, size):
+    """The league points: a gold star on a purple shield-like disc."""
+    disc(canvas, ox, oy, size, PURPLE_DARK)
+    disc(canvas, ox, oy, size, PURPLE, inset=3)
+
+    def star(u, v):
+        angle = math.atan2(v, u) + math.pi / 2
+        r = math.hypot(u, v)
+        k = (math.cos(5 * angle) + 1) / 2
+        return 1 if r <= 0.34 + 0.36 * k else 0
+    shape_sprite(canvas, ox + 4, oy + 4, size - 8, star, GOLD_LIGHT)
+
+
+def menu_icon(canvas, ox, oy, size, inside):
+    """A round gold plate with a cream picture on it, the look of the menu's rows."""
+    disc(canvas, ox, oy, size, GOLD_DARK)
+    disc(canvas, ox, oy, size, WOOD, inset=3)
+    shape_sprite(canvas, ox + 12, oy + 12, size - 24, inside, CREAM)
+
+
+def menu_art(out):
+    canvas = Canvas(464, 148)
+    sprites = {}
+    place = placer(sprites)
+    x, y = place("Kolvisa-Settings_4", 0, 0, 120, 60)
+    menu_switch(canvas, x, y, 120, 60, on=False)
+    x, y = place("Kolvisa-Settings_4a", 124, 0, 120, 60)
+    menu_switch(canvas, x, y, 120, 60, on=True)
+    x, y = place("coin_small", 248, 0, 40, 40)
+    coin(canvas, x, y, 40)
+    x, y = place("james", 292, 0, 40, 40)
+    crystal(canvas, x, y, 40)
+    x, y = place("LeaguePointsIconSmall", 336, 0, 40, 40)
+    league_points(canvas, x, y, 40)
+    x, y = place("MenuSound", 0, 68, 72, 72)
+    disc(canvas, x, y, 72, GOLD_DARK)
+    disc(canvas, x, y, 72, WOOD, inset=3)
+    speaker(canvas, x + 12, y + 12, 48)
+    icons = [("MenuMusic", music_note), ("MenuVibrate", phone_shaking), ("MenuReport", report_mark),
+             ("MenuLeave", door_leaving), ("MenuClose", cross_mark)]
+    for i, (name, inside) in enumerate(icons):
+        x, y = place(name, 76 * (i + 1), 68, 72, 72)
+        menu_icon(canvas, x, y, 72, inside)
+    write_atlas(out, "Menu", canvas, sprites, filtered=True)
 
 
 if __name__ == "__main__":

@@ -42,6 +42,10 @@ std::string EmptySeat(int gameId, int seat) {
   return Table(gameId, Command::Player0BootsPlayerOrAI).Number(seat).Close();
 }
 
+std::string EmptySeat(int gameId, std::string_view seat) {
+  return Table(gameId, Command::Player0BootsPlayerOrAI).Text(seat).Close();
+}
+
 std::string ComputerPlayer(int gameId, std::string_view seat) {
   return Table(gameId, Command::Player0RequestsAi).Text(seat).Close();
 }

@@ -17,6 +17,8 @@ std::string ComputerPlayer(int gameId, int seat);
 std::string ComputerPlayer(int gameId, std::string_view seat);
 // [G, 66, seat]: the seat emptied of its player or computer player (the host's call).
 std::string EmptySeat(int gameId, int seat);
+// The same with the seat as a text from a layout; it goes out as one field.
+std::string EmptySeat(int gameId, std::string_view seat);
 // [G, 68, seat]: the seat taken.
 std::string Ready(int gameId, int seat);
 // [G, 71, G, member]: leaving the table.

@@ -17,6 +17,8 @@ TEST(TableFramesTest, EachFrameCarriesItsFieldsInOrder) {
   const auto localNow = sys_days{2026y / 3 / 7} + hours(9) + minutes(5) + seconds(2);
   EXPECT_EQ(TableFrames::NewHand(77), "77,40,0*");
   EXPECT_EQ(TableFrames::ComputerPlayer(77, 2), "77,63,2*");
+  EXPECT_EQ(TableFrames::EmptySeat(77, 2), "77,66,2*");
+  EXPECT_EQ(TableFrames::EmptySeat(77, "2,3*"), "77,66,2 3 *") << "a seat text is one field";
   EXPECT_EQ(TableFrames::Ready(77, 3), "77,68,3*");
   EXPECT_EQ(TableFrames::Leave(77, 42), "77,71,77,42*");
   EXPECT_EQ(TableFrames::Announce(77, 42), "77,101,-1,42,77*");
