@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -128,7 +130,7 @@ class ChatControllerTest : public ::testing::Test {
   void OpenTable() {
     if (!client) {
       engine.RunFrames(1);
-      ASSERT_TRUE(engine.RunUntil([] { return AppEventsManager::Instance()->initialized(); }, 2));
+      ASSERT_TRUE(RunUntilReal([] { return AppEventsManager::Instance()->initialized(); }, 5));
       client = testing_support::ConnectSocketClient(engine, server);
       ASSERT_NE(client, nullptr);
     }
@@ -164,7 +166,7 @@ class ChatControllerTest : public ::testing::Test {
     const std::size_t before = decoded;
     server.Push(text);
     const auto frames = static_cast<std::size_t>(std::count(text.begin(), text.end(), ';'));
-    engine.RunUntil([&] { return server.PushedAll() && decoded >= before + frames; }, 5);
+    RunUntilReal([&] { return server.PushedAll() && decoded >= before + frames; }, 5);
   }
 
   // The frames of game 5001 with that code the server received, each closed by its "*" again.
@@ -175,10 +177,22 @@ class ChatControllerTest : public ::testing::Test {
     return out;
   }
 
+  // Runs frames until `done` or, on a busy machine, until `seconds` of wall time went by: the
+  // loopback servers answer in real time.
+  bool RunUntilReal(const std::function<bool()>& done, double seconds) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      platform::Http::Step();
+      engine.RunFrames(1);
+    }
+    return true;
+  }
+
   // Runs until the server holds `count` frames of the code, then a little longer so one too
   // many shows.
   std::vector<std::string> FramesWithin(const std::string& code, std::size_t count) {
-    engine.RunUntil([&] { return FramesWith(code).size() >= count; }, 2);
+    RunUntilReal([&] { return FramesWith(code).size() >= count; }, 5);
     engine.RunUntil([] { return false; }, 0.3);
     return FramesWith(code);
   }
@@ -187,12 +201,7 @@ class ChatControllerTest : public ::testing::Test {
   // the end of another is waited for too.
   void Settle() {
     for (int round = 0; round < 4; ++round) {
-      engine.RunUntil(
-          [] {
-            platform::Http::Step();
-            return platform::Http::activeCount() == 0;
-          },
-          5);
+      RunUntilReal([] { return platform::Http::activeCount() == 0; }, 5);
       engine.RunFrames(3);
     }
   }
@@ -325,6 +334,17 @@ TEST_F(ChatControllerTest, AReceivedLineShowsInTheSendersBubbleAndFadesAway) {
   EXPECT_FLOAT_EQ(BubbleAlpha(2), 0);
   EXPECT_TRUE(Bubble(2).activeSelf()) << "left active, only transparent";
   for (int local : {0, 1, 3}) EXPECT_FALSE(Bubble(local).activeSelf()) << local;
+}
+
+TEST_F(ChatControllerTest, ALongerLineAfterAShortOneIsShownWhole) {
+  OpenTable();
+  Push("5001,69,Bob,TXT_CANNEDCHAT_9,3;");
+  auto* label = screen->Find("ChatBubbles/Bubble2/Lbl")->GetComponent<platform::Label>();
+  const int shortWidth = label->width();
+  Push("5001,69,Bob,TXT_CANNEDCHAT_19,3;");
+  EXPECT_EQ(label->Text(), platform::Localization::Get("TXT_CANNEDCHAT_19"));
+  EXPECT_GT(label->width(), shortWidth);
+  EXPECT_EQ(label->finalFontSize(), label->fontSize()) << "not shrunk to the earlier line's width";
 }
 
 TEST_F(ChatControllerTest, AReceivedEmoticonShowsItsSpriteWithTheEmojiSound) {
@@ -544,12 +564,7 @@ class ChatPurchaseTest : public ChatControllerTest {
     OpenTab("TauntTab");
     ASSERT_TRUE(TauntRow(207)->Find("BUY")->GetComponent<platform::Button>()->Click());
     EXPECT_NE(platform::Scene::Find("Loading"), nullptr);
-    ASSERT_TRUE(engine.RunUntil(
-        [&] {
-          platform::Http::Step();
-          return Dialog() != nullptr;
-        },
-        10));
+    ASSERT_TRUE(RunUntilReal([&] { return Dialog() != nullptr; }, 10));
   }
 };
 
@@ -564,8 +579,9 @@ TEST_F(ChatPurchaseTest, ABoughtPackLowersTheCrystalsAndFillsTheRow) {
   std::vector<std::string> gets;
   for (const RecordedRequest& r : Requests("GET")) gets.push_back(r.target);
   EXPECT_NE(std::find(gets.begin(), gets.end(), "/v0.1/members/42/closet?forQuorin=true"), gets.end());
-  engine.RunUntil([&] { return http.Requests().size() >= 3; }, 2);
-  EXPECT_TRUE(std::any_of(http.Requests().begin(), http.Requests().end(), [](const RecordedRequest& r) {
+  RunUntilReal([&] { return http.Requests().size() >= 3; }, 5);
+  const std::vector<RecordedRequest> all = http.Requests();
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const RecordedRequest& r) {
     return r.target ==
            "/v0.1/members/"
            "42?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False"
