@@ -1,5 +1,6 @@
 #include "table_room/ChatController.h"
 
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -490,7 +491,7 @@ void ChatController::ReceiveChat() {
   }
   if (label) {
     const platform::Vector2 size = label->naturalSize();
-    label->SetDimensions(static_cast<int>(size.x + 0.5f), static_cast<int>(size.y + 0.5f));
+    label->SetDimensions(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
   }
   StartRoutine(BubbleRoutine(bubble));
 }
