@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "net/rest/NetworkManager.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -38,6 +40,7 @@
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Toggle.h"
+#include "platform/widgets/UIInput.h"
 #include "services/AppEventsManager.h"
 #include "table/GamePlay.h"
 #include "table/KolvisaUILayer.h"
@@ -307,6 +310,27 @@ TEST_F(ChatControllerTest, ANameThatCouldSplitTheFrameGoesOutAsOneField) {
   UserPrefs::MemberInfo.ScreenName = "A,n*n;";
   chat->SendChatMessage("TXT_CANNEDCHAT_1");
   EXPECT_EQ(FramesWithin("69", 1), std::vector<std::string>{"5001,69,A n n ,TXT_CANNEDCHAT_1,1*"});
+}
+
+TEST_F(ChatControllerTest, DraggingOverTheCannedRowsScrollsThemAndSendsNothing) {
+  OpenTable();
+  ShowPlayingTable();
+  OpenTab("CannedTab");
+  SceneObject* row = screen->Find("ChatPanel/CannedMenu/Scroll/Grid/TXT_CANNEDCHAT_2");
+  ASSERT_NE(row, nullptr);
+  const auto at = platform::UIInput::ScreenPointOf(*row);
+  ASSERT_TRUE(at);
+  const float before = row->transform().position().y;
+  platform::Input::TouchDown(0, *at);
+  engine.RunFrames(1);
+  for (int step = 1; step <= 6; ++step) {
+    platform::Input::TouchMove(0, *at + platform::Vector2{0, 15.0F * static_cast<float>(step)});
+    engine.RunFrames(1);
+  }
+  EXPECT_GT(std::abs(row->transform().position().y - before), 20) << "the list follows the finger";
+  platform::Input::TouchUp(0);
+  engine.RunUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(FramesWith("69").empty()) << "a drag is no tap";
 }
 
 TEST_F(ChatControllerTest, AnEmoticonRowSendsItsSpriteName) {
