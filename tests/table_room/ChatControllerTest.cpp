@@ -402,7 +402,9 @@ TEST_F(ChatControllerTest, ReceivedLinesThatCannotBePlacedShowNothing) {
     if (c.chatForbidden) chat->DisableChatAndEmoji();
     Push(c.frame);
     for (int local = 0; local < 4; ++local) EXPECT_EQ(Bubble(local).activeSelf(), local == c.bubble) << local;
-    if (c.bubble < 0) EXPECT_TRUE(Sounds().empty());
+    if (c.bubble < 0) {
+      EXPECT_TRUE(Sounds().empty());
+    }
     platform::Destroy(screen);
     engine.RunFrames(1);
   }
