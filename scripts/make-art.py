@@ -525,11 +525,201 @@ def main():
             (scores_art, args.out), (matching_art, args.out), (game_over_art, args.out)]
     jobs.append((menu_art, args.out))
     jobs.append((trump_pick_art, os.path.join(args.out, "..")))
+    jobs.append((chat_art, args.out))
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
         for done in [pool.submit(*job) for job in jobs]:
             done.result()
+
+
+# ---- The table chat: emoticons, taunt pictures, tab icons, bubble and cooldown fill ------------
+
+CHAT_FACE = (250, 204, 64)
+CHAT_FACE_EDGE = (196, 132, 24)
+CHAT_INK = (70, 40, 20)
+CHAT_RED = (206, 48, 52)
+CHAT_SKIN = (238, 186, 140)
+CHAT_SKIN_DARK = (188, 128, 86)
+
+
+def chat_disc(cx, cy, r):
+    return lambda u, v: 1 if math.hypot(u - cx, v - cy) < r else 0
+
+
+def chat_arc(cx, cy, r, width, lower=True):
+    """A stroke along the lower (a smile) or upper (a frown) half of a circle."""
+    def inside(u, v):
+        d = math.hypot(u - cx, v - cy)
+        return 1 if abs(d - r) < width and ((v > cy) == lower) else 0
+    return inside
+
+
+def chat_rect(x0, y0, x1, y1):
+    return lambda u, v: 1 if x0 <= u <= x1 and y0 <= v <= y1 else 0
+
+
+# Each face: (eyes, mouth) by kind; drawn in ink over a yellow disc.
+CHAT_FACES = {
+    "01": ("dots", "smile"), "15": ("dots", "grin"), "20": ("wink", "smile"), "22": ("hearts", "smile"),
+    "27": ("dots", "frown"), "34": ("angry", "frown"), "35": ("dots", "open"), "42": ("shades", "smile"),
+    "44": ("dots", "tongue"), "53": ("tears", "frown"), "59": ("closed", "flat"), "64": ("dots", "kiss"),
+    "66": ("closed", "grin"), "70": ("dots", "flat"), "72": ("wide", "open"),
+}
+
+
+def chat_face(canvas, ox, oy, size, eyes, mouth):
+    shape_sprite(canvas, ox, oy, size, chat_disc(0, 0, 0.95), CHAT_FACE_EDGE, 3)
+    shape_sprite(canvas, ox, oy, size, chat_disc(0, 0, 0.86), CHAT_FACE, 3)
+    for side in (-1, 1):
+        ex = 0.34 * side
+        if eyes == "dots":
+            shape_sprite(canvas, ox, oy, size, chat_disc(ex, -0.25, 0.12), CHAT_INK, 3)
+        elif eyes == "wide":
+            shape_sprite(canvas, ox, oy, size, chat_disc(ex, -0.25, 0.2), (255, 255, 255), 3)
+            shape_sprite(canvas, ox, oy, size, chat_disc(ex, -0.25, 0.09), CHAT_INK, 3)
+        elif eyes == "wink" and side > 0:
+            shape_sprite(canvas, ox, oy, size, chat_arc(ex, -0.3, 0.12, 0.04, lower=True), CHAT_INK, 3)
+        elif eyes == "wink":
+            shape_sprite(canvas, ox, oy, size, chat_disc(ex, -0.25, 0.12), CHAT_INK, 3)
+        elif eyes == "closed":
+            shape_sprite(canvas, ox, oy, size, chat_arc(ex, -0.3, 0.13, 0.045, lower=True), CHAT_INK, 3)
+        elif eyes == "hearts":
+            shape_sprite(canvas, ox, oy, size, lambda u, v, ex=ex: heart((u - ex) / 0.2, (v + 0.25) / 0.2),
+                         CHAT_RED, 3)
+        elif eyes == "angry":
+            shape_sprite(canvas, ox, oy, size, chat_disc(ex, -0.2, 0.11), CHAT_INK, 3)
+            shape_sprite(canvas, ox, oy, size,
+                         lambda u, v, ex=ex, s=side: 1 if abs(u - ex) < 0.2 and abs((v + 0.42) - (u - ex) * 0.5 * s)
+                         < 0.05 else 0, CHAT_INK, 3)
+        elif eyes == "tears":
+            shape_sprite(canvas, ox, oy, size, chat_disc(ex, -0.25, 0.11), CHAT_INK, 3)
+            shape_sprite(canvas, ox, oy, size, chat_disc(ex, 0.05, 0.09), (90, 170, 240), 3)
+    if eyes == "shades":
+        shape_sprite(canvas, ox, oy, size, chat_rect(-0.62, -0.38, -0.08, -0.12), CHAT_INK, 3)
+        shape_sprite(canvas, ox, oy, size, chat_rect(0.08, -0.38, 0.62, -0.12), CHAT_INK, 3)
+        shape_sprite(canvas, ox, oy, size, chat_rect(-0.1, -0.32, 0.1, -0.26), CHAT_INK, 3)
+    if mouth == "smile":
+        shape_sprite(canvas, ox, oy, size, chat_arc(0, 0.1, 0.42, 0.06, lower=True), CHAT_INK, 3)
+    elif mouth == "grin":
+        shape_sprite(canvas, ox, oy, size,
+                     lambda u, v: 1 if v > 0.15 and math.hypot(u, v - 0.15) < 0.5 else 0, CHAT_INK, 3)
+        shape_sprite(canvas, ox, oy, size, chat_rect(-0.4, 0.16, 0.4, 0.26), (255, 255, 255), 3)
+    elif mouth == "frown":
+        shape_sprite(canvas, ox, oy, size, chat_arc(0, 0.72, 0.36, 0.06, lower=False), CHAT_INK, 3)
+    elif mouth == "open":
+        shape_sprite(canvas, ox, oy, size, chat_disc(0, 0.42, 0.2), CHAT_INK, 3)
+    elif mouth == "tongue":
+        shape_sprite(canvas, ox, oy, size, chat_arc(0, 0.1, 0.42, 0.06, lower=True), CHAT_INK, 3)
+        shape_sprite(canvas, ox, oy, size, chat_disc(0.12, 0.6, 0.16), CHAT_RED, 3)
+    elif mouth == "flat":
+        shape_sprite(canvas, ox, oy, size, chat_rect(-0.32, 0.36, 0.32, 0.44), CHAT_INK, 3)
+    elif mouth == "kiss":
+        shape_sprite(canvas, ox, oy, size, lambda u, v: heart((u - 0.05) / 0.18, (v - 0.42) / 0.18), CHAT_RED, 3)
+
+
+def chat_glove(canvas, ox, oy, size, rgb=(206, 40, 44)):
+    dark = tuple(int(c * 0.7) for c in rgb)
+    shape_sprite(canvas, ox, oy, size, chat_rect(-0.42, 0.35, 0.42, 0.9), (245, 245, 240), 3)
+    shape_sprite(canvas, ox, oy, size, chat_disc(0.05, -0.15, 0.6), dark, 3)
+    shape_sprite(canvas, ox, oy, size, chat_disc(0.05, -0.18, 0.54), rgb, 3)
+    shape_sprite(canvas, ox, oy, size, chat_disc(-0.5, 0.05, 0.28), rgb, 3)
+    shape_sprite(canvas, ox, oy, size, chat_disc(-0.1, -0.42, 0.16), (255, 150, 150), 3)
+
+
+def chat_palm(u, v):
+    if math.hypot(u / 0.5, (v - 0.25) / 0.45) < 1:
+        return 1
+    for i, fx in enumerate((-0.36, -0.12, 0.12, 0.36)):
+        top = -0.78 + abs(fx) * 0.35
+        if abs(u - fx) < 0.1 and top < v < 0.2:
+            return 1
+        if math.hypot(u - fx, v - top) < 0.1:
+            return 1
+    return 1 if abs((u + 0.55) - (v - 0.15) * 0.8) < 0.1 and -0.1 < v < 0.4 else 0
+
+
+def chat_thumb(u, v):
+    """A fist seen from the side with the thumb raised from its top."""
+    if math.hypot(max(abs(u - 0.02) - 0.3, 0), max(abs(v - 0.32) - 0.28, 0)) < 0.14:
+        return 1
+    return 1 if abs(u + 0.2) < 0.15 and -0.7 < v < 0.1 or math.hypot(u + 0.2, v + 0.7) < 0.15 else 0
+
+
+def chat_taunt(canvas, ox, oy, size, kind):
+    shape_sprite(canvas, ox, oy, size, chat_disc(0, 0, 0.97), (40, 70, 52), 3)
+    shape_sprite(canvas, ox, oy, size, chat_disc(0, 0, 0.9), (64, 112, 82), 3)
+    inner = int(size * 0.8)
+    ix, iy = ox + (size - inner) // 2, oy + (size - inner) // 2
+    if kind == "207":
+        chat_glove(canvas, ix, iy, inner)
+    elif kind == "208":
+        shape_sprite(canvas, ix, iy, inner, chat_palm, CHAT_SKIN_DARK, 3)
+        shape_sprite(canvas, ix, iy, inner, lambda u, v: chat_palm(u * 1.08, v * 1.08), CHAT_SKIN, 3)
+    elif kind == "209":
+        wood, dark = (168, 104, 52), (110, 64, 28)
+        for part in (chat_rect(-0.5, -0.85, -0.36, 0.85), chat_rect(0.36, -0.85, 0.5, 0.85),
+                     chat_rect(-0.5, -0.1, 0.5, 0.08), chat_rect(-0.5, -0.75, 0.5, -0.6),
+                     chat_rect(-0.5, -0.45, 0.5, -0.32)):
+            shape_sprite(canvas, ix, iy, inner, part, wood, 3)
+        shape_sprite(canvas, ix, iy, inner, chat_rect(-0.5, 0.08, 0.5, 0.16), dark, 3)
+    elif kind == "210":
+        shape_sprite(canvas, ix, iy, inner, chat_thumb, CHAT_SKIN_DARK, 3)
+        shape_sprite(canvas, ix, iy, inner, lambda u, v: chat_thumb(u * 1.08, v * 1.08), CHAT_SKIN, 3)
+        # The folded fingers' creases, so the fist reads as a hand.
+        for y in (0.16, 0.34, 0.52):
+            shape_sprite(canvas, ix, iy, inner, chat_rect(-0.05, y - 0.025, 0.3, y + 0.025), CHAT_SKIN_DARK, 3)
+    elif kind == "211":
+        shape_sprite(canvas, ix, iy, inner, chat_disc(-0.5, -0.62, 0.26), (230, 180, 40), 3)
+        shape_sprite(canvas, ix, iy, inner, chat_disc(0.5, -0.62, 0.26), (230, 180, 40), 3)
+        shape_sprite(canvas, ix, iy, inner, chat_disc(0, 0.05, 0.75), CHAT_RED, 3)
+        shape_sprite(canvas, ix, iy, inner, chat_disc(0, 0.05, 0.6), (250, 248, 236), 3)
+        shape_sprite(canvas, ix, iy, inner, chat_rect(-0.04, -0.42, 0.04, 0.08), CHAT_INK, 3)
+        shape_sprite(canvas, ix, iy, inner, chat_rect(-0.04, 0.01, 0.36, 0.09), CHAT_INK, 3)
+    elif kind == "212":
+        half = int(inner * 0.7)
+        for dx, mirror in ((0, -1), (inner - half, 1)):
+            shape_sprite(canvas, ix + dx, iy + (inner - half) // 2, half,
+                         lambda u, v, m=mirror: chat_palm(u * m, v), CHAT_SKIN_DARK, 3)
+            shape_sprite(canvas, ix + dx, iy + (inner - half) // 2, half,
+                         lambda u, v, m=mirror: chat_palm(u * m * 1.1, v * 1.1), CHAT_SKIN, 3)
+        shape_sprite(canvas, ix, iy, inner, lambda u, v: 1 if abs(u) < 0.04 and -0.95 < v < -0.6 else 0,
+                     (255, 240, 160), 3)
+
+
+def chat_icon(canvas, ox, oy, size, kind):
+    if kind == "TabCanned":
+        shape_sprite(canvas, ox, oy, size, lambda u, v: 1 if math.hypot(u / 0.9, (v + 0.1) / 0.65) < 1 or (
+            -0.6 < u < -0.2 and 0.3 < v < 0.9 - (u + 0.6)) else 0, CREAM, 3)
+        for y in (-0.3, -0.05, 0.2):
+            shape_sprite(canvas, ox, oy, size, chat_rect(-0.5, y - 0.05, 0.5, y + 0.05), INK, 3)
+    elif kind == "TabEmoticon":
+        chat_face(canvas, ox, oy, size, "dots", "smile")
+    elif kind == "TabTaunt":
+        chat_glove(canvas, ox, oy, size)
+
+
+def chat_art(out):
+    canvas = Canvas(1024, 512)
+    sprites = {}
+    place = placer(sprites)
+    face = 84
+    for i, (name, (eyes, mouth)) in enumerate(CHAT_FACES.items()):
+        x, y = place(name, (i % 10) * (face + 2 * PAD), (i // 10) * (face + 2 * PAD), face, face)
+        chat_face(canvas, x, y, face, eyes, mouth)
+    taunt = 110
+    for i, name in enumerate(("207", "208", "209", "210", "211", "212")):
+        x, y = place(name, i * (taunt + 2 * PAD), 180, taunt, taunt)
+        chat_taunt(canvas, x, y, taunt, name)
+    for i, name in enumerate(("TabCanned", "TabEmoticon", "TabTaunt")):
+        x, y = place(name, 700 + i * 52, 180, 48, 48)
+        chat_icon(canvas, x, y, 48, name)
+    x, y = place("Bubble", 0, 300, 72, 60, [24, 24, 24, 24])
+    fill_rounded(canvas, x, y, 72, 60, 22, lambda px, py: CHAT_INK, 0)
+    fill_rounded(canvas, x, y, 72, 60, 22, lambda px, py: CREAM, 3)
+    x, y = place("Fill", 80, 300, 64, 64)
+    fill_rounded(canvas, x, y, 64, 64, 14, lambda px, py: (10, 14, 12), 0, 0.62)
+    write_atlas(out, "Chat", canvas, sprites)
 
 
 def ui_art(out):

@@ -139,6 +139,16 @@ void AppEventsManager::SendCrystalEarn(std::int64_t amount, EventSource source, 
   SendAmountEvent("crystal_earn", amount, source, roomType, item);
 }
 
+void AppEventsManager::SendItemEarn(std::string_view item, std::int64_t quantity, EventSource source,
+                                    std::string_view roomType) {
+  const auto service = ReadyService();
+  if (!service) return;
+  service->LogEvent("item_earn", {{"item", std::string(item)},
+                                  {"quantity", quantity},
+                                  {"source", static_cast<std::int64_t>(source)},
+                                  {"room_type", std::string(roomType)}});
+}
+
 std::string AppEventsManager::GetScreenAndClass() const {
   return "ScreenName: [" + screenName_ + "]   ScreenClass: [" + screenClass_ + "]";
 }

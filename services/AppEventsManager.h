@@ -2,8 +2,8 @@
 // starts asynchronously; until it reports itself ready every event is dropped, and its
 // readiness is the gate other users of the same service wait on. This holds the start-up, the
 // login, sign-up, app-open and screen-view events, the game's matching and start events, the coin
-// and crystal spends, the crash-report keys and the room names; it does not send the other events
-// yet.
+// and crystal spends, the item gains, the crash-report keys and the room names; it does not send
+// the other events yet.
 #pragma once
 
 #include <atomic>
@@ -54,6 +54,10 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   // same way.
   static void SendCrystalEarn(std::int64_t amount, EventSource source, std::string_view roomType,
                               std::string_view item);
+  // "item_earn": an item gained (its quantity), from where and at which room type; dropped the
+  // same way.
+  static void SendItemEarn(std::string_view item, std::int64_t quantity, EventSource source,
+                           std::string_view roomType);
   // "ScreenName: [name]   ScreenClass: [class]" of the remembered screen.
   std::string GetScreenAndClass() const;
   // "app_open"; nothing before the service is ready.

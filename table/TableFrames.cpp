@@ -115,6 +115,14 @@ std::string TimeOver(int gameId, int seat, int what) {
   return Table(gameId, Command::Player_Timed_Out).Number(seat).Number(what).Close();
 }
 
+std::string Chat(int gameId, std::string_view screenName, std::string_view message, int seat) {
+  return Table(gameId, Command::chat).Text(screenName).Text(message).Number(seat).Close();
+}
+
+std::string Taunt(int gameId, int memberId, std::string_view record) {
+  return Table(gameId, Command::Taunt).Number(memberId).Text(record).Close();
+}
+
 std::string Pause(int gameId, int memberId, bool paused) {
   return Table(gameId, Command::AppPaused).Number(memberId).Number(paused ? 1 : 0).Close();
 }

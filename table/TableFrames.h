@@ -44,6 +44,10 @@ std::string BurstClaim(int gameId, int seat);
 std::string PlayedCard(int gameId, int seat, std::string_view card, double milliseconds);
 // [G, 41, seat, card]: a card of the thrown-card hand, without a response time.
 std::string ThrownCard(int gameId, int seat, std::string_view card);
+// [G, 69, screen name, message, seat]: a table chat line, a canned key or "-e-" and an emoticon.
+std::string Chat(int gameId, std::string_view screenName, std::string_view message, int seat);
+// [G, 6969, member, record]: a taunt, its record in Base64.
+std::string Taunt(int gameId, int memberId, std::string_view record);
 // [G, 46, seat, what]: the player's turn ran out; 2 a bid, 3 the trump, 4 a card to play.
 std::string TimeOver(int gameId, int seat, int what);
 // [G, 78, member, 1 or 0]: the application paused or resumed.

@@ -114,6 +114,8 @@ class CommunicationConstants : public platform::Component {
     Echo_Me_Only = 1002,
     Echo = 1003,
     PingMeasurement = 1004,
+    // A taunt thrown between seats: the sender's member id and the Base64 taunt record.
+    Taunt = 6969,
   };
 
   enum class PlayerNumber_e : std::int32_t {
@@ -231,7 +233,8 @@ constexpr auto EnumNames(CommunicationConstants::CommunicationMsgs_e) {
                     std::pair{E::TerminateServer, "TerminateServer"},
                     std::pair{E::Echo_Me_Only, "Echo_Me_Only"},
                     std::pair{E::Echo, "Echo"},
-                    std::pair{E::PingMeasurement, "PingMeasurement"}};
+                    std::pair{E::PingMeasurement, "PingMeasurement"},
+                    std::pair{E::Taunt, "Taunt"}};
 }
 
 constexpr auto EnumNames(CommunicationConstants::PlayerNumber_e) {

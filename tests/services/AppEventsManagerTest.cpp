@@ -212,6 +212,7 @@ TEST(AppEventsManager, TheGameAndSpendEventsCarryTheirRoomAndSourceOnceTheServic
   AppEventsManager::SendStartGame("ROOM_CASUAL_1");
   AppEventsManager::SendCoinsSink(500, Source::Game_Entry, "ROOM_CASUAL_1", "");
   AppEventsManager::SendCrystalSink(3, Source::Game_InGame, "ROOM_VIP_2", "ClosetItemsBO_7");
+  AppEventsManager::SendItemEarn("ClosetItemsBO_7", 5, Source::Game_InGame, "ROOM_VIP_2");
   const auto events = service->Calls("LogEvent");
   EXPECT_EQ(events,
             (std::vector<RecordedCall>{
@@ -219,7 +220,9 @@ TEST(AppEventsManager, TheGameAndSpendEventsCarryTheirRoomAndSourceOnceTheServic
                 {"LogEvent", {"game_start", "room_type=ROOM_CASUAL_1"}},
                 {"LogEvent", {"coins_sink", "amount=500", "source=3", "room_type=ROOM_CASUAL_1", "item="}},
                 {"LogEvent",
-                 {"crystal_sink", "amount=3", "source=4", "room_type=ROOM_VIP_2", "item=ClosetItemsBO_7"}}}));
+                 {"crystal_sink", "amount=3", "source=4", "room_type=ROOM_VIP_2", "item=ClosetItemsBO_7"}},
+                {"LogEvent",
+                 {"item_earn", "item=ClosetItemsBO_7", "quantity=5", "source=4", "room_type=ROOM_VIP_2"}}}));
 }
 
 }  // namespace

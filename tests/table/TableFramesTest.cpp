@@ -29,6 +29,10 @@ TEST(TableFramesTest, EachFrameCarriesItsFieldsInOrder) {
   EXPECT_EQ(TableFrames::InvitationAnswer(9, localNow, 77, 42, "Nadia", false),
             "-10,504,9,03/07/2026 09:05:02,11,77,42,Nadia,0*");
   EXPECT_EQ(TableFrames::FriendlyJoin(42, 77), "-10,803,42,77,4321,1,-1*");
+  EXPECT_EQ(TableFrames::Chat(77, "Ann", "TXT_CANNEDCHAT_5", 1), "77,69,Ann,TXT_CANNEDCHAT_5,1*");
+  EXPECT_EQ(TableFrames::Chat(77, "A,n*n;", "-e-15,9*", 2), "77,69,A n n ,-e-15 9 ,2*")
+      << "neither the name nor the message can add a field or end the frame";
+  EXPECT_EQ(TableFrames::Taunt(77, 42, "eyJ0YXVudFR5cGUiOjIwN30="), "77,6969,42,eyJ0YXVudFR5cGUiOjIwN30=*");
   EXPECT_EQ(TableFrames::CasualJoin(805, 42, 31, 1, 4, 12, std::nullopt), "-10,805,42,1,31,1,4321,1,4,12*")
       << "the play-again join has no fast-matching field";
 }
