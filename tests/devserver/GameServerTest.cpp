@@ -481,8 +481,8 @@ TEST_F(GameServerTest, ALeaverSeatGoesToAComputerPlayerThatFinishesTheGameWithou
   auto c = std::make_unique<ScriptedClient>(port());
   Game g = Sit(*c);
   ASSERT_TRUE(UntilOwnBidRequest(*c, g));
-  g.Say(*c, "71," + g.id + ",555");
-  g.Say(*c, "69,x,TXT_CANNEDCHAT_1," + g.S());
+  // One write, so the chat reaches the table before the computer player can end the game.
+  ASSERT_TRUE(c->Send(g.id + ",71," + g.id + ",555*" + g.id + ",69,x,TXT_CANNEDCHAT_1," + g.S() + "*"));
   bool over = false;
   for (int i = 0; i < 1000 && !over; ++i) {
     over = server_->log().Contains("game over: the computer player finished the game of the player who left");
