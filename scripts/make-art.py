@@ -719,7 +719,28 @@ def chat_art(out):
     fill_rounded(canvas, x, y, 72, 60, 22, lambda px, py: CREAM, 3)
     x, y = place("Fill", 80, 300, 64, 64)
     fill_rounded(canvas, x, y, 64, 64, 14, lambda px, py: (10, 14, 12), 0, 0.62)
+    # The taunt's target mark over a seat's portrait: a ring with four ticks, open in the middle so
+    # the face stays seen; near white, the layout tints it.
+    x, y = place("Target", 160, 300, 128, 128)
+    target_mark(canvas, x, y, 128)
     write_atlas(out, "Chat", canvas, sprites)
+
+
+def target_mark(canvas, ox, oy, size):
+    c = size / 2
+
+    def shader(px, py):
+        dx, dy = px + 0.5 - c, py + 0.5 - c
+        ring = coverage(abs(math.hypot(dx, dy) - (c - 12)) - 4)
+        tick = 0.0
+        if abs(dx) < 4 and (abs(dy) > c - 24 and abs(dy) < c - 2):
+            tick = coverage(abs(dx) - 3.5)
+        if abs(dy) < 4 and (abs(dx) > c - 24 and abs(dx) < c - 2):
+            tick = max(tick, coverage(abs(dy) - 3.5))
+        a = max(ring, tick)
+        return (255.0, 250.0, 240.0, a) if a > 0.004 else None
+
+    paint(canvas, ox, oy, size, size, shader)
 
 
 def ui_art(out):

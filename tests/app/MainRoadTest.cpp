@@ -1,7 +1,8 @@
 // The main road in the running client against the development back end: a new guest's first start
 // through a whole game of one hand to its results and home again, then a second start on the stored
-// login; and the same road with the game connection dropped in the middle of the hand. The scripts
-// are the ones the README's run command plays as its demonstration, without their screenshots.
+// login; the same road with the game connection dropped in the middle of the hand; and the table's
+// chat, a taunt and the in-game menu on the way home. The scripts are the ones the README's run
+// command plays as its demonstration, without their screenshots.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -97,6 +98,29 @@ TEST_F(MainRoad, ADropInTheMiddleOfTheHandEndsInTheRejoinAndTheSameHandGoesOn) {
   EXPECT_NE(run.output.find("[SEND] -10,903,1001,100001,3,1*"), std::string::npos);
   EXPECT_NE(run.output.find("[RECEIVE] 1001,120,"), std::string::npos) << "the hand went on to its end";
   EXPECT_EQ(Count(run.output, "[RECEIVE] -10,900,"), 2U) << "welcomed at start and after the drop";
+}
+
+TEST_F(MainRoad, AtTheTableTheGuestTalksBuysAndThrowsATauntThenLeavesMutedFromTheMenu) {
+  testing_support::DevServerFixture back(RoadOptions());
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  auto run =
+      RunKolvisa({"--unpaced", "--script", Script(RoadScript("table-chat.script")), "--data-dir", Data()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // The guest sits on seat 3; the line came back from the server as the own bubble.
+  EXPECT_EQ(Count(run.output, "[SEND] 1001,69,guest100001,TXT_CANNEDCHAT_1,3*"), 1U) << run.output;
+  EXPECT_TRUE(back.server().log().Contains("chat from seat 3 relayed to the table"));
+  EXPECT_TRUE(back.server().log().Contains("bought product 207 (Punch) for 20 crystals"));
+  // The partner, local seat 2, is seat 1.
+  EXPECT_TRUE(back.server().log().Contains("taunt 207 (Punch) from seat 3 at seat 1 relayed to the table"));
+  EXPECT_TRUE(back.server().log().Contains("used one item of closet entry 1"));
+  EXPECT_EQ(Count(run.output, "[SEND] 1001,71,1001,100001*"), 1U);
+  EXPECT_TRUE(back.server().log().Contains("the player left: computer player"));
+  ExpectNothingRefused(back.server());
+
+  // The next start reads the switch the menu saved.
+  auto sound = RunKolvisa({"--data-dir", Data(), "prefs", "get", "Sound"});
+  EXPECT_EQ(sound.output, "0\n");
 }
 
 }  // namespace
