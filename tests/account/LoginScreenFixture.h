@@ -105,12 +105,7 @@ class LoginScreenTest : public ::testing::Test {
     return o && o->activeInHierarchy();
   }
 
-  std::vector<RecordedRequest> Requests(const std::string& method) const {
-    std::vector<RecordedRequest> out;
-    for (const RecordedRequest& r : http.Requests())
-      if (r.method == method) out.push_back(r);
-    return out;
-  }
+  std::vector<RecordedRequest> Requests(const std::string& method) const { return http.Requests(method); }
 
   // The text of the failure dialog shown, or none.
   static std::optional<std::string> DialogMessage() {

@@ -97,6 +97,15 @@ class LoopbackHttpServer {
     return requests_;
   }
 
+  // The recorded requests of one method, in order.
+  std::vector<RecordedRequest> Requests(const std::string& method) const {
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> out;
+    for (const RecordedRequest& r : requests_)
+      if (r.method == method) out.push_back(r);
+    return out;
+  }
+
   // Forgets the scripted replies and the recorded requests.
   void Reset() {
     std::lock_guard lock(mutex_);

@@ -209,12 +209,7 @@ class ChatControllerTest : public ::testing::Test {
     }
   }
 
-  std::vector<RecordedRequest> Requests(const std::string& method) const {
-    std::vector<RecordedRequest> out;
-    for (const RecordedRequest& r : http.Requests())
-      if (r.method == method) out.push_back(r);
-    return out;
-  }
+  std::vector<RecordedRequest> Requests(const std::string& method) const { return http.Requests(method); }
 
   std::vector<std::string> DesignEvents() const {
     std::vector<std::string> out;

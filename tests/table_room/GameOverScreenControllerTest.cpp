@@ -104,12 +104,7 @@ class GameOverScreenControllerTest : public testing_support::RoomJoinScene {
     }
   }
 
-  std::vector<RecordedRequest> Requests(const std::string& method) const {
-    std::vector<RecordedRequest> out;
-    for (const RecordedRequest& r : http.Requests())
-      if (r.method == method) out.push_back(r);
-    return out;
-  }
+  std::vector<RecordedRequest> Requests(const std::string& method) const { return http.Requests(method); }
 
   int Popups() const {
     int n = 0;
