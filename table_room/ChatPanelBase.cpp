@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/GameManager.h"
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
@@ -412,9 +414,12 @@ platform::Routine ChatPanelBase::PurchaseRoutine(ClosetItemsBO pack) {
   const Endpoint& cart = Constants::NEW_ITEM_TO_CART_AND_CLOSET1;
   // One attempt: a repeat after a time-out could buy the pack twice; the closet reload shows
   // what the back end granted.
-  co_await NetworkManager::PostRequest("{\"ProductId\":" + std::to_string(pack.Id) + ",\"Attributes\":\"\"}",
-                                       Constants::Address(cart.path, memberId, true, true), cart.kind,
-                                       cart.securityHeader, NetworkManager::MAX_RETRY, cart.timeoutTimer);
+  nlohmann::ordered_json body;
+  body["ProductId"] = pack.Id;
+  body["Attributes"] = "";
+  co_await NetworkManager::PostRequest(body.dump(), Constants::Address(cart.path, memberId, true, true),
+                                       cart.kind, cart.securityHeader, NetworkManager::MAX_RETRY,
+                                       cart.timeoutTimer);
   if (GameDataRequests* requests = GameDataRequests::Instance()) requests->SyncMemberData(true, false);
   co_await NetworkManager::Request(Constants::GET_CLOSET_FOR_MEMBER, memberId);
   StartRoutine(
