@@ -480,6 +480,15 @@ TEST_F(ChatControllerTest, TauntRowsShowWhatIsOwnedAndWhatIsForSale) {
             platform::Format(platform::Localization::Get("taunt_buy"), 5));
 }
 
+TEST_F(ChatControllerTest, APackTextInArabicIsFormattedThenFixedOnce) {
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  ASSERT_TRUE(platform::Localization::SetLanguage("Arabic"));
+  OpenTable();
+  OpenTab("TauntTab");
+  EXPECT_EQ(Text(*TauntRow(207), "Canvas/Description"),
+            GameManager::ArabicFix(platform::Format(platform::Localization::Get("taunt_buy"), 5)));
+}
+
 TEST_F(ChatControllerTest, AThumbsUpGoesToTheOwnSeatAtOnceAndUsesTheLastOne) {
   OpenTable();
   OpenTab("TauntTab");
