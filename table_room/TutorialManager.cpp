@@ -172,7 +172,8 @@ void TutorialManager::ShowReplayDialog() {
     platform::Transform& popup = dialog->Popup->transform();
     const platform::Vector3 place = popup.localPosition();
     popup.SetLocalPosition({place.x, kPopupSlideFrom, place.z});
-    platform::TweenPosition& slide = platform::TweenPosition::Begin(*dialog->Popup, kPopupSlideSeconds, place);
+    platform::TweenPosition& slide =
+        platform::TweenPosition::Begin(*dialog->Popup, kPopupSlideSeconds, place);
     slide.from = {place.x, kPopupSlideFrom, place.z};
   }
 }
@@ -205,8 +206,8 @@ void TutorialManager::StartSteps() {
 platform::Routine TutorialManager::StartTutorialSteps() {
   const platform::Ref<TutorialManager> self(this);
   if (!_itemsToPulls) _itemsToPulls.emplace();
-  for (int index = initialIndex < 0 ? 0 : initialIndex; static_cast<std::size_t>(index) < tutorialSteps.size();
-       ++index) {
+  for (int index = initialIndex < 0 ? 0 : initialIndex;
+       static_cast<std::size_t>(index) < tutorialSteps.size(); ++index) {
     moveNextStep = false;
     _currentIndex = index;
     _itemsToPulls->clear();
@@ -226,7 +227,8 @@ platform::Routine TutorialManager::StartTutorialSteps() {
           platform::Console::Error("[Tutorial] item not found: " + name);
           continue;
         }
-        found.push_back({platform::Ref<platform::SceneObject>(item), platform::Ref<platform::SceneObject>(RootOf(item)),
+        found.push_back({platform::Ref<platform::SceneObject>(item),
+                         platform::Ref<platform::SceneObject>(RootOf(item)),
                          platform::Ref<platform::SceneObject>(item->parent())});
       }
       for (const ItemsToPull& item : found) item.obj->SetParent(&object(), true);
