@@ -183,7 +183,7 @@ void Table::OnStart() {
 }
 
 void Table::BeginGame() {
-  members_.Update(setup_.memberId, [](Member& m) { ++m.gamesStarted; });
+  counted_ = false;
   Note("the game begins");
   Say(Frame({"100", "1"}));
   Say(Frame({"99"}));
@@ -198,6 +198,11 @@ void Table::AnnounceHand() {
 }
 
 void Table::Deal() {
+  // A game counts as started for the member once its first hand is dealt.
+  if (!counted_) {
+    counted_ = true;
+    members_.Update(setup_.memberId, [](Member& m) { ++m.gamesStarted; });
+  }
   hands_ = rules::Deal(rng_);
   for (int i = 0; i < 13; ++i) dealt_[i] = rules::Code(hands_[setup_.seat][i]);
   passed_.fill(false);

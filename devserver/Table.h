@@ -136,6 +136,8 @@ class Table {
   Phase phase_ = Phase::Announced;
   std::array<int, 4> seats_{};  // member ids by seat
   bool ready_ = false;
+  // The member's started games counted this game.
+  bool counted_ = false;
   bool feePaid_ = false;
   bool away_ = false;
   bool paused_ = false;

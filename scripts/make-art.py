@@ -526,6 +526,7 @@ def main():
     jobs.append((menu_art, args.out))
     jobs.append((trump_pick_art, os.path.join(args.out, "..")))
     jobs.append((chat_art, args.out))
+    jobs.append((tutorial_art, args.out))
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -2342,6 +2343,56 @@ def menu_art(out):
         x, y = place(name, 76 * (i + 1), 68, 72, 72)
         menu_icon(canvas, x, y, 72, inside)
     write_atlas(out, "Menu", canvas, sprites, filtered=True)
+
+
+# ---- The first-game tutorial: the hand pointer ---------------------------------------------------
+
+TUTORIAL_SKIN = (252, 226, 196)
+TUTORIAL_SKIN_SHADE = (226, 184, 146)
+TUTORIAL_EDGE = (60, 36, 22)
+
+
+def tutorial_curled(x, y):
+    """The three fingers folded into the palm, one under the other to the right of the index."""
+    return [box_distance(x - 40, y - top, width, 20, 10)
+            for top, width in ((52, 46), (70, 44), (88, 40))]
+
+
+def tutorial_hand_distance(x, y):
+    """A pointing hand: the index finger up (its tip at the top of a 96 x 120 box), the other
+    fingers folded to its right, the thumb along its left."""
+    finger = box_distance(x - 22, y - 4, 22, 74, 11)
+    palm = box_distance(x - 18, y - 56, 58, 60, 18)
+    thumb = math.hypot((x - 16) / 11.0, (y - 80) / 20.0) * 11 - 11
+    return min(finger, palm, thumb, *tutorial_curled(x, y))
+
+
+def tutorial_hand(canvas, ox, oy, w, h):
+    def shader(px, py):
+        x, y = px + 0.5, py + 0.5
+        d = tutorial_hand_distance(x, y)
+        if d > 1:
+            return None
+        shade = mix(TUTORIAL_SKIN, TUTORIAL_SKIN_SHADE, max(0.0, min(1.0, (y - 40) / 80.0)))
+        rgb = mix(TUTORIAL_EDGE, shade, coverage(d + 4))
+        # Creases: each folded finger's outline and the index finger's edge over the palm.
+        creases = [abs(c) for c in tutorial_curled(x, y)]
+        creases.append(abs(box_distance(x - 22, y - 4, 22, 74, 11)) if y > 54 else 99)
+        line = coverage(min(creases) - 1.0)
+        if line > 0:
+            rgb = mix(rgb, TUTORIAL_EDGE, 0.75 * line)
+        return rgb + (coverage(d),)
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def tutorial_art(out):
+    canvas = Canvas(128, 128)
+    sprites = {}
+    place = placer(sprites)
+    x, y = place("Hand", 0, 0, 96, 120)
+    tutorial_hand(canvas, x, y, 96, 120)
+    write_atlas(out, "Tutorial", canvas, sprites)
 
 
 if __name__ == "__main__":

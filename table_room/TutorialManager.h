@@ -1,43 +1,86 @@
-// The first-game tutorial. This holds its start at launch (it marks a member who has never started
-// a game as at the tutorial's first step) and the calls of the screens on the road of that game:
-// the step advance with its analytics, the next step's hand pointer and the hiding of the overlay.
-// It has no tutorial screens yet: no overlay, dim layer, hand pointer or lifted objects are shown,
-// so Hide has nothing to put back.
+// The first-game tutorial: a member who has never started a game is guided from the home screen to
+// his first card. The manager's object is a UI root of its own above the screens, carrying the dim
+// layer, the hand pointer and the step text; each step lifts the objects the player should touch
+// from their screen onto this root, above the dim, and puts them back when it is hidden.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SingletonBase.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
+
+namespace platform {
+class Label;
+class Sprite;
+class TweenAlpha;
+class TweenPosition;
+}  // namespace platform
 
 class TutorialManager : public SingletonBase<TutorialManager> {
  public:
-  // One step of the guided first game; only the hand pointer's path is kept so far.
+  // One step of the guided first game, as the scene writes it.
   struct TutorialStep {
+    // Names the stored flag "TUTORIAL_STEP_" + Name that marks the step as shown.
     std::string Name;
+    // Names of the active objects lifted above the dim layer.
+    std::vector<std::string> itemsToPull;
     platform::Vector3 handInitialPosition;
     platform::Vector3 handFinalPosition;
+    float handZRotation = 0;
+    bool dim = false;
+    // A localisation key; empty shows no text.
+    std::string textStep;
+    platform::Vector3 textPosition;
+  };
+  struct ItemsToPull {
+    platform::Ref<platform::SceneObject> obj;
+    platform::Ref<platform::SceneObject> objOriginalRoot;
+    platform::Ref<platform::SceneObject> objOriginalParent;
   };
 
+  // Scene values.
+  int initialIndex = 0;
+  platform::Ref<platform::Label> labelStep;
+  platform::Ref<platform::Sprite> hand;
+  platform::Ref<platform::TweenPosition> handTweenPosition;
+  platform::Ref<platform::TweenAlpha> backgroundTweenAlpha;
   std::vector<TutorialStep> tutorialSteps;
+  std::string _howToPlayVideoClip;
+  std::string _howToPlayARVideoClip;
+
   // The step being shown.
   int _currentIndex = 0;
   // Set by every MoveNextStep: the step being shown is released.
   bool moveNextStep = false;
+  // The objects lifted by the step being shown; none before the first tutorial start.
+  std::optional<std::vector<ItemsToPull>> _itemsToPulls;
+
+  static constexpr std::string_view kStepFlagPrefix = "TUTORIAL_STEP_";
+  static std::string StepFlagKey(std::string_view stepName);
 
   // Waits for the home screen and the signed-in member's record, then starts the tutorial for a
-  // member who has never started a game.
+  // member who has never started a game. A run that finds a tutorial under way changes nothing.
   static platform::Routine XStart();
+  // Offers the how-to-play popup once per member, or starts the steps at once.
+  platform::Routine StartTutorial();
 
-  // Advances the game manager's tutorial state one step (none past the last) with its design event.
+  // Advances the game manager's tutorial state one step (none past the last) with its design event,
+  // and releases the step being shown.
   void MoveNextStep();
   // The hand pointer's path of the step after the one shown; nothing without such a step.
   void ChangePosition(const platform::Vector3& initial, const platform::Vector3& final);
-  // Hides the overlay; with nothing shown it ends at once.
+  // Hides the overlay and puts the lifted objects back; some callers wait for its end (two frames
+  // once a tutorial started, at once before).
   platform::Routine Hide();
+
+  // Whether the step sequence is running.
+  bool stepsRunning() const { return stepsRunning_; }
 
  protected:
   // While active, every signed-in member id (a new guest's too) gets its own XStart.
@@ -45,5 +88,18 @@ class TutorialManager : public SingletonBase<TutorialManager> {
   void OnDisable() override;
 
  private:
+  // A design event, and the same name as an app event once that service is ready.
+  static void SendEvent(std::string_view name);
+  void PlayTutorialVideo();
+  void ShowReplayDialog();
+  // Starts the step sequence unless it runs already.
+  void StartSteps();
+  platform::Routine StartTutorialSteps();
+  platform::Routine FadeIn();
+  void ShowStepText(const TutorialStep& step, int index);
+  static void RefreshLifted(const std::vector<ItemsToPull>& items);
+
   platform::EventToken memberIdToken_ = 0;
+  platform::RoutineHandle fadingCo;
+  bool stepsRunning_ = false;
 };

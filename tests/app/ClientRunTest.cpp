@@ -145,6 +145,8 @@ TEST_F(ClientRun, ABrokenSettingsFileIsOneErrorAndTheClientRunsOnTheDefaults) {
 TEST_F(ClientRun, TheConnectingDialogDimsTheHomeScreenBehindIt) {
   ASSERT_EQ(Prefs({"set", "LogInApproved", "int", "1"}).exitCode, 0);
   ASSERT_EQ(Prefs({"set", "MemberId", "int", "42"}).exitCode, 0);
+  // A member who has played before: the first-game tutorial would dim the screen as well.
+  ASSERT_EQ(Prefs({"set", "MemberInfo", "text", R"({"Id":"42","QuorinGamesStarted":"3"})"}).exitCode, 0);
   std::uint16_t refusing = 0;
   const int reserved = testing_support::LoopbackTcpServer::ReservedRefusingPort(&refusing);
   ASSERT_GE(reserved, 0);

@@ -123,4 +123,37 @@ TEST_F(MainRoad, AtTheTableTheGuestTalksBuysAndThrowsATauntThenLeavesMutedFromTh
   EXPECT_EQ(sound.output, "0\n");
 }
 
+TEST_F(MainRoad, ANewGuestIsGuidedFromTheHomeScreenToHisFirstCardAndOnlyOnce) {
+  testing_support::DevServerFixture back(RoadOptions());
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  auto run =
+      RunKolvisa({"--unpaced", "--script", Script(RoadScript("tutorial.script")), "--data-dir", Data()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("[SEND] -10,800,100001,1,2,0,***,1,1,4,1*"), std::string::npos)
+      << "fast matching";
+  std::size_t at = 0;
+  for (const char* step : {"Tutorial:GameSelection", "Tutorial:RoomSelection", "Tutorial:GameRoom:Bet",
+                           "Tutorial:GameRoom:Swipe", "Tutorial:Finished"}) {
+    const std::size_t found = run.output.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step;
+    at = found;
+  }
+  EXPECT_EQ(run.output.find("[Tutorial] item not found"), std::string::npos);
+  auto prefs = RunKolvisa({"--data-dir", Data(), "prefs", "list"});
+  for (const char* flag : {"TUTORIAL_STEP_GameSelection", "TUTORIAL_STEP_RoomSelection",
+                           "TUTORIAL_STEP_GameRoomBet", "TUTORIAL_STEP_GameRoomSwipe"}) {
+    const std::size_t line = prefs.output.find(flag);
+    ASSERT_NE(line, std::string::npos) << flag << "\n" << prefs.output;
+    const std::string text = prefs.output.substr(line, prefs.output.find('\n', line) - line);
+    EXPECT_TRUE(text.ends_with(" 1")) << text;
+  }
+
+  auto second = RunKolvisa(
+      {"--unpaced", "--script", Script(RoadScript("main-road-return.script")), "--data-dir", Data()});
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(second.output.find("Tutorial:GameSelection"), std::string::npos) << "no second tutorial";
+  ExpectNothingRefused(back.server());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -67,7 +68,9 @@ std::optional<Fields> Identify(ScriptedClient& c, int member = kMember) {
 }
 
 // Identification, join, seating, fee and start, up to the dealt hand.
-Game Sit(ScriptedClient& c, const std::string& join = "-10,800,555,1,2,0,4321,1,1,3,0*") {
+// `beforeDeal` runs when the first hand is announced, before the player answers it.
+Game Sit(ScriptedClient& c, const std::string& join = "-10,800,555,1,2,0,4321,1,1,3,0*",
+         const std::function<void()>& beforeDeal = {}) {
   Game g;
   EXPECT_TRUE(Identify(c));
   c.Send(join);
@@ -103,6 +106,7 @@ Game Sit(ScriptedClient& c, const std::string& join = "-10,800,555,1,2,0,4321,1,
   g.Say(c, "40,0");
   EXPECT_TRUE(c.UntilCommand("99"));
   EXPECT_TRUE(c.UntilCommand("97"));
+  if (beforeDeal) beforeDeal();
   g.Say(c, "40,0");
   auto seven = c.UntilCommand("7");
   EXPECT_TRUE(seven && seven->size() == 16 && (*seven)[2] == g.S());
@@ -217,6 +221,20 @@ TEST_F(GameServerTest, PlaysAWholeGameFromTheJoinToTheResults) {
   EXPECT_EQ(member->xp, won ? 40 : 10);
   EXPECT_EQ(member->gamesStarted, 1);
   EXPECT_EQ(member->gamesWon + member->gamesLost, 1);
+}
+
+TEST_F(GameServerTest, AGameCountsAsStartedForTheMemberOnceItsFirstHandIsDealt) {
+  Start();
+  ScriptedClient c(port());
+  int beforeDeal = -1;
+  Game g = Sit(c, "-10,800,555,1,2,0,4321,1,1,3,0*", [&] {
+    if (const auto member = server_->members().Find(kMember)) beforeDeal = member->gamesStarted;
+  });
+  ASSERT_EQ(g.hand.size(), 13u);
+  EXPECT_EQ(beforeDeal, 0) << "the fee is taken and the game begun, but nothing is dealt yet";
+  const auto member = server_->members().Find(kMember);
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->gamesStarted, 1);
 }
 
 TEST_F(GameServerTest, RefusesIllegalCardsAndAsksAgain) {

@@ -178,7 +178,7 @@ TEST(TutorialManagerTest, EachStepAdvancesTheStateOnceAndTheNextStepTakesThePoin
     EXPECT_EQ(manager.GetTutorialState(), expected);
     EXPECT_TRUE(tutorial.moveNextStep);
   }
-  tutorial.tutorialSteps = {{"Bet", {}, {}}, {"Swipe", {}, {}}};
+  tutorial.tutorialSteps.resize(2);
   tutorial._currentIndex = 0;
   tutorial.ChangePosition({1, 2, 3}, {4, 5, 6});
   EXPECT_EQ(tutorial.tutorialSteps[1].handInitialPosition.y, 2);
