@@ -59,6 +59,7 @@
 #include "tests/support/links/FakeLinks.h"
 #include "tests/support/vendor/RecordingAppEvents.h"
 #include "tests/support/vendor/ServiceReports.h"
+#include "tests/table_room/ChatPanelFixtures.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
 namespace {
@@ -77,31 +78,9 @@ constexpr int kOwnId = 42;
 constexpr const char* kThumbsUpFrame =
     "5001,6969,42,eyJmcm9tTWVtYmVyIjoxLCJ0b01lbWJlciI6MSwidGF1bnRUeXBlIjoyMTB9*";
 
-ClosetItemsBO Pack(int id, const char* name, int price, int quantity) {
-  ClosetItemsBO pack;
-  pack.Id = id;
-  pack.ProductId = id;
-  pack.Name = name;
-  pack.CrystalPrice = price;
-  pack.Quantity = quantity;
-  return pack;
-}
-
-ClosetItemsBO Owned(int entry, int productId, int quantity) {
-  ClosetItemsBO item;
-  item.Id = entry;
-  item.ProductId = productId;
-  item.Quantity = quantity;
-  return item;
-}
-
-ScriptedReply Json(int status, std::string body) {
-  ScriptedReply reply;
-  reply.status = status;
-  reply.body = std::move(body);
-  reply.contentType = "application/json";
-  return reply;
-}
+using chat_fixtures::Json;
+using chat_fixtures::Owned;
+using chat_fixtures::Pack;
 
 class ChatControllerTest : public ::testing::Test {
  protected:
