@@ -35,6 +35,7 @@
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/LoopbackTcpServer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/WidgetTap.h"
 #include "tests/support/vendor/ServiceReports.h"
 #include "ui/dialogs/HowToPlayPopup.h"
 #include "ui/dialogs/ReplayVideoDialog.h"
@@ -110,15 +111,7 @@ struct TutorialScene {
   float DimAlpha() const { return tutorial->backgroundTweenAlpha->GetComponent<platform::Sprite>()->alpha(); }
   bool Lifted(const SceneObject* object) const { return object && object->parent() == &tutorial->object(); }
 
-  // A finger down and up on the object's widget, through the UI input.
-  void Tap(const SceneObject& object) {
-    const auto at = platform::UIInput::ScreenPointOf(object);
-    ASSERT_TRUE(at) << object.Path();
-    platform::Input::TouchDown(0, *at);
-    engine.RunFrames(1);
-    platform::Input::TouchUp(0, *at);
-    engine.RunFrames(1);
-  }
+  void Tap(const SceneObject& object) { testing_support::TapWidget(engine, object); }
   // Until the step of this index shows (its overlay, or its wait when its flag was set).
   bool RunUntilStep(int index) {
     return engine.RunUntil([&] { return tutorial->_currentIndex == index && !tutorial->moveNextStep; }, 2) &&

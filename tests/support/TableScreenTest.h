@@ -30,6 +30,7 @@
 #include "tests/support/LoopbackGameServer.h"
 #include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/WidgetTap.h"
 #include "tests/support/links/FakeLinks.h"
 #include "ui/widgets/PlayerProfile.h"
 
@@ -101,15 +102,7 @@ class TableScreenTest : public ::testing::Test {
     return reached && Received(prefix) == count;
   }
 
-  // A finger down and up on the object's widget, through the UI input.
-  void Tap(const platform::SceneObject& object) {
-    const auto at = platform::UIInput::ScreenPointOf(object);
-    ASSERT_TRUE(at) << object.Path();
-    platform::Input::TouchDown(0, *at);
-    engine.RunFrames(1);
-    platform::Input::TouchUp(0, *at);
-    engine.RunFrames(1);
-  }
+  void Tap(const platform::SceneObject& object) { testing_support::TapWidget(engine, object); }
 
   // A finger down on the table's object (a card: the centre of its collider, through the table
   // camera), moved in steps of at most 20 pixels to `to`, a frame each, and lifted there.

@@ -29,6 +29,7 @@
 #include "tests/support/LoopbackGameServer.h"
 #include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/WidgetTap.h"
 
 namespace {
 
@@ -77,15 +78,7 @@ class BidPanelsTest : public ::testing::Test {
     ASSERT_NE(client, nullptr);
   }
 
-  // A finger down and up over the object's widget, as a player taps.
-  void Tap(const SceneObject& object) {
-    const auto at = platform::UIInput::ScreenPointOf(object);
-    ASSERT_TRUE(at.has_value()) << object.Path() << " is not on screen";
-    platform::Input::TouchDown(0, *at);
-    engine.RunFrames(1);
-    platform::Input::TouchUp(0);
-    engine.RunFrames(1);
-  }
+  void Tap(const SceneObject& object) { testing_support::TapWidget(engine, object); }
 
   // The frames the server received that start with `prefix`, after the socket had time to carry
   // anything sent.
