@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "devserver/Arena.h"
 #include "devserver/Log.h"
 #include "devserver/Members.h"
 #include "devserver/Options.h"
@@ -268,6 +269,8 @@ struct GameServer::Impl final : TableHost {
       case 800:
       case 805:
         return OnJoin(conn, f, *code);
+      case 801:
+        return OnArenaJoin(conn, f);
       case 903:
         return OnRejoinAnswer(conn, f);
       default:
@@ -296,24 +299,75 @@ struct GameServer::Impl final : TableHost {
           ", which it does not offer");
       return SendRaw(conn, "-10,25,201," + std::to_string(*setting));
     }
+    TableSetup setup;
+    setup.room = room;
+    setup.winScore = options.winScore > 0 ? options.winScore : *winScore;
+    setup.kivras = gameType == 805 && f[5] == "1";
+    setup.seat = 0;
+    OpenTable(conn, setup);
+  }
+
+  // The tier's own fee, prize and the event's length count, whatever amounts the frame names; a
+  // difference is noted for whoever reads the log.
+  void OnArenaJoin(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::string who = Who(*conn);
+    if (f.size() != 13) return Say(who + ": refused an arena join of " + std::to_string(f.size()) + " fields");
+    if (ParseInt(f[2]) != conn->memberId) return Say(who + ": refused an arena join for another member");
+    std::array<std::optional<int>, 13> n;
+    for (std::size_t i = 3; i < f.size(); ++i) n[i] = ParseInt(f[i]);
+    const bool readable = n[3] && n[4] && n[5] && *n[5] >= 0 && (f[6] == "0" || f[6] == "1") && n[7] &&
+                          n[8] && n[9] && n[10] && n[11] && n[12] && *n[12] >= 1 && *n[12] <= 500;
+    if (!readable) return Say(who + ": refused an arena join whose fields it cannot read");
+    const ArenaEvent* event = FindArenaEvent(*n[3]);
+    if (!event) {
+      Say(who + ": refused an arena join for event " + f[3] + ", which it does not run");
+      return SendRaw(conn, "-10,25,201," + f[3]);
+    }
+    if (!IsToday(*event)) {
+      Say(who + ": refused an arena join for event " + f[3] + ", which is not today's");
+      return SendRaw(conn, "-10,25,203," + f[3]);
+    }
+    const ArenaTier* tier = FindArenaTier(*event, *n[4]);
+    if (!tier) {
+      Say(who + ": refused an arena join for tier " + f[4] + " of event " + f[3] + ", which it does not offer");
+      return SendRaw(conn, "-10,25,201," + f[3]);
+    }
+    const std::optional<ArenaLives> lives = members.Lives(conn->memberId, event->id, event->freeLives);
+    if (!lives) return Say(who + ": refused an arena join: the member store is full");
+    if (lives->lives <= 0) {
+      Say(who + ": refused an arena join for event " + f[3] + ": no lives left");
+      return SendRaw(conn, "-10,25,217," + std::to_string(conn->memberId));
+    }
+    const bool inCrystals = tier->entryCurrency == "crystals";
+    if (*n[5] != tier->entryAmount || f[6] != (inCrystals ? "1" : "0"))
+      Say(who + ": the arena join names a fee of " + f[5] + (f[6] == "1" ? " crystals" : " coins") +
+          "; the tier's is " + std::to_string(tier->entryAmount) + " " + tier->entryCurrency);
+    if (*n[12] != event->length)
+      Say(who + ": the arena join asks for " + f[12] + " points; the event plays to " +
+          std::to_string(event->length));
+    TableSetup setup;
+    setup.room = &tier->room;
+    setup.arenaTier = tier;
+    setup.arenaFreeLives = event->freeLives;
+    setup.winScore = options.winScore > 0 ? options.winScore : event->length;
+    OpenTable(conn, setup);
+  }
+
+  // Seats the member at a new table of `setup`'s room, leaving any table it had.
+  void OpenTable(const ConnectionPtr& conn, TableSetup setup) {
     if (auto it = tableOf.find(conn->memberId); it != tableOf.end())
       if (auto table = tables.find(it->second); table != tables.end())
         table->second->Abandon("the player sat down at another table");
-    const bool kivras = gameType == 805 && f[5] == "1";
-    TableSetup setup;
     setup.gameId = nextGameId++;
-    setup.room = room;
-    setup.winScore = options.winScore > 0 ? options.winScore : *winScore;
     setup.memberId = conn->memberId;
-    setup.seat = kivras ? 0 : rng.Below(4);
-    setup.kivras = kivras;
+    if (!setup.kivras) setup.seat = rng.Below(4);
     setup.seed = rng.Next();
     setup.turnLimitSeconds = options.turnLimitSeconds;
     setup.awayTurnSeconds = options.awayTurnSeconds;
     auto& table = tables[setup.gameId];
     table = std::make_unique<Table>(setup, members, log, *this);
     tableOf[conn->memberId] = setup.gameId;
-    presence.TableOpened(room->settingId);
+    presence.TableOpened(setup.room->settingId);
     table->Start();
   }
 

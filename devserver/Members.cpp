@@ -53,7 +53,7 @@ bool ValidScreenName(const std::string& name) {
 
 }  // namespace
 
-Members::Members() {
+Members::Members(bool premium) : premium_(premium) {
   const std::pair<int, const char*> computers[] = {{kComputerPlayers[0], "Rami"},
                                                    {kComputerPlayers[1], "Lina"},
                                                    {kComputerPlayers[2], "Omar"},
@@ -64,6 +64,7 @@ Members::Members() {
     m.screenName = name;
     m.guest = false;
     m.computer = true;
+    m.premium = false;
     m.xp = 2500;
     m.gamesStarted = 120;
     m.gamesWon = 64;
@@ -78,6 +79,7 @@ Member* Members::Create(int id) {
   m.screenName = "guest" + std::to_string(id);
   m.coins = kStartCoins;
   m.crystals = kStartCrystals;
+  m.premium = premium_;
   m.signUpMs = NowMs();
   return &m;
 }
@@ -253,6 +255,44 @@ Members::Consumed Members::Consume(int id, int entryId) {
     return {Use::Used, entry};
   }
   return {};
+}
+
+std::optional<ArenaLives> Members::Lives(int id, int eventId, int freeLives) {
+  if (id <= 0) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  auto it = members_.find(id);
+  Member* m = it != members_.end() ? &it->second : Create(id);
+  if (!m) return std::nullopt;
+  return m->arena.try_emplace(eventId, ArenaLives{freeLives, 0}).first->second;
+}
+
+Members::LifeResult Members::AddLife(int id, int eventId, int freeLives, int maxExtra) {
+  if (id <= 0) return {};
+  std::lock_guard lock(mutex_);
+  auto it = members_.find(id);
+  Member* m = it != members_.end() ? &it->second : Create(id);
+  if (!m) return {};
+  ArenaLives& lives = m->arena.try_emplace(eventId, ArenaLives{freeLives, 0}).first->second;
+  if (lives.purchased >= maxExtra) return {LifeGrant::NoMore, lives};
+  ++lives.purchased;
+  ++lives.lives;
+  return {LifeGrant::Granted, lives};
+}
+
+Members::ArenaEntry Members::PayArenaEntry(int id, int eventId, int freeLives, std::int64_t coins,
+                                           int crystals) {
+  if (id <= 0 || coins < 0 || crystals < 0) return ArenaEntry::Refused;
+  std::lock_guard lock(mutex_);
+  auto it = members_.find(id);
+  Member* m = it != members_.end() ? &it->second : Create(id);
+  if (!m) return ArenaEntry::Refused;
+  ArenaLives& lives = m->arena.try_emplace(eventId, ArenaLives{freeLives, 0}).first->second;
+  if (lives.lives <= 0) return ArenaEntry::NoLives;
+  if (m->coins < coins || m->crystals < crystals) return ArenaEntry::TooPoor;
+  m->coins -= coins;
+  m->crystals -= crystals;
+  --lives.lives;
+  return ArenaEntry::Paid;
 }
 
 }  // namespace devserver

@@ -22,6 +22,12 @@ struct ClosetEntry {
   std::int64_t purchaseMs = 0;  // Unix milliseconds of the latest purchase
 };
 
+// A member's lives in one arena event: those left to play and the extra ones obtained so far.
+struct ArenaLives {
+  int lives = 0;
+  int purchased = 0;
+};
+
 struct Member {
   int id = 0;
   std::string screenName;
@@ -45,6 +51,7 @@ struct Member {
   bool premium = false;
   std::int64_t signUpMs = 0;  // Unix milliseconds
   std::vector<ClosetEntry> closet;
+  std::map<int, ArenaLives> arena;  // by event id
 };
 
 class Members {
@@ -60,7 +67,8 @@ class Members {
   // Members one run keeps at most, so no client can grow the store without end.
   static constexpr std::size_t kMaxMembers = 20000;
 
-  Members();
+  // `premium`: every member but the computer players is served as VIP.
+  explicit Members(bool premium = false);
 
   // A new guest for a device token; none when the token already has a guest.
   std::optional<Member> CreateGuest(const std::string& deviceToken, int languageId);
@@ -113,6 +121,20 @@ class Members {
   };
   Consumed Consume(int id, int entryId);
 
+  // A member's lives in an event; a member seen in it for the first time holds `freeLives`. None
+  // when Get gives none.
+  std::optional<ArenaLives> Lives(int id, int eventId, int freeLives);
+  // One extra life, while the member has obtained fewer than `maxExtra`.
+  enum class LifeGrant { Granted, NoMore, Refused };
+  struct LifeResult {
+    LifeGrant outcome = LifeGrant::Refused;  // Refused: a full store or a bad id
+    ArenaLives lives;                        // as they stand after the call
+  };
+  LifeResult AddLife(int id, int eventId, int freeLives, int maxExtra);
+  // An arena game's entry: the fee and one life taken together, or neither.
+  enum class ArenaEntry { Paid, NoLives, TooPoor, Refused };
+  ArenaEntry PayArenaEntry(int id, int eventId, int freeLives, std::int64_t coins, int crystals);
+
  private:
   Member* Create(int id);  // none when full; callers hold the mutex
 
@@ -120,6 +142,7 @@ class Members {
   std::map<int, Member> members_;
   int nextGuestId_ = 100001;
   int nextClosetEntry_ = 1;
+  bool premium_ = false;
 };
 
 }  // namespace devserver

@@ -46,6 +46,7 @@ std::string Usage() {
          "  --turn-limit S      seconds a connected seat gets before the server plays for it (default 45)\n"
          "  --max-connections N game connections at once (default 64)\n"
          "  --quiet             no log lines on standard error\n"
+         "  --vip               serve every member as VIP (the member record, the tables)\n"
          "  --mail-file PATH    append the password-reset mails (their PINs) to this file\n"
          "The REST signing secret comes from KOLVISA_REST_SIGNING_KEY (64 hexadecimal characters) and\n"
          "the table password from KOLVISA_TABLE_PASSWORD (four digits), as for the client.\n";
@@ -69,6 +70,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     }
     if (name == "--quiet") {
       options.quiet = true;
+      continue;
+    }
+    if (name == "--vip") {
+      options.vip = true;
       continue;
     }
     if (i + 1 >= argc) {

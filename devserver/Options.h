@@ -28,6 +28,8 @@ struct Options {
   double turnLimitSeconds = 45;  // how long a connected seat gets before the server plays for it
   int maxConnections = 64;
   bool quiet = false;  // keep log lines in memory only
+  bool vip = false;    // every member is served as VIP, its record and its tables
+
   // Where password-reset mails go (appended, owner-only); empty: none can be sent.
   std::string mailFile;
 

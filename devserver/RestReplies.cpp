@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devserver/Arena.h"
 #include "devserver/Members.h"
 #include "devserver/Rooms.h"
 #include "devserver/Store.h"
@@ -32,7 +33,7 @@ json RoomObject(const Room& room) {
               {"WinQuorinCoins", room.winCoins},
               {"WinQuorinXP", room.winXp},
               {"MinQuorinLevel", room.minLevel},
-              {"Theme", {{"ID", room.theme}, {"URLHi", std::to_string(room.theme)}}},
+              {"Theme", {{"ID", room.theme}, {"URLHi", std::to_string(room.picture > 0 ? room.picture : room.theme)}}},
               {"Key", room.key}};
   if (room.mode == "Friendly") {
     // The friendly host picks a stake from the casual rooms' entry fees and prizes.
@@ -43,6 +44,57 @@ json RoomObject(const Room& room) {
       if (casual.mode == "FFA") slider[std::to_string(casual.entryCoins)] = std::to_string(casual.winCoins);
     out["FriendSlider"] = nlohmann::ordered_json{{"slider", slider}}.dump();
   }
+  return out;
+}
+
+// An event day: the common room keys, the event's own, and its tiers in the text of
+// "RotatingGameObject2", each tier's rewards again a text of JSON.
+json ArenaObject(const ArenaEvent& event, std::int64_t nowMs) {
+  // The table's fees and prizes are the tiers'; the day itself charges and pays nothing.
+  Room day;
+  day.settingId = event.id;
+  day.gameType = 801;
+  day.mode = "Rotating";
+  day.key = "ROOM_ARENA";
+  day.theme = event.theme;
+  json out = RoomObject(day);
+  json games = json::array();
+  for (const ArenaTier& tier : event.tiers) {
+    json rewards = json::array();
+    for (const ArenaReward& reward : tier.rewards)
+      rewards.push_back({{"name", reward.name},
+                         {"productID", reward.productId},
+                         {"quantity", reward.quantity},
+                         {"purchaseOptionID", 0},
+                         {"rewardID", reward.rewardId},
+                         {"bundleID", reward.bundleId},
+                         {"description", reward.name},
+                         {"descriptionAr", nullptr},
+                         {"rewardType", reward.type}});
+    games.push_back({{"rotatingGameID", event.id},
+                     {"rotatingGameSubID", tier.subId},
+                     {"winAmount", tier.winAmount},
+                     {"winRelative", 0},
+                     {"entryAmount", tier.entryAmount},
+                     {"entryRelative", 0},
+                     {"winCurrency", tier.winCurrency},
+                     {"entryCurrency", tier.entryCurrency},
+                     {"tier", {{"en", tier.tierEn}, {"ar", tier.tierAr}}},
+                     {"rewards", rewards.dump()}});
+  }
+  const json body = {{"length", event.length},
+                     {"allowExtraLife", event.allowExtraLife ? 1 : 0},
+                     {"lifeCrystalCost", event.lifeCrystalCost},
+                     {"body",
+                      {{"title", {{"en", event.titleEn}, {"ar", event.titleAr}}},
+                       {"description", {{"en", event.descriptionEn}, {"ar", event.descriptionAr}}}}},
+                     {"games", games}};
+  out["GameFor"] = event.day;
+  out["StartDate"] = LocalDateText(EventStartMs(event, nowMs));
+  out["EndDate"] = LocalDateText(EventEndMs(event, nowMs));
+  out["RotatingLives"] = event.freeLives;
+  out["RotatingEventType"] = event.eventType;
+  out["RotatingGameObject2"] = body.dump();
   return out;
 }
 
@@ -163,14 +215,19 @@ std::string MemberRecord(const Member& member) {
   return record.dump();
 }
 
-std::string RoomCatalogue() {
+std::string RoomCatalogue(std::int64_t nowMs) {
   json out = {{"FFA", json::array()},
               {"Premium", json::array()},
               {"Rotating", json::array()},
               {"Friendly", json::array()},
               {"VIPArenaOpened", Flag(false)}};
   for (const Room& room : Rooms()) out[room.mode].push_back(RoomObject(room));
+  for (const ArenaEvent& event : ArenaEvents()) out["Rotating"].push_back(ArenaObject(event, nowMs));
   return out.dump();
+}
+
+std::string ArenaLivesRecord(int lives, int purchased, int maxExtra) {
+  return json{{"Lives", lives}, {"Purchased", purchased}, {"MaxExtra", maxExtra}}.dump();
 }
 
 std::string LevelTable() {

@@ -18,7 +18,10 @@ struct Member;
 std::string ServerDate(std::int64_t unixMs);
 
 std::string MemberRecord(const Member& member);
-std::string RoomCatalogue();
+// The rooms and the three arena days, dated from `nowMs`.
+std::string RoomCatalogue(std::int64_t nowMs);
+// {"Lives":..,"Purchased":..,"MaxExtra":..}: a member's lives in an arena event.
+std::string ArenaLivesRecord(int lives, int purchased, int maxExtra);
 std::string LevelTable();
 // The version list with one row for the client's device type whose version is the client's own,
 // so it never offers an update.

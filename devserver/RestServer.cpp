@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/Arena.h"
 #include "devserver/Log.h"
 #include "devserver/Members.h"
 #include "devserver/Options.h"
@@ -170,6 +171,9 @@ struct RestServer::Impl {
   Reply BuyWithCrystals(std::string_view idText, const httplib::Request& req);
   Reply ConsumeItem(std::string_view idText, std::string_view entryText, std::string_view gameText);
   Reply Member(std::string_view idText);
+  Reply GetArenaLives(const httplib::Request& req);
+  Reply LifeRewardAllowed(int memberId, const httplib::Request& req);
+  Reply AddArenaLife(std::string_view idText, const httplib::Request& req);
   Reply CreateGuest(const httplib::Request& req);
   Reply CreateMember(const httplib::Request& req);
   Reply Login(const httplib::Request& req);
@@ -270,8 +274,8 @@ Reply RestServer::Impl::Get(const std::vector<std::string_view>& path, const htt
     if (!t1) return BadInput("Bad t1.");
     return Json(TimeSync(*t1, NowMs()));
   }
-  if (is({"gameTypes", "getKolvisaGames"})) return Json(RoomCatalogue());
-  if (is({"gameTypes", "getRotatingGameLives"})) return Json(R"({"Lives":0,"Purchased":0,"MaxExtra":0})");
+  if (is({"gameTypes", "getKolvisaGames"})) return Json(RoomCatalogue(NowMs()));
+  if (is({"gameTypes", "getRotatingGameLives"})) return GetArenaLives(req);
   if (is({"scores", "GetQuorinLevels"})) return Json(LevelTable());
   if (is({"scores", "quorinGameStats"})) return Json(OnlineCounts(presence.Rooms()));
   if (is({"scores", "lobbystatsIphone"})) return Json(R"({"rewardType":"Coins","amount":0})");
@@ -305,7 +309,7 @@ Reply RestServer::Impl::Get(const std::vector<std::string_view>& path, const htt
   if (is({"members", "*", "DailyRewards"}))
     return Json(
         R"({"Data":{"currentReward":"Unavailable","nextReward":0,"timeLeftNextReward":"","dailyRewards":[]}})");
-  if (is({"members", "*", "lifeRewardAllowed"})) return Json("false");
+  if (is({"members", "*", "lifeRewardAllowed"})) return LifeRewardAllowed(*id, req);
   if (is({"members", "*", "kv", "get", "*"})) return Json("{}");
   return {0, {}, {}};
 }
@@ -324,6 +328,9 @@ Reply RestServer::Impl::Post(const std::vector<std::string_view>& path, const ht
   if (path.size() == 3 && EqualsIgnoringCase(path[0], "members") &&
       EqualsIgnoringCase(path[2], "UpdateMemberInfo"))
     return UpdateMemberInfo(path[1], req);
+  if (path.size() == 3 && EqualsIgnoringCase(path[0], "members") &&
+      EqualsIgnoringCase(path[2], "rotatingLives"))
+    return AddArenaLife(path[1], req);
   if (path.size() == 4 && EqualsIgnoringCase(path[0], "members") && EqualsIgnoringCase(path[2], "kv") &&
       EqualsIgnoringCase(path[3], "set")) {
     if (!ReadId(path[1])) return BadInput("Bad member id.");
@@ -408,6 +415,71 @@ Reply RestServer::Impl::ConsumeItem(std::string_view idText, std::string_view en
       break;
   }
   return {404, ErrorObject("3", "No such closet entry."), "no " + where};
+}
+
+// An event the server does not run (the client asks with 0 when it knows none) has no lives.
+Reply RestServer::Impl::GetArenaLives(const httplib::Request& req) {
+  const auto eventId = ParseInt(req.get_param_value("rotatingGameId"));
+  if (!eventId || *eventId < 0) return BadInput("Bad rotatingGameId.");
+  const auto memberId = ReadId(req.get_param_value("memberId"));
+  if (!memberId) return BadInput("Bad member id.");
+  const ArenaEvent* event = FindArenaEvent(*eventId);
+  if (!event) return {200, ArenaLivesRecord(0, 0, 0), "no arena event " + std::to_string(*eventId)};
+  const auto lives = members.Lives(*memberId, event->id, event->freeLives);
+  if (!lives) return StoreFull();
+  return Json(ArenaLivesRecord(lives->lives, lives->purchased, event->maxExtra));
+}
+
+Reply RestServer::Impl::LifeRewardAllowed(int memberId, const httplib::Request& req) {
+  const auto eventId = ParseInt(req.get_param_value("rotatingGameId"));
+  if (!eventId || *eventId < 0) return BadInput("Bad rotatingGameId.");
+  const ArenaEvent* event = FindArenaEvent(*eventId);
+  if (!event) return {200, "false", "no arena event " + std::to_string(*eventId)};
+  const auto lives = members.Lives(memberId, event->id, event->freeLives);
+  if (!lives) return StoreFull();
+  return Json(lives->purchased < event->maxExtra ? "true" : "false");
+}
+
+// How the life was paid for (a video or crystals) is the client's affair: the server only keeps
+// the count within the event's cap.
+Reply RestServer::Impl::AddArenaLife(std::string_view idText, const httplib::Request& req) {
+  // Never logged: the key is a secret of the client's build.
+  if (req.get_header_value("AuthorizationKey").empty())
+    return {401, ErrorObject("3", "Not authorised."), "a life asked for without its AuthorizationKey"};
+  const auto id = ReadId(idText);
+  if (!id) return BadInput("Bad member id.");
+  const auto body = ReadObject(req.body);
+  if (!body) return BadInput("The body is not a JSON object.");
+  const auto eventId = body->find("RotatingGameId");
+  const auto count = body->find("Lives");
+  if (eventId == body->end() || !eventId->is_number_integer() || eventId->get<std::int64_t>() <= 0 ||
+      eventId->get<std::int64_t>() > std::numeric_limits<int>::max())
+    return BadInput("Bad RotatingGameId.");
+  if (count == body->end() || !count->is_number_integer() || count->get<std::int64_t>() != 1)
+    return BadInput("Lives must be 1.");
+  const std::string who = "member " + std::to_string(*id);
+  const ArenaEvent* event = FindArenaEvent(static_cast<int>(eventId->get<std::int64_t>()));
+  if (!event)
+    return {404, ErrorObject("3", "No such event."),
+            "no life: no arena event " + std::to_string(eventId->get<std::int64_t>())};
+  const std::string what = "event " + std::to_string(event->id);
+  if (!IsToday(*event))
+    return {409, ErrorObject("3", "The event is not running."), "no life: " + what + " is not today's"};
+  const Members::LifeResult added = members.AddLife(*id, event->id, event->freeLives, event->maxExtra);
+  const std::string record = ArenaLivesRecord(added.lives.lives, added.lives.purchased, event->maxExtra);
+  switch (added.outcome) {
+    case Members::LifeGrant::Granted:
+      return {200, record,
+              who + " got a life in " + what + ": " + std::to_string(added.lives.lives) + " left, " +
+                  std::to_string(added.lives.purchased) + " of " + std::to_string(event->maxExtra) +
+                  " extra"};
+    case Members::LifeGrant::NoMore:
+      return {409, ErrorObject("3", "No more extra lives today."),
+              "no life: " + who + " has had " + std::to_string(event->maxExtra) + " extra in " + what};
+    case Members::LifeGrant::Refused:
+      break;
+  }
+  return StoreFull();
 }
 
 Reply RestServer::Impl::Member(std::string_view idText) {

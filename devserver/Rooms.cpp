@@ -76,6 +76,19 @@ const std::vector<Room>& Rooms() {
          .loseXp = 50,
          .minLevel = 3,
          .theme = 6});
+    // The sheesha lounge: its picture admits only players wearing its own sheesha or none.
+    add({.settingId = 15,
+         .gameType = 805,
+         .mode = "Premium",
+         .key = "ROOM_VIP_DUBAI",
+         .entryCoins = 20000,
+         .winCoins = 36000,
+         .winXp = 250,
+         .loseXp = 60,
+         .minLevel = 5,
+         .theme = 7,
+         .picture = 25,
+         .leavePenalty = 20000});
     add({.settingId = 25,
          .gameType = 803,
          .mode = "Friendly",

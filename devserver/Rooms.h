@@ -23,6 +23,8 @@ struct Room {
   int loseXp = 0;
   int minLevel = 1;
   int theme = 1;
+  // The room's picture number on the VIP track ("URLHi"); 0: the theme's number.
+  int picture = 0;
   int leavePenalty = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "devserver/Arena.h"
 #include "devserver/Log.h"
 #include "devserver/Members.h"
 #include "devserver/Store.h"
@@ -21,6 +22,15 @@ constexpr int kStagePlay = 4;
 constexpr double kStandInSeconds = 0;
 // A taunt record is three small numbers; anything much longer is no record of the client.
 constexpr std::size_t kMaxTauntRecord = 256;
+
+// An arena tier's item prize as the game-over sheet names it: a single reward by its id, several
+// by their bundle. The item itself is not put in the closet here.
+nlohmann::json ItemWon(const ArenaTier* tier, bool won) {
+  if (!won || !tier || tier->rewards.empty()) return nullptr;
+  const std::vector<ArenaReward>& rewards = tier->rewards;
+  if (rewards.size() == 1) return {{"Id", rewards[0].rewardId}, {"Type", "single"}};
+  return {{"Id", rewards[0].bundleId}, {"Type", "bundle"}};
+}
 
 }  // namespace
 
@@ -152,9 +162,29 @@ void Table::OnReady(const std::vector<std::string>& f) {
 bool Table::TakeFee() {
   if (feePaid_) return true;
   const Room& room = *setup_.room;
-  if (!members_.Charge(setup_.memberId, room.entryCoins, room.entryCrystals)) {
-    Note("member " + std::to_string(setup_.memberId) + " cannot pay the entry fee");
-    Say(Frame({"25", "206", std::to_string(setup_.memberId)}));
+  const std::string member = std::to_string(setup_.memberId);
+  std::string refusal;
+  if (setup_.arenaTier) {
+    switch (members_.PayArenaEntry(setup_.memberId, room.settingId, setup_.arenaFreeLives, room.entryCoins,
+                                   room.entryCrystals)) {
+      case Members::ArenaEntry::Paid:
+        break;
+      case Members::ArenaEntry::NoLives:
+        refusal = "217";
+        Note("member " + member + " has no life left in event " + std::to_string(room.settingId));
+        break;
+      case Members::ArenaEntry::TooPoor:
+      case Members::ArenaEntry::Refused:
+        refusal = room.entryCrystals > 0 ? "204" : "206";
+        Note("member " + member + " cannot pay the entry fee");
+        break;
+    }
+  } else if (!members_.Charge(setup_.memberId, room.entryCoins, room.entryCrystals)) {
+    refusal = "206";
+    Note("member " + member + " cannot pay the entry fee");
+  }
+  if (!refusal.empty()) {
+    Say(Frame({"25", refusal, member}));
     Say(Frame({"13"}));
     phase_ = Phase::Over;
     host_.TableEnded(setup_.gameId);
@@ -162,7 +192,7 @@ bool Table::TakeFee() {
   }
   feePaid_ = true;
   Note("took the entry fee: " + std::to_string(room.entryCoins) + " coins, " +
-       std::to_string(room.entryCrystals) + " crystals");
+       std::to_string(room.entryCrystals) + " crystals" + (setup_.arenaTier ? ", and one life" : ""));
   return true;
 }
 
@@ -377,7 +407,7 @@ void Table::GameOver() {
                                  {{"Coins", part(coins)},
                                   {"Crystals", part(crystals)},
                                   {"XP", {{"Base", xp}, {"PremiumBonus", 0}, {"Total", xp}}},
-                                  {"Item", nullptr}}},
+                                  {"Item", ItemWon(setup_.arenaTier, won)}}},
                                 {"Score", {{"XP", xpBefore}}}};
   Note(std::string("game over: the player ") + (won ? "won" : "lost") + "; " + std::to_string(coins) +
        " coins, " + std::to_string(xp) + " experience");
@@ -582,7 +612,8 @@ void Table::RejoinAnswer(bool yes) {
 }
 
 std::string Table::Header() const {
-  return Frame({"-10", setup_.room->gameType == 805 ? "855" : "850", "0", "0", "1"});
+  const int type = setup_.room->gameType;
+  return Frame({"-10", type == 805 ? "855" : type == 801 ? "851" : "850", "0", "0", "1"});
 }
 
 std::string Table::Hand() const {

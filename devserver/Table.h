@@ -15,6 +15,7 @@ namespace devserver {
 
 class Log;
 class Members;
+struct ArenaTier;
 
 class TableHost {
  public:
@@ -39,6 +40,9 @@ struct TableSetup {
   int memberId = 0;
   int seat = 0;
   bool kivras = false;  // a VIP table where the player asked for the built-in computer player
+  // An arena table: its tier (whose room is `room`), and the lives a member starts the event with.
+  const ArenaTier* arenaTier = nullptr;
+  int arenaFreeLives = 0;
   std::uint64_t seed = 0;
   double turnLimitSeconds = 45;
   double awayTurnSeconds = 10;
@@ -124,7 +128,7 @@ class Table {
   int MinimumBid() const { return highestBid_ < 7 ? 7 : highestBid_ + 1; }
   std::string PendingRequest() const;
   std::string TableCards() const;
-  std::string Header() const;  // the table header, 855 for VIP
+  std::string Header() const;  // the table header, 855 for VIP, 851 for the arena
   std::string Hand() const;    // the player's hand as dealt, "00" for the cards played
 
   TableSetup setup_;
