@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,9 +75,30 @@ class DevServerRestTest : public ::testing::Test {
   }
 
   httplib::Result Post(const std::string& path, const std::string& body,
-                       Signature signature = Signature::kGood) {
+                       Signature signature = Signature::kGood, const httplib::Headers& extra = {}) {
     const std::string target = "/v0.1/" + path;
-    return client_->Post(target.c_str(), Headers("POST", target, body, signature), body, "application/json");
+    httplib::Headers headers = Headers("POST", target, body, signature);
+    headers.insert(extra.begin(), extra.end());
+    return client_->Post(target.c_str(), headers, body, "application/json");
+  }
+
+  // A life asked for as the client asks, with its security header.
+  httplib::Result PostLife(const std::string& member, const std::string& body) {
+    return Post("members/" + member + "/rotatingLives", body, Signature::kGood,
+                {{"AuthorizationKey", std::string(64, '9')}});
+  }
+
+  void Restart(devserver::Options options) {
+    client_.reset();
+    server_.reset();
+    options.signingKey = kKey;
+    options.tablePassword = "4321";
+    options.quiet = true;
+    server_ = std::make_unique<devserver::DevServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->restPort());
+    client_->set_read_timeout(std::chrono::seconds(10));
   }
 
   httplib::Result Put(const std::string& path, const std::string& body = "PUT") {
@@ -291,7 +314,6 @@ TEST_F(DevServerRestTest, AnswersAnUnknownGetWithAnEmptyObjectAndLogsIt) {
 TEST_F(DevServerRestTest, TheCatalogueHoldsTheCasualAndVipRoomsWithTheKeysTheClientReads) {
   const json catalogue = GetJson("gameTypes/getKolvisaGames?platform=quorin-new");
   ASSERT_TRUE(catalogue.is_object());
-  EXPECT_EQ(catalogue["Rotating"], json::array());
   EXPECT_FALSE(catalogue.contains("League"));
   auto find = [&catalogue](const char* mode, int setting) -> json {
     for (const json& room : catalogue[mode])
@@ -312,6 +334,12 @@ TEST_F(DevServerRestTest, TheCatalogueHoldsTheCasualAndVipRoomsWithTheKeysTheCli
     EXPECT_EQ(room["AllowChat"], "True");
     EXPECT_TRUE(room["Theme"]["ID"].is_number_integer());
   }
+  const json lounge = find("Premium", 15);
+  ASSERT_TRUE(lounge.is_object());
+  EXPECT_EQ(lounge["Theme"]["URLHi"], "25") << "the sheesha lounge's picture";
+  EXPECT_GT(lounge["MinQuorinLevel"], 1);
+  EXPECT_GT(lounge["EntryQuorinCoins"], 0);
+  EXPECT_GT(lounge["WinQuorinCoins"], lounge["EntryQuorinCoins"]);
   ASSERT_EQ(catalogue["Friendly"].size(), 1u);
   const auto slider =
       nlohmann::ordered_json::parse(catalogue["Friendly"][0]["FriendSlider"].get<std::string>())["slider"];
@@ -603,6 +631,195 @@ TEST_F(DevServerRestTest, RefusesPurchasesAndUsesItCannotRead) {
   }
   EXPECT_EQ(GetJson("members/100001" + kMemberQuery)["Crystals"], 50) << "nothing was sold";
   EXPECT_TRUE(server_->log().Contains("Only instant purchases with crystals are offered."));
+}
+
+// ---- The arena
+
+// A catalogue date, the server's local date and time "M/d/yyyy H:mm:ss", as Unix seconds.
+std::int64_t LocalSeconds(const json& text) {
+  std::tm local{};
+  const std::string value = text.is_string() ? text.get<std::string>() : std::string();
+  const char* end = strptime(value.c_str(), "%m/%d/%Y %H:%M:%S", &local);
+  if (!end || *end != '\0') {
+    ADD_FAILURE() << "not a date: " << text.dump();
+    return 0;
+  }
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+TEST_F(DevServerRestTest, TheArenaHasThreeDaysWhoseTiersTakeBothCurrencies) {
+  const std::int64_t now = NowMs() / 1000;
+  const json catalogue = GetJson("gameTypes/getKolvisaGames?platform=quorin-new");
+  const json& days = catalogue["Rotating"];
+  ASSERT_EQ(days.size(), 3u);
+  std::vector<std::string> order;
+  std::set<int> ids;
+  std::vector<std::int64_t> ends;
+  std::set<std::string> entryCurrencies;
+  std::set<std::string> winCurrencies;
+  for (const json& day : days) {
+    order.push_back(day["GameFor"]);
+    const int id = day["KolvisaGameTypeSettingsId"];
+    ids.insert(id);
+    for (const char* key : {"EntryQuorinCoins", "Theme", "Key", "AllowChat", "RotatingLives", "StartDate"})
+      EXPECT_TRUE(day.contains(key)) << id << " " << key;
+    EXPECT_EQ(day["RotatingLives"], 1);
+    const std::int64_t end = LocalSeconds(day["EndDate"]);
+    ends.push_back(end);
+    EXPECT_NEAR(static_cast<double>(end - LocalSeconds(day["StartDate"])), 86400, 3600) << id;
+    EXPECT_TRUE(day["RotatingEventType"].is_string());
+
+    ASSERT_TRUE(day["RotatingGameObject2"].is_string()) << "the event travels as a text of JSON";
+    const json event = json::parse(day["RotatingGameObject2"].get<std::string>(), nullptr, false);
+    ASSERT_TRUE(event.is_object()) << id;
+    EXPECT_TRUE(event["length"].is_number_integer());
+    EXPECT_TRUE(event["allowExtraLife"].is_number_integer());
+    EXPECT_TRUE(event["lifeCrystalCost"].is_number_integer());
+    for (const char* part : {"title", "description"})
+      for (const char* language : {"en", "ar"})
+        EXPECT_FALSE(event["body"][part][language].get<std::string>().empty()) << id << part << language;
+    EXPECT_NE(event["body"]["description"]["ar"].get<std::string>().find("{0}"), std::string::npos)
+        << "the Arabic description is a format of the member's lives";
+    ASSERT_FALSE(event["games"].empty()) << id;
+    for (const json& tier : event["games"]) {
+      EXPECT_EQ(tier["rotatingGameID"], id);
+      for (const char* key : {"rotatingGameSubID", "winAmount", "winRelative", "entryAmount", "entryRelative"})
+        EXPECT_TRUE(tier[key].is_number_integer()) << id << " " << key;
+      EXPECT_TRUE(tier["tier"]["en"].is_string() && tier["tier"]["ar"].is_string());
+      if (day["GameFor"] == "Current") {
+        entryCurrencies.insert(tier["entryCurrency"].get<std::string>());
+        winCurrencies.insert(tier["winCurrency"].get<std::string>());
+      }
+      ASSERT_TRUE(tier["rewards"].is_string()) << "the rewards travel as a text of JSON";
+      const json rewards = json::parse(tier["rewards"].get<std::string>(), nullptr, false);
+      ASSERT_TRUE(rewards.is_array());
+      for (const json& reward : rewards) {
+        for (const char* key : {"productID", "quantity", "purchaseOptionID", "rewardID", "bundleID"})
+          EXPECT_TRUE(reward[key].is_number_integer()) << key;
+        EXPECT_TRUE(reward.contains("description") && reward.contains("descriptionAr"));
+        const std::string type = reward["rewardType"];
+        EXPECT_TRUE(type == "VIP" || type == "Sheesha" || type == "Taunts" || type == "Mutliple") << type;
+      }
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Previous", "Current", "Next"}));
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_EQ(entryCurrencies, (std::set<std::string>{"crystals", "quorinCoins"}));
+  EXPECT_EQ(winCurrencies, (std::set<std::string>{"coins", "crystals"}));
+  // Today's event ends at a local midnight at least an hour away; its neighbours a day apart.
+  std::tm local{};
+  const std::time_t todayEnd = static_cast<std::time_t>(ends[1]);
+  localtime_r(&todayEnd, &local);
+  EXPECT_EQ(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec, 0);
+  EXPECT_GE(ends[1] - now, 3600 - 5);
+  EXPECT_LE(ends[1] - now, 2 * 86400 + 3600);
+  EXPECT_NEAR(static_cast<double>(ends[1] - ends[0]), 86400, 3600);
+  EXPECT_NEAR(static_cast<double>(ends[2] - ends[1]), 86400, 3600);
+}
+
+// The home carousel shows casual and VIP rooms together in fee order, and the road scripts tap
+// its third card for the Amateur room.
+TEST_F(DevServerRestTest, TheAmateurRoomStaysTheHomeCarouselsThirdCard) {
+  const json catalogue = GetJson("gameTypes/getKolvisaGames?platform=quorin-new");
+  std::vector<json> cards(catalogue["FFA"].begin(), catalogue["FFA"].end());
+  for (const json& room : catalogue["Premium"])
+    if (std::stoi(room["Theme"]["URLHi"].get<std::string>()) > 0) cards.push_back(room);
+  std::stable_sort(cards.begin(), cards.end(), [](const json& a, const json& b) {
+    if (a["EntryQuorinCoins"] != b["EntryQuorinCoins"]) return a["EntryQuorinCoins"] < b["EntryQuorinCoins"];
+    return a["EntryCr"] < b["EntryCr"];
+  });
+  ASSERT_GE(cards.size(), 3u);
+  EXPECT_EQ(cards[2]["Key"], "ROOM_AMATEUR");
+  EXPECT_EQ(cards[2]["EntryQuorinCoins"], 2500);
+}
+
+TEST_F(DevServerRestTest, ALifeIsAddedPerRequestUpToTheEventsExtraLives) {
+  const std::string lives = "gameTypes/getRotatingGameLives?rotatingGameId=301&memberId=100001";
+  const std::string allowed = "members/100001/lifeRewardAllowed?rotatingGameId=301";
+  EXPECT_EQ(GetJson(lives), json::parse(R"({"Lives":1,"Purchased":0,"MaxExtra":3})"))
+      << "one free life to start the day";
+  const std::string body = R"({"RotatingGameId":301,"Lives":1})";
+  for (int extra = 1; extra <= 3; ++extra) {
+    ASSERT_EQ(Get(allowed)->body, "true") << extra;
+    auto res = PostLife("100001", body);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(json::parse(res->body),
+              (json{{"Lives", 1 + extra}, {"Purchased", extra}, {"MaxExtra", 3}}));
+  }
+  EXPECT_EQ(Get(allowed)->body, "false");
+  auto beyond = PostLife("100001", body);
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(beyond->status, 409);
+  EXPECT_TRUE(json::parse(beyond->body).contains("Error"));
+  EXPECT_EQ(GetJson(lives), json::parse(R"({"Lives":4,"Purchased":3,"MaxExtra":3})"));
+  EXPECT_EQ(GetJson("gameTypes/getRotatingGameLives?rotatingGameId=301&memberId=100002"),
+            json::parse(R"({"Lives":1,"Purchased":0,"MaxExtra":3})"))
+      << "each member has lives of its own";
+  EXPECT_EQ(GetJson("gameTypes/getRotatingGameLives?rotatingGameId=302&memberId=100001"),
+            json::parse(R"({"Lives":1,"Purchased":0,"MaxExtra":1})"))
+      << "and each event";
+  EXPECT_TRUE(server_->log().Contains("member 100001 got a life in event 301: 4 left, 3 of 3 extra"));
+}
+
+TEST_F(DevServerRestTest, RefusesALifeItCannotReadOrGrantAndAddsNone) {
+  struct Case {
+    std::string member;
+    std::string body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"100001", "not json", 400},
+      {"100001", "[301,1]", 400},
+      {"100001", std::string(5000, '{'), 400},
+      {"100001", R"({"RotatingGameId":"301","Lives":1})", 400},
+      {"100001", R"({"RotatingGameId":301.5,"Lives":1})", 400},
+      {"100001", R"({"RotatingGameId":301})", 400},
+      {"100001", R"({"RotatingGameId":301,"Lives":2})", 400},
+      {"100001", R"({"RotatingGameId":301,"Lives":-1})", 400},
+      {"100001", R"({"RotatingGameId":0,"Lives":1})", 400},
+      {"100001", R"({"RotatingGameId":99999999999,"Lives":1})", 400},
+      {"abc", R"({"RotatingGameId":301,"Lives":1})", 400},
+      {"0", R"({"RotatingGameId":301,"Lives":1})", 400},
+      {"100001", R"({"RotatingGameId":999,"Lives":1})", 404},
+      {"100001", R"({"RotatingGameId":300,"Lives":1})", 409},
+      {"100001", R"({"RotatingGameId":302,"Lives":1})", 409},
+  };
+  for (const Case& c : cases) {
+    auto res = PostLife(c.member, c.body);
+    ASSERT_TRUE(res) << c.body;
+    EXPECT_EQ(res->status, c.status) << c.member << " " << c.body.substr(0, 60);
+    EXPECT_TRUE(json::parse(res->body, nullptr, false).contains("Error")) << c.body.substr(0, 60);
+  }
+  auto unsecured = Post("members/100001/rotatingLives", R"({"RotatingGameId":301,"Lives":1})");
+  ASSERT_TRUE(unsecured);
+  EXPECT_EQ(unsecured->status, 401) << "the life needs the security header";
+  for (const char* bad : {"rotatingGameId=abc&memberId=100001", "rotatingGameId=301&memberId=abc",
+                          "rotatingGameId=-1&memberId=100001", "memberId=100001"})
+    EXPECT_EQ(Get(std::string("gameTypes/getRotatingGameLives?") + bad)->status, 400) << bad;
+  EXPECT_EQ(Get("members/100001/lifeRewardAllowed?rotatingGameId=x")->status, 400);
+  EXPECT_EQ(Get("members/100001/lifeRewardAllowed?rotatingGameId=999")->body, "false");
+  for (int event : {300, 301, 302})
+    EXPECT_EQ(GetJson("gameTypes/getRotatingGameLives?rotatingGameId=" + std::to_string(event) +
+                      "&memberId=100001")["Purchased"],
+              0)
+        << event;
+  for (const std::string& line : server_->log().Lines())
+    EXPECT_EQ(line.find(std::string(64, '9')), std::string::npos) << "the key is never logged: " << line;
+}
+
+TEST_F(DevServerRestTest, TheVipOptionServesEveryPersonAsVip) {
+  const std::string member = "members/42" + kMemberQuery;
+  EXPECT_EQ(GetJson(member)["IsPremium"], 0);
+  devserver::Options options;
+  options.vip = true;
+  Restart(options);
+  auto created = Post("members/createnewguest", R"({"Token":"vip-phone","LanguageId":1})");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(GetJson("members/" + created->body + kMemberQuery)["IsPremium"], 1) << "a new guest";
+  EXPECT_EQ(GetJson(member)["IsPremium"], 1) << "a stored login seen for the first time";
+  EXPECT_EQ(GetJson("members/7001" + kMemberQuery)["IsPremium"], 0) << "a computer player";
 }
 
 }  // namespace
