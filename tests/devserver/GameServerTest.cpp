@@ -529,4 +529,154 @@ TEST_F(GameServerTest, ALeaverSeatGoesToAComputerPlayerThatFinishesTheGameWithou
   EXPECT_EQ((*next)[1], "553") << "a placement, not a rejoin offer";
 }
 
+// ---- The arena
+
+// The table header among the frames read so far.
+std::optional<Fields> HeaderSeen(const ScriptedClient& c) {
+  for (const Fields& f : c.seen())
+    if (f.size() == 6 && f[0] != "-10" && f[1] == "-10") return f;
+  return std::nullopt;
+}
+
+TEST_F(GameServerTest, AnArenaJoinPlaysTheTierToTheEventsLengthForItsFeeAndALife) {
+  Start();
+  ScriptedClient c(port());
+  // Event 301, tier 13: 50 crystals in, 500 coins and one item (reward 7) for a win.
+  const std::string join = "-10,801,555,301,13,50,1,500,0,0,7,0,31*";
+  Game g = Sit(c, join);
+  ASSERT_EQ(g.hand.size(), 13u);
+  const auto header = HeaderSeen(c);
+  ASSERT_TRUE(header);
+  EXPECT_EQ((*header)[2], "851") << "an arena table";
+  auto member = server_->members().Find(kMember);
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->crystals, 0) << "the fee in the tier's currency";
+  EXPECT_EQ(member->coins, 25000);
+  EXPECT_EQ(server_->members().Lives(kMember, 301, 1)->lives, 0) << "the game took the day's life";
+
+  auto over = PlayToTheEnd(c, g);
+  ASSERT_TRUE(over);
+  const auto scores =
+      std::find_if(c.seen().rbegin(), c.seen().rend(), [](const Fields& f) { return IsTable(f, "3"); });
+  ASSERT_NE(scores, c.seen().rend());
+  EXPECT_EQ((*scores)[4], "31") << "the event's length";
+  const auto sheet = nlohmann::json::parse(Decode64((*over)[3]));
+  const bool won = sheet["Win"].get<bool>();
+  EXPECT_EQ(sheet["Rewards"]["Coins"]["Total"], won ? 500 : 0);
+  EXPECT_EQ(sheet["Rewards"]["Item"], (won ? nlohmann::json{{"Id", 7}, {"Type", "single"}} : nlohmann::json()))
+      << sheet.dump();
+  member = server_->members().Find(kMember);
+  EXPECT_EQ(member->coins, 25000 + (won ? 500 : 0));
+
+  c.Send(join);
+  EXPECT_EQ(c.Until([](const Fields& f) { return f[0] == "-10"; }), (Fields{"-10", "25", "217", "555"}))
+      << "no life left for another game";
+}
+
+TEST_F(GameServerTest, ABundleTierNamesItsBundleForAWin) {
+  auto options = TestOptions();
+  options.winScore = 2;
+  Start(options);
+  // Lives enough for as many one-hand games as it takes to win one.
+  server_->members().Update(kMember, [](devserver::Member& m) { m.arena[301] = {20, 0}; });
+  for (int round = 0; round < 20; ++round) {
+    ScriptedClient c(port());
+    // Event 301, tier 11: 200 coins in, 40 crystals and a bundle of two items (9) for a win.
+    Game g = Sit(c, "-10,801,555,301,11,200,0,0,40,0,0,9,31*");
+    auto over = PlayToTheEnd(c, g);
+    ASSERT_TRUE(over);
+    const auto sheet = nlohmann::json::parse(Decode64((*over)[3]));
+    if (!sheet["Win"].get<bool>()) {
+      EXPECT_TRUE(sheet["Rewards"]["Item"].is_null());
+      continue;
+    }
+    EXPECT_EQ(sheet["Rewards"]["Item"], (nlohmann::json{{"Id", 9}, {"Type", "bundle"}}));
+    EXPECT_EQ(sheet["Rewards"]["Crystals"]["Total"], 40) << "the tier wins crystals";
+    EXPECT_EQ(server_->members().Lives(kMember, 301, 1)->lives, 20 - round - 1);
+    return;
+  }
+  ADD_FAILURE() << "not one game of twenty was won";
+}
+
+TEST_F(GameServerTest, RefusesArenaJoinsItCannotSeat) {
+  Start();
+  ScriptedClient c(port());
+  ASSERT_TRUE(Identify(c));
+  for (const char* unread : {"-10,801,555,301,13,50,1,500,0,0,7,0*", "-10,801,556,301,13,50,1,500,0,0,7,0,31*",
+                             "-10,801,555,301,13,x,1,500,0,0,7,0,31*", "-10,801,555,301,13,50,2,500,0,0,7,0,31*",
+                             "-10,801,555,301,13,50,1,500,0,0,7,0,0*", "-10,801,555,301,13,-5,1,500,0,0,7,0,31*"})
+    c.Send(unread);
+  c.Send("-10,911,555,-10,-911,1,1,1*");
+  EXPECT_EQ(c.Next(), (Fields{"-10", "-911", "1", "1", "1"})) << "joins it cannot read go unanswered";
+  struct Case {
+    std::string join;
+    Fields answer;
+  };
+  const std::vector<Case> cases = {
+      {"-10,801,555,999,13,50,1,500,0,0,7,0,31*", {"-10", "25", "201", "999"}},
+      {"-10,801,555,300,1,500,0,1000,0,0,0,0,21*", {"-10", "25", "203", "300"}},
+      {"-10,801,555,302,21,5,1,0,100,0,5,0,21*", {"-10", "25", "203", "302"}},
+      {"-10,801,555,301,99,50,1,500,0,0,7,0,31*", {"-10", "25", "201", "301"}},
+  };
+  for (const Case& k : cases) {
+    c.Send(k.join);
+    EXPECT_EQ(c.Next(), k.answer) << k.join;
+  }
+  EXPECT_EQ(server_->members().Lives(kMember, 301, 1)->lives, 1) << "no refusal takes a life";
+}
+
+TEST_F(GameServerTest, AnArenaFeeThePlayerCannotPayKeepsItsLife) {
+  Start();
+  struct Case {
+    std::int64_t coins;
+    int crystals;
+    std::string tier;  // the join's event, tier, fee and prize fields
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {199, 50, "301,11,200,0,0,40,0,0,9", "206"},
+      {25000, 49, "301,13,50,1,500,0,0,7,0", "204"},
+  };
+  for (const Case& k : cases) {
+    ScriptedClient c(port());
+    ASSERT_TRUE(Identify(c));
+    server_->members().Update(kMember, [&](devserver::Member& m) {
+      m.coins = k.coins;
+      m.crystals = k.crystals;
+    });
+    c.Send("-10,801,555," + k.tier + ",31*");
+    auto placed = c.Until([](const Fields& f) { return f.size() == 4 && f[1] == "553"; });
+    ASSERT_TRUE(placed) << k.tier;
+    const std::string id = (*placed)[2];
+    c.Send(id + ",101,-1,555," + id + "*");
+    ASSERT_TRUE(c.UntilCommand("16"));
+    c.Send(id + ",109,555," + id + ",5,0,0,0*");
+    EXPECT_EQ(c.UntilCommand("25"), (Fields{id, "25", k.code, "555"})) << k.tier;
+    const auto member = server_->members().Find(kMember);
+    EXPECT_EQ(member->coins, k.coins);
+    EXPECT_EQ(member->crystals, k.crystals);
+    EXPECT_EQ(server_->members().Lives(kMember, 301, 1)->lives, 1) << k.tier;
+  }
+}
+
+TEST_F(GameServerTest, TheVipOptionSeatsThePlayerAsVip) {
+  auto options = TestOptions();
+  options.vip = true;
+  Start(options);
+  ScriptedClient c(port());
+  Game g = Sit(c, "-10,805,555,1,2,0,4321,1,1,15,0*");
+  ASSERT_EQ(g.hand.size(), 13u);
+  const auto header = HeaderSeen(c);
+  ASSERT_TRUE(header);
+  EXPECT_EQ((*header)[2], "855");
+  std::map<std::string, bool> premium;
+  for (const Fields& f : c.seen())
+    if (IsTable(f, "30")) premium[f[3]] = nlohmann::json::parse(Decode64(f[4]))["IsPremium"].get<bool>();
+  EXPECT_TRUE(premium["555"]);
+  EXPECT_EQ(premium.size(), 4u);
+  for (const auto& [member, vip] : premium)
+    if (member != "555") EXPECT_FALSE(vip) << "computer player " << member;
+  EXPECT_EQ(server_->members().Find(kMember)->coins, 25000 - 20000) << "the sheesha lounge's fee";
+}
+
 }  // namespace
