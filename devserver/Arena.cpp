@@ -87,8 +87,18 @@ const std::vector<ArenaEvent>& ArenaEvents() {
     today.maxExtra = 3;
     today.tiers = {
         Tier(301, 11, 0, 200, "quorinCoins", 40, "crystals",
-             {{.rewardId = 0, .productId = 213, .quantity = 1, .bundleId = 9, .type = "Sheesha", .name = "Sheesha"},
-              {.rewardId = 0, .productId = 210, .quantity = 5, .bundleId = 9, .type = "Taunts", .name = "Thumbs Up"}}),
+             {{.rewardId = 0,
+               .productId = 213,
+               .quantity = 1,
+               .bundleId = 9,
+               .type = "Sheesha",
+               .name = "Sheesha"},
+              {.rewardId = 0,
+               .productId = 210,
+               .quantity = 5,
+               .bundleId = 9,
+               .type = "Taunts",
+               .name = "Thumbs Up"}}),
         Tier(301, 12, 1, 1000, "quorinCoins", 2000, "coins"),
         Tier(301, 13, 2, 50, "crystals", 500, "coins",
              {{.rewardId = 7, .productId = 0, .quantity = 3, .bundleId = 0, .type = "VIP", .name = "VIP"}})};
@@ -106,8 +116,9 @@ const std::vector<ArenaEvent>& ArenaEvents() {
     tomorrow.length = 21;
     tomorrow.allowExtraLife = false;
     tomorrow.maxExtra = 1;
-    tomorrow.tiers = {Tier(302, 21, 1, 5, "crystals", 100, "crystals",
-                           {{.rewardId = 5, .productId = 218, .quantity = 1, .type = "Sheesha", .name = "Sheesha"}})};
+    tomorrow.tiers = {
+        Tier(302, 21, 1, 5, "crystals", 100, "crystals",
+             {{.rewardId = 5, .productId = 218, .quantity = 1, .type = "Sheesha", .name = "Sheesha"}})};
     out.push_back(std::move(tomorrow));
     return out;
   }();
@@ -145,8 +156,9 @@ std::string LocalDateText(std::int64_t unixMs) {
   localtime_r(&at, &local);
   char text[32];
   // Month, day and hour without leading zeros: the US general form the client's reader takes.
-  const int size = std::snprintf(text, sizeof text, "%d/%d/%04d %d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
-                                 local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  const int size =
+      std::snprintf(text, sizeof text, "%d/%d/%04d %d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                    local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
   return size > 0 ? std::string(text, static_cast<std::size_t>(size)) : std::string();
 }
 

@@ -7,7 +7,8 @@
 
 namespace devserver {
 
-DevServer::DevServer(Options options) : options_(std::move(options)), log_(options_.quiet), members_(options_.vip) {}
+DevServer::DevServer(Options options)
+    : options_(std::move(options)), log_(options_.quiet), members_(options_.vip) {}
 
 DevServer::~DevServer() {
   Stop();

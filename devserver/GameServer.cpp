@@ -311,7 +311,8 @@ struct GameServer::Impl final : TableHost {
   // difference is noted for whoever reads the log.
   void OnArenaJoin(const ConnectionPtr& conn, const std::vector<std::string>& f) {
     const std::string who = Who(*conn);
-    if (f.size() != 13) return Say(who + ": refused an arena join of " + std::to_string(f.size()) + " fields");
+    if (f.size() != 13)
+      return Say(who + ": refused an arena join of " + std::to_string(f.size()) + " fields");
     if (ParseInt(f[2]) != conn->memberId) return Say(who + ": refused an arena join for another member");
     std::array<std::optional<int>, 13> n;
     for (std::size_t i = 3; i < f.size(); ++i) n[i] = ParseInt(f[i]);
@@ -329,7 +330,8 @@ struct GameServer::Impl final : TableHost {
     }
     const ArenaTier* tier = FindArenaTier(*event, *n[4]);
     if (!tier) {
-      Say(who + ": refused an arena join for tier " + f[4] + " of event " + f[3] + ", which it does not offer");
+      Say(who + ": refused an arena join for tier " + f[4] + " of event " + f[3] +
+          ", which it does not offer");
       return SendRaw(conn, "-10,25,201," + f[3]);
     }
     const std::optional<ArenaLives> lives = members.Lives(conn->memberId, event->id, event->freeLives);

@@ -33,7 +33,8 @@ json RoomObject(const Room& room) {
               {"WinQuorinCoins", room.winCoins},
               {"WinQuorinXP", room.winXp},
               {"MinQuorinLevel", room.minLevel},
-              {"Theme", {{"ID", room.theme}, {"URLHi", std::to_string(room.picture > 0 ? room.picture : room.theme)}}},
+              {"Theme",
+               {{"ID", room.theme}, {"URLHi", std::to_string(room.picture > 0 ? room.picture : room.theme)}}},
               {"Key", room.key}};
   if (room.mode == "Friendly") {
     // The friendly host picks a stake from the casual rooms' entry fees and prizes.

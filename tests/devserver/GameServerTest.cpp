@@ -563,7 +563,8 @@ TEST_F(GameServerTest, AnArenaJoinPlaysTheTierToTheEventsLengthForItsFeeAndALife
   const auto sheet = nlohmann::json::parse(Decode64((*over)[3]));
   const bool won = sheet["Win"].get<bool>();
   EXPECT_EQ(sheet["Rewards"]["Coins"]["Total"], won ? 500 : 0);
-  EXPECT_EQ(sheet["Rewards"]["Item"], (won ? nlohmann::json{{"Id", 7}, {"Type", "single"}} : nlohmann::json()))
+  EXPECT_EQ(sheet["Rewards"]["Item"],
+            (won ? nlohmann::json{{"Id", 7}, {"Type", "single"}} : nlohmann::json()))
       << sheet.dump();
   member = server_->members().Find(kMember);
   EXPECT_EQ(member->coins, 25000 + (won ? 500 : 0));
@@ -602,9 +603,10 @@ TEST_F(GameServerTest, RefusesArenaJoinsItCannotSeat) {
   Start();
   ScriptedClient c(port());
   ASSERT_TRUE(Identify(c));
-  for (const char* unread : {"-10,801,555,301,13,50,1,500,0,0,7,0*", "-10,801,556,301,13,50,1,500,0,0,7,0,31*",
-                             "-10,801,555,301,13,x,1,500,0,0,7,0,31*", "-10,801,555,301,13,50,2,500,0,0,7,0,31*",
-                             "-10,801,555,301,13,50,1,500,0,0,7,0,0*", "-10,801,555,301,13,-5,1,500,0,0,7,0,31*"})
+  for (const char* unread :
+       {"-10,801,555,301,13,50,1,500,0,0,7,0*", "-10,801,556,301,13,50,1,500,0,0,7,0,31*",
+        "-10,801,555,301,13,x,1,500,0,0,7,0,31*", "-10,801,555,301,13,50,2,500,0,0,7,0,31*",
+        "-10,801,555,301,13,50,1,500,0,0,7,0,0*", "-10,801,555,301,13,-5,1,500,0,0,7,0,31*"})
     c.Send(unread);
   c.Send("-10,911,555,-10,-911,1,1,1*");
   EXPECT_EQ(c.Next(), (Fields{"-10", "-911", "1", "1", "1"})) << "joins it cannot read go unanswered";

@@ -16,10 +16,10 @@ std::optional<devserver::Options> Parse(std::vector<const char*> args, std::stri
 
 TEST(DevServerOptionsTest, ReadsEveryKnob) {
   std::string error;
-  auto options =
-      Parse({"--rest-port", "18001", "--game-port", "18002", "--win-score", "2", "--seed", "77", "--silent",
-             "--drop-after", "1.5", "--drop-after-tricks", "4", "--away-turn", "0", "--max-connections", "3", "--vip"},
-            &error);
+  auto options = Parse({"--rest-port", "18001", "--game-port", "18002", "--win-score", "2", "--seed", "77",
+                        "--silent", "--drop-after", "1.5", "--drop-after-tricks", "4", "--away-turn", "0",
+                        "--max-connections", "3", "--vip"},
+                       &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->restPort, 18001);
   EXPECT_EQ(options->gamePort, 18002);

@@ -684,7 +684,8 @@ TEST_F(DevServerRestTest, TheArenaHasThreeDaysWhoseTiersTakeBothCurrencies) {
     ASSERT_FALSE(event["games"].empty()) << id;
     for (const json& tier : event["games"]) {
       EXPECT_EQ(tier["rotatingGameID"], id);
-      for (const char* key : {"rotatingGameSubID", "winAmount", "winRelative", "entryAmount", "entryRelative"})
+      for (const char* key :
+           {"rotatingGameSubID", "winAmount", "winRelative", "entryAmount", "entryRelative"})
         EXPECT_TRUE(tier[key].is_number_integer()) << id << " " << key;
       EXPECT_TRUE(tier["tier"]["en"].is_string() && tier["tier"]["ar"].is_string());
       if (day["GameFor"] == "Current") {
@@ -745,8 +746,7 @@ TEST_F(DevServerRestTest, ALifeIsAddedPerRequestUpToTheEventsExtraLives) {
     auto res = PostLife("100001", body);
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body;
-    EXPECT_EQ(json::parse(res->body),
-              (json{{"Lives", 1 + extra}, {"Purchased", extra}, {"MaxExtra", 3}}));
+    EXPECT_EQ(json::parse(res->body), (json{{"Lives", 1 + extra}, {"Purchased", extra}, {"MaxExtra", 3}}));
   }
   EXPECT_EQ(Get(allowed)->body, "false");
   auto beyond = PostLife("100001", body);
