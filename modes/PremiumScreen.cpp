@@ -239,7 +239,8 @@ void PremiumScreen::Reinit() {
     _isSheeshaClicked = false;
     return;
   }
-  if (!TrackReady()) return;
+  // A store destroyed with this screen (the whole home layout going) asks for a rebuild too.
+  if (object().IsMarkedForDestroy() || !TrackReady()) return;
   for (SceneObject* child : std::vector<SceneObject*>(RoomContainer->children())) platform::Destroy(child);
   StopAllRoutines();
   // A walk cut off here must not leave the track deaf to touches.
