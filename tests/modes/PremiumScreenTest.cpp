@@ -31,6 +31,7 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Toggle.h"
 #include "platform/widgets/UIInput.h"
+#include "platform/widgets/Widget.h"
 #include "platform/widgets/gestures/Gesture.h"
 #include "tests/support/GameTexts.h"
 #include "tests/support/TestEngine.h"
@@ -350,6 +351,39 @@ TEST_F(PremiumScreenTest, PlayBelowTheRoomsLevelShowsTheLevelToReach) {
   EXPECT_EQ(DialogMessage(), "Reach level 8 to play here.");
   EXPECT_FALSE(OnTable());
   EXPECT_FALSE(Sent("GUI:PremiumPreparescreen:PlayBtn"));
+}
+
+TEST_F(PremiumScreenTest, ALockedCardTakesTurnsBetweenPrizeAndLockAndTheNotesTakeTurnsToo) {
+  UserPrefs::GameData.Premium = std::vector<GameDataBO>{VipRoom(11, 25, 500, 8)};
+  Open();
+  PremiumScreenGameSelect& card = Card(0);
+  auto alpha = [](const platform::Ref<SceneObject>& at) {
+    return at->GetComponent<platform::Widget>()->alpha();
+  };
+  // Restarted on the card with both notes up, as a layout showing the chat note has it.
+  card.ChatDisabledObject->SetActive(true);
+  card.SetGameValue(25, "1000", "500", 0, 8);
+  engine.Step(0.55);
+  EXPECT_NEAR(alpha(card.LockBg), 0, 0.01) << "the lock fades out first";
+  engine.Step(0.55);
+  EXPECT_NEAR(alpha(card.PrizeBg), 1, 0.01);
+  engine.Step(2.5);  // 3.6 s: the prize has faded out
+  EXPECT_NEAR(alpha(card.PrizeBg), 0, 0.01);
+  engine.Step(0.55);  // 4.15 s: the lock is back
+  EXPECT_NEAR(alpha(card.LockBg), 1, 0.05);
+
+  // The notes: the sheesha note alone at 2 s, the chat note alone 2 s later, and so on.
+  card.ChatDisabledObject->SetActive(true);
+  card.SetGameValue(25, "1000", "500", 0, 8);
+  // Each wait ends on the first frame past it, so a frame's lateness adds up turn by turn.
+  engine.Step(2.2);
+  EXPECT_TRUE(card.BuggatiSheeshaMessage->activeSelf());
+  EXPECT_FALSE(card.ChatDisabledObject->activeSelf());
+  engine.Step(2);
+  EXPECT_FALSE(card.BuggatiSheeshaMessage->activeSelf());
+  EXPECT_TRUE(card.ChatDisabledObject->activeSelf());
+  engine.Step(2);
+  EXPECT_TRUE(card.BuggatiSheeshaMessage->activeSelf());
 }
 
 TEST_F(PremiumScreenTest, TheSheeshaRoomAdmitsOnlyItsSheeshaOrNone) {
