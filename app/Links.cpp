@@ -21,6 +21,7 @@
 #include "modes/ArenaScreen.h"
 #include "modes/FriendlyScreen.h"
 #include "modes/GameSelectionScreen.h"
+#include "modes/PremiumScreen.h"
 #include "modes/links/ModesLink.h"
 #include "net/links/ShopLink.h"
 #include "net/parse/ParseManager.h"
@@ -219,6 +220,9 @@ class Screens final : public ScreensLink {
   void SetHomeScreenConnect(bool connect) override { GameSelectionScreen::shouldHandleConnection = connect; }
   void UpdateArenaScreen() override {
     if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());
+  }
+  void ReinitPremiumScreen() override {
+    if (PremiumScreen* screen = PremiumScreen::Find()) screen->Reinit();
   }
   platform::SceneObject* InGameSettingsScreenGo() override { return InGameSettingsScreen::InstanceGo.get(); }
   platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }

@@ -2,7 +2,8 @@
 """Draws the game's own art: the atlases and the playing cards.
 
 The atlases go to resources/atlases/ (UI.png with its sprite table UI.json, Rooms for the home
-screen and the room carousel, FFAFirst and FFASecond for the casual screen, and the others), the
+screen and the room carousel, FFAFirst and FFASecond for the casual screen, PremiumRoomCards for
+the VIP rooms' screen, and the others), the
 cards to resources/Cards/, the screens' backgrounds to resources/BG/.
 
 Plain Python (zlib and struct for the PNG), so the art is reproducible on any machine:
@@ -521,7 +522,7 @@ def main():
     os.makedirs(backgrounds, exist_ok=True)
     jobs = [(ui_art, args.out), (profile_panel_art, args.out), (avatar_art, args.out),
             (card_art, os.path.join(args.out, "..")), (rooms_art, args.out), (room_cards_art, args.out),
-            (ffa_first_art, args.out), (ffa_second_art, args.out),
+            (ffa_first_art, args.out), (ffa_second_art, args.out), (premium_art, args.out),
             (scores_art, args.out), (matching_art, args.out), (game_over_art, args.out)]
     jobs.append((menu_art, args.out))
     jobs.append((trump_pick_art, os.path.join(args.out, "..")))
@@ -902,14 +903,14 @@ def card_pattern(kind, x, y, w, h):
     return max(0.0, min(1.0, (abs(t - 0.5) - 0.22) * 4)) * max(0.0, 1 - math.hypot(x - w / 2, y - h * 0.3) / h)
 
 
-def room_card(canvas, ox, oy, theme):
+def room_card(canvas, ox, oy, theme, themes=None):
     """A portrait card: a bevelled frame in the theme's colour round a ground that darkens
     downwards, the theme's pattern on it, a soft light near the top and a thin gold rule inside;
-    the frame stays in the nine-slice border."""
-    frame, edge, top, bottom, accent, kind = ROOM_THEMES[theme]
+    the frame stays in the nine-slice border. `themes` other than the carousel's are VIP rooms."""
+    frame, edge, top, bottom, accent, kind = (themes or ROOM_THEMES)[theme]
     w, h, r = CARD_W, CARD_H, 30
     rim = 12
-    vip = theme in ("5", "6")
+    vip = theme in ("5", "6") or themes is not None
     rule = GOLD_LIGHT if vip else CREAM
     iw, ih = w - 2 * rim, h - 2 * rim
 
@@ -1192,6 +1193,104 @@ def room_cards_art(out):
         x, y = place(theme, (i % 2) * (CARD_W + 4), (i // 2) * (CARD_H + 4), CARD_W, CARD_H, [b, b, b, b])
         room_card(canvas, x, y, theme)
     write_atlas(out, "RoomCards", canvas, sprites, filtered=True)
+
+
+# ---- The VIP rooms' screen: the atlas "PremiumRoomCards" ---------------------------------------
+
+# The VIP room cards by the room's picture id, as ROOM_THEMES: the carousel's two VIP pictures and
+# the VIP-only ones (25 is the room that admits one sheesha only).
+PREMIUM_THEMES = {
+    "5": ROOM_THEMES["5"],
+    "6": ROOM_THEMES["6"],
+    "20": ((214, 56, 64), (110, 18, 26), (120, 22, 36), (48, 6, 14), GOLD_LIGHT, "rays"),
+    "21": ((40, 150, 170), (12, 66, 80), (18, 86, 110), (6, 34, 50), (150, 230, 240), "lattice"),
+    "25": (GOLD_LIGHT, GOLD_DARK, (40, 30, 70), (12, 8, 26), GOLD, "waves"),
+}
+
+
+def premium_plate(canvas, ox, oy, w, h, top, bottom, rim, alpha=0.92):
+    """A rounded plate that darkens downwards, with a thin rim: the card's prize, lock and notes
+    sit on these."""
+    r = min(h / 2, 22)
+
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        d = box_distance(px, py, w, h, r)
+        if d > 0.5:
+            return None
+        out = over(CLEAR, mix(top, bottom, py / h), coverage(d) * alpha)
+        return over(out, rim, min(coverage(d), coverage(-d - 2.5)))
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def speech_crossed(u, v):
+    """A speech bubble on -1..1 with a bar across it: the chat is off."""
+    if abs(u + v) < 0.16 * math.sqrt(2) and abs(u) < 0.85:
+        return 1
+    bubble = ((u / 0.85) ** 2 + ((v + 0.15) / 0.6) ** 2) <= 1
+    tail = -0.5 < u < -0.1 and 0.3 < v < 0.85 and v - 0.3 < (u + 0.5) * 1.2
+    inner = ((u / 0.68) ** 2 + ((v + 0.15) / 0.45) ** 2) <= 1
+    return 1 if (bubble or tail) and not inner else 0
+
+
+def toggle_box(canvas, ox, oy, w, h, lit):
+    """A win-target toggle: a dark pill with a gold rim, gold-filled when lit."""
+    def shader(x, y):
+        px, py = x + 0.5, y + 0.5
+        out = over(CLEAR, (0, 0, 0), coverage(box_distance(px, py - 4, w, h - 5, (h - 5) / 2)) * 0.35)
+        fh = h - 6
+        d = box_distance(px, py, w, fh, fh / 2)
+        if d < 0.5:
+            ground = mix(GOLD_LIGHT, GOLD, py / fh) if lit else mix(PURPLE, PURPLE_DARK, py / fh)
+            out = over(out, ground, coverage(d))
+            out = over(out, (255, 255, 255), coverage(py - fh * 0.45) * coverage(d + 6) * (0.3 if lit else 0.12))
+            out = over(out, GOLD_DARK if lit else GOLD, min(coverage(d), coverage(-d - 3.5)))
+        return out
+
+    paint(canvas, ox, oy, w, h, shader)
+
+
+def premium_art(out):
+    """The VIP rooms' screen: the room cards by picture id, three a row, then the card's prize and
+    lock backs, its two notes, the win-target toggles and the screen's panel."""
+    canvas = Canvas(3 * (CARD_W + 4), 2 * (CARD_H + 4) + 300)
+    sprites = {}
+    place = placer(sprites)
+    b = CARD_BORDER
+    for i, theme in enumerate(PREMIUM_THEMES):
+        x, y = place(theme, (i % 3) * (CARD_W + 4), (i // 3) * (CARD_H + 4), CARD_W, CARD_H, [b, b, b, b])
+        room_card(canvas, x, y, theme, PREMIUM_THEMES)
+    # The sixth cell of the second row holds the small pictures.
+    col, row = 2 * (CARD_W + 4), CARD_H + 4
+    x, y = place("PrizeBack", col, row, 240, 64, [24, 24, 24, 24])
+    premium_plate(canvas, x, y, 240, 64, (60, 30, 90), PURPLE_DARK, GOLD)
+    x, y = place("LockBack", col, row + 68, 240, 64, [24, 24, 24, 24])
+    premium_plate(canvas, x, y, 240, 64, (70, 70, 76), (26, 26, 30), GREY_LIGHT)
+    x, y = place("SheeshaNote", col, row + 136, 80, 80)
+    disc(canvas, x, y, 80, PURPLE_DARK)
+    ring(canvas, x, y, 80, GOLD, 3)
+    shape_sprite(canvas, x + 14, y + 12, 52, hookah, GOLD_LIGHT, samples=3)
+    x, y = place("ChatOffNote", col + 84, row + 136, 80, 80)
+    disc(canvas, x, y, 80, PURPLE_DARK)
+    ring(canvas, x, y, 80, GOLD, 3)
+    shape_sprite(canvas, x + 14, y + 14, 52, speech_crossed, GOLD_LIGHT, samples=3)
+    x, y = place("NoteBack", col, row + 220, 320, 56, [24, 24, 24, 24])
+    premium_plate(canvas, x, y, 320, 56, (40, 16, 60), (20, 6, 34), GOLD_DARK)
+    x, y = place("ToggleOff", col, row + 280, 200, 84, [40, 40, 40, 40])
+    toggle_box(canvas, x, y, 200, 84, False)
+    x, y = place("ToggleOn", col + 204, row + 280, 200, 84, [40, 40, 40, 40])
+    toggle_box(canvas, x, y, 200, 84, True)
+    row = 2 * (CARD_H + 4)
+    x, y = place("PremiumPanel", 0, row, 280, 280, [60, 60, 60, 60])
+    premium_plate(canvas, x, y, 280, 280, (48, 20, 74), (16, 6, 30), GOLD, alpha=0.88)
+    x, y = place("Glow", 284, row, 128, 128)
+    for yy in range(128):
+        for xx in range(128):
+            d = math.hypot(xx + 0.5 - 64, yy + 0.5 - 64) / 64
+            if d < 1:
+                canvas.blend(x + xx, y + yy, GOLD_LIGHT, (1 - d) ** 2)
+    write_atlas(out, "PremiumRoomCards", canvas, sprites, filtered=True)
 
 
 def rooms_art(out):

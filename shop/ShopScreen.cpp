@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/links/Link.h"
+#include "core/links/ScreensLink.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -134,6 +136,11 @@ void ShopScreen::Close() {
   // The arena screen has no description panel yet to show again.
   OnClosingShop.Raise();
   platform::Destroy(&object());
+}
+
+void ShopScreen::OnDestroy() {
+  Link<ScreensLink>::Call("ReinitPremiumScreen", "the VIP rooms' rebuild after the store",
+                          [](ScreensLink& screens) { screens.ReinitPremiumScreen(); });
 }
 
 REGISTER_COMPONENT(ShopScreen, isShop, ActiveButton, layerObj, TitleLbl, PageLbl, BackBtn, BackLbl, Chooser,

@@ -60,6 +60,8 @@ class ShopScreen : public platform::Component {
  protected:
   void Awake() override;
   void Start() override;
+  // The VIP rooms' screen under the store rebuilds its cards.
+  void OnDestroy() override;
 
  private:
   bool closing_ = false;

@@ -33,6 +33,8 @@ class ScreensLink {
   virtual void SetHomeScreenConnect(bool connect) = 0;
   // ArenaScreen::UpdateData on the arena screen in the scene; nothing when there is none.
   virtual void UpdateArenaScreen() = 0;
+  // PremiumScreen::Reinit on the VIP rooms' screen in the scene; nothing when there is none.
+  virtual void ReinitPremiumScreen() = 0;
   // The scene objects of the open in-game menu (InGameSettingsScreen::InstanceGo) and the open
   // settings screen (SettingScreen::InstanceGo); null while closed.
   virtual platform::SceneObject* InGameSettingsScreenGo() = 0;

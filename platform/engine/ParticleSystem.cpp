@@ -113,6 +113,10 @@ std::vector<Particle> ParticleSystem::particles() const {
   return out;
 }
 
+void ParticleSystem::SetRemainingLifetime(float seconds) {
+  for (Live& p : particles_) p.lifetime = clock_ - p.birth + static_cast<double>(seconds);
+}
+
 void ParticleSystem::OnEnable() {
   autoPlayPending_ = true;
 }

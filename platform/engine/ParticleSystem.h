@@ -66,6 +66,8 @@ class ParticleSystem : public Component {
   bool IsAlive(bool withChildren = true) const;
   int particleCount() const { return static_cast<int>(particles_.size()); }
   std::vector<Particle> particles() const;
+  // Every live particle of this system (not its children) has `seconds` left to live.
+  void SetRemainingLifetime(float seconds);
   // Seconds into the current cycle (0 during the start delay).
   float time() const { return static_cast<float>(cycleTime_); }
 

@@ -1,5 +1,6 @@
 // The links the widgets and the core use to reach voice chat, the member profile panel, the tiered
-// ranking, the home screen's openers and the friendly room's end, through the client's real implementations.
+// ranking, the home screen's openers, the VIP rooms' rebuild after a store and the friendly room's end,
+// through the client's real implementations.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/links/ScreensLink.h"
 #include "core/links/SocialLink.h"
 #include "modes/GameSelectionScreen.h"
+#include "modes/PremiumScreen.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -136,6 +138,34 @@ TEST_F(NeighbourLinksTest, SwitchingTheHomeLayoutsCollidersReachesTheScreenOnIts
   // The throttled member refresh stamps its time when it runs.
   GameManager::EnableColliders(home, false);
   EXPECT_TRUE(platform::Prefs::HasKey("UpdateMemberDataCache"));
+}
+
+TEST_F(NeighbourLinksTest, TheStoreClosingOverTheVipRoomsRebuildsTheirCards) {
+  GameDataBO room;
+  room.KolvisaGameTypeSettingsId = 11;
+  room.ThemeURLHi = 20;
+  GameDataBO second = room;
+  second.KolvisaGameTypeSettingsId = 12;
+  second.ThemeURLHi = 21;
+  UserPrefs::GameData.Premium = std::vector<GameDataBO>{room, second};
+  UserPrefs::MemberInfo.isPremium = true;
+  SceneObject& home = SceneObject::Create("GameSelectionPanel");
+  SceneObject* made = platform::Resources::Instantiate(PremiumScreen::kLayout, &home);
+  ASSERT_NE(made, nullptr);
+  auto* screen = made->GetComponent<PremiumScreen>();
+  engine.RunFrames(2);
+  screen->OnButtonRight();
+  ASSERT_TRUE(engine.RunUntil([&] { return !screen->isSlidingByCoroutine; }, 2));
+  ASSERT_EQ(screen->currentIndex, 1);
+
+  screen->ShopBtnClicked("Addleaves");
+  engine.RunFrames(1);
+  SceneObject* store = made->FindChild("ShopScreen");
+  ASSERT_NE(store, nullptr);
+  platform::Destroy(store);
+  engine.RunFrames(1);
+  EXPECT_EQ(screen->currentIndex, 0);
+  EXPECT_EQ(UserPrefs::GameSettings.GameTypeSetting, 11);
 }
 
 TEST_F(NeighbourLinksTest, TheOpenFriendlyRoomIsDestroyedOnlyWhenThereIsOne) {
