@@ -220,6 +220,9 @@ class Screens final : public ScreensLink {
   void UpdateArenaScreen() override {
     if (ArenaScreen* arena = ArenaScreen::Find()) arena->StartRoutine(arena->UpdateData());
   }
+  void EnableArenaDescription(bool enable) override {
+    if (ArenaScreen* arena = ArenaScreen::Find()) arena->EnableDescription(enable);
+  }
   platform::SceneObject* InGameSettingsScreenGo() override { return InGameSettingsScreen::InstanceGo.get(); }
   platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }
   platform::Button* PromoDealButton() override {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/links/Link.h"
+#include "core/links/ScreensLink.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -131,8 +133,10 @@ void ShopScreen::Close() {
   if (closing_ || object().IsMarkedForDestroy()) return;
   closing_ = true;
   GameManager::EnableColliders(object().parent(), true);
-  // The arena screen has no description panel yet to show again.
   OnClosingShop.Raise();
+  // Opened over the arena, the store hid the arena's description, which would have shown through.
+  Link<ScreensLink>::Call("EnableArenaDescription", "the arena's description shown again",
+                          [](ScreensLink& screens) { screens.EnableArenaDescription(true); });
   platform::Destroy(&object());
 }
 

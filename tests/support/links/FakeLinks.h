@@ -176,6 +176,7 @@ struct FakeScreens final : ScreensLink {
   std::function<void()> loginScreenStartAnimation;
   std::function<void(bool)> setHomeScreenConnect;
   std::function<void()> updateArenaScreen;
+  std::function<void(bool)> enableArenaDescription;
   std::function<platform::SceneObject*()> inGameSettingsScreenGo;
   std::function<platform::SceneObject*()> settingScreenGo;
   std::function<platform::Button*()> promoDealButton;
@@ -207,6 +208,9 @@ struct FakeScreens final : ScreensLink {
   }
   void UpdateArenaScreen() override {
     if (updateArenaScreen) updateArenaScreen();
+  }
+  void EnableArenaDescription(bool enable) override {
+    if (enableArenaDescription) enableArenaDescription(enable);
   }
   platform::SceneObject* InGameSettingsScreenGo() override {
     return inGameSettingsScreenGo ? inGameSettingsScreenGo() : nullptr;
