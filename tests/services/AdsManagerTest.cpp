@@ -22,7 +22,7 @@ TEST(AdsManagerTest, NoVideoMakesTheScreensTouchableAndSaysSo) {
   testing_support::TestEngine engine;
   std::vector<std::string> shown;
   testing_support::Fake<testing_support::FakeDialogs>().showInfoDialog = [&](std::string_view title,
-                                                                              std::string_view message) {
+                                                                             std::string_view message) {
     shown.push_back(std::string(title) + "/" + std::string(message));
   };
   SceneObject& screen = SceneObject::Create("GameSelectionScreen");
