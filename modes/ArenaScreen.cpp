@@ -1,6 +1,7 @@
 #include "modes/ArenaScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -84,6 +85,14 @@ ModesLink* Modes(std::string_view member, std::string_view what) {
   ModesLink* link = Link<ModesLink>::Get();
   if (!link) Link<ModesLink>::Drop(member, what);
   return link;
+}
+
+// The panel's left edge moves; its width stays.
+void MoveLeftAnchor(platform::Widget* widget, int left) {
+  if (!widget) return;
+  const int width = widget->rightAnchor.absolute - widget->leftAnchor.absolute;
+  widget->leftAnchor.absolute = left;
+  widget->rightAnchor.absolute = left + width;
 }
 
 void SetAnchorOffsets(platform::Widget* widget, std::optional<int> left, std::optional<int> right) {
@@ -181,8 +190,7 @@ void ArenaScreen::ApplyScreenRatio() {
     const std::string& shown = narrow ? _bg4to3 : _bg16to9;
     if (!shown.empty()) _bg->SetPicture(shown);
   }
-  if (LivesObj && !LivesObj->pictureName().empty())
-    SetAnchorOffsets(LivesObj.get(), narrow ? 450 : 510, std::nullopt);
+  if (LivesObj && !LivesObj->pictureName().empty()) MoveLeftAnchor(LivesObj.get(), narrow ? 450 : 510);
   if (ScreenRatioUtils::isIpad2Ratio() && GetLivesButton) {
     GetLivesButton->transform().SetLocalScale({0.8f, 0.8f, 1});
     if (auto* sprite = GetLivesButton->object().GetComponent<platform::Sprite>()) {
@@ -200,7 +208,7 @@ void ArenaScreen::ApplyScreenRatio() {
       if (slot.transform().childCount() > 5) slot.transform().GetChild(5)->SetLocalScale({0.94f, 0.94f, 1});
       SetAnchorOffsets(slot.GetComponent<platform::Widget>(), kOffsets[i][0], kOffsets[i][1]);
     }
-    if (ScreenRatioUtils::isIphone4() && LivesObj) SetAnchorOffsets(LivesObj.get(), 410, std::nullopt);
+    if (ScreenRatioUtils::isIphone4() && LivesObj) MoveLeftAnchor(LivesObj.get(), 410);
   }
 }
 
@@ -497,7 +505,8 @@ void ArenaScreen::SetupRewardSprite(platform::Sprite& sprite, int rewardType, in
   if (sprite.sprite()) {
     const platform::Vector2 natural = sprite.naturalSize();
     if (natural.y > 0 && sprite.height() > 0)
-      sprite.SetWidth(std::max(1, static_cast<int>(sprite.height() * natural.x / natural.y + 0.5f)));
+      sprite.SetWidth(std::max(
+          1, static_cast<int>(std::lround(static_cast<float>(sprite.height()) * natural.x / natural.y))));
   } else {
     platform::Console::Warning("[ArenaScreen] no reward picture \"" + sprite.spriteName() + "\" in \"" +
                                sprite.atlasName() + "\"");
@@ -558,8 +567,10 @@ void ArenaScreen::OpenStore(int page, bool watchClose) {
   request.isShop = true;
   if (watchClose) {
     const Ref<ArenaScreen> self(this);
+    storeOverArena_ = true;
     request.onClosing = [self] {
       if (!self) return;
+      self->storeOverArena_ = false;
       if (SceneObject* hidden = self->hiddenChild_.get()) hidden->SetActive(true);
       self->hiddenChild_.Reset();
     };
@@ -748,7 +759,8 @@ void ArenaScreen::PayCrystals(int price) {
 
 platform::Routine ArenaScreen::HideFirstChildLater() {
   co_await platform::Seconds{kHideUnderStore};
-  if (object().transform().childCount() == 0) co_return;
+  // A store closed within the pause leaves the arena as it is.
+  if (!storeOverArena_ || object().transform().childCount() == 0) co_return;
   SceneObject& first = object().transform().GetChild(0)->object();
   first.SetActive(false);
   hiddenChild_ = Ref<SceneObject>(&first);

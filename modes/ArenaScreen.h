@@ -138,5 +138,7 @@ class ArenaScreen : public platform::Component {
   platform::EventToken adsFinished_ = 0;
   bool adsSubscribed_ = false;
   std::vector<SlotLook> slotLooks_;
+  // The crystal store opened from the lives offer, hiding the arena under it, is open.
+  bool storeOverArena_ = false;
   platform::Ref<platform::SceneObject> hiddenChild_;
 };

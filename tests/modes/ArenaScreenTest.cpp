@@ -28,6 +28,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Texture.h"
@@ -698,6 +699,36 @@ TEST_F(ArenaScreenTest, BackFromAnArenaGameTheArenaOpensInArenaMode) {
   EXPECT_EQ(UserPrefs::GameSettings.gameMode, GameSettingsBO::GAME_MODE::ROTATING)
       << "the home screen's start-up replaces the settings before the arena's opening";
   EXPECT_EQ(UserPrefs::GameSettings.WinScore, 21);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArenaScreenTest, TheScreenShapeChoosesTheBackgroundAndPlacesThePanels) {
+  struct Case {
+    int width;
+    int height;
+    const char* background;
+    int livesLeft;
+    float slotScale;
+    float livesButtonScale;
+  };
+  for (const Case& c :
+       {Case{1920, 1080, "BG/Arena16to9", 510, 1, 1}, Case{1024, 768, "BG/Arena4to3", 450, 0.8f, 0.8f},
+        Case{960, 640, "BG/Arena16to9", 410, 0.8f, 1}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    platform::Screen::SetSize(c.width, c.height);
+    Open();
+    EXPECT_EQ(arena->_bg->pictureName(), c.background);
+    EXPECT_EQ(arena->LivesObj->leftAnchor.absolute, c.livesLeft);
+    EXPECT_EQ(arena->LivesObj->rightAnchor.absolute - arena->LivesObj->leftAnchor.absolute, 240);
+    EXPECT_FLOAT_EQ(Slot(0).transform().localScale().x, c.slotScale);
+    EXPECT_FLOAT_EQ(arena->GetLivesButton->transform().localScale().x, c.livesButtonScale);
+    platform::Scene::Destroy(root.get());
+    Advance(0.1);
+  }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
 
 }  // namespace
