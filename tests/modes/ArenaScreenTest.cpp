@@ -732,3 +732,24 @@ TEST_F(ArenaScreenTest, TheScreenShapeChoosesTheBackgroundAndPlacesThePanels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArenaScreenTest, ADragReleasedBetweenPagesCentresTheNearestAndFillsItsDay) {
+  Open();
+  platform::ScrollView& list = *arena->EventList;
+  list.OnPointerPress(true);
+  for (int step = 0; step < 5; ++step) {
+    list.OnPointerDrag({-60, 0});
+    engine.RunFrames(1);
+  }
+  list.OnPointerDragEnd();
+  list.OnPointerPress(false);
+  Advance(3);
+  EXPECT_EQ(arena->centredPage(), "Tomorrow");
+  EXPECT_EQ(arena->TitleLabel->Text(), "DESERT NEXT");
+  EXPECT_EQ(ShownSlots(), std::vector<int>{1});
+  EXPECT_FALSE(Shown(1, "PlayBtn"));
+}
+
+}  // namespace
