@@ -430,6 +430,7 @@ void ArenaScreen::SetupReward(SceneObject& slot, const GameDataBO& event, const 
   }
   if (currencyPicture && tier.winCurrency != kCoinPrize) {
     if (mascot) {
+      mascot->SetAtlas(_atlas_one);
       mascot->SetSpriteName("Big Crystal");
       mascot->transform().SetLocalScale({0.58f, 0.58f, 0.58f});
     }

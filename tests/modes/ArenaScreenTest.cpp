@@ -753,3 +753,23 @@ TEST_F(ArenaScreenTest, ADragReleasedBetweenPagesCentresTheNearestAndFillsItsDay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArenaScreenTest, BuyingCoinsOpensTheCoinStoreOverTheHomeScreenInsteadOfTheArena) {
+  SceneObject* parent = nullptr;
+  modes().openStore = [&parent](SceneObject& under, const FakeModes::StoreRequest&) {
+    parent = &under;
+    return &SceneObject::Create("ShopScreen", &under);
+  };
+  Open();
+  SceneObject* homePanel = arena->object().parent();
+  arena->BuyMoreGLBtnClicked();
+  Advance(0.2);
+  EXPECT_TRUE(Sent("GUI:RotatingPrepareScreen:BuyMoreGL"));
+  EXPECT_EQ(modes().calls.back(), "OpenStore 3 shop");
+  EXPECT_EQ(parent, homePanel);
+  EXPECT_FALSE(arena);
+}
+
+}  // namespace
