@@ -244,7 +244,6 @@ platform::Routine ArenaScreen::Opening() {
     });
   if (LoadingScreen) platform::Scene::Destroy(LoadingScreen.get());
   updateVal = false;
-  opened_ = true;
   SendDesignEvent("GUI:RotatingPrepareScreen:Loaded");
   adsFinished_ = AdsManager::AdsFinished.Add([self] {
     if (self) self->AdsCallBackFinished();

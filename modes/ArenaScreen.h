@@ -122,13 +122,14 @@ class ArenaScreen : public platform::Component {
   void OpenStore(int page, bool watchClose);
   void TakeTodaysLifeRules();
 
+  // Today's life rules and event id, whichever page is centred.
   bool _allowCrystal = false;
   int _crystalAmount = 0;
   int _rotatingId = 0;
+  // Crystals paid for the last life (0 for a video).
   int _crystalsRevenue = 0;
   platform::Ref<GenericDialogueBox> _dialogue;
   bool updateVal = false;
-  bool opened_ = false;
   bool starting_ = false;
   // The offer's video is playing; its end earns the life.
   bool videoForLife_ = false;
