@@ -224,6 +224,9 @@ class Screens final : public ScreensLink {
   void ReinitPremiumScreen() override {
     if (PremiumScreen* screen = PremiumScreen::Find()) screen->Reinit();
   }
+  void EnableArenaDescription(bool enable) override {
+    if (ArenaScreen* arena = ArenaScreen::Find()) arena->EnableDescription(enable);
+  }
   platform::SceneObject* InGameSettingsScreenGo() override { return InGameSettingsScreen::InstanceGo.get(); }
   platform::SceneObject* SettingScreenGo() override { return SettingScreen::InstanceGo.get(); }
   platform::Button* PromoDealButton() override {

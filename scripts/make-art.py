@@ -3,8 +3,8 @@
 
 The atlases go to resources/atlases/ (UI.png with its sprite table UI.json, Rooms for the home
 screen and the room carousel, FFAFirst and FFASecond for the casual screen, PremiumRoomCards for
-the VIP rooms' screen, and the others), the
-cards to resources/Cards/, the screens' backgrounds to resources/BG/.
+the VIP rooms' screen, ArenaOne and ArenaTwo for the arena, and the others), the cards to
+resources/Cards/, the screens' backgrounds to resources/BG/.
 
 Plain Python (zlib and struct for the PNG), so the art is reproducible on any machine:
 
@@ -528,6 +528,7 @@ def main():
     jobs.append((trump_pick_art, os.path.join(args.out, "..")))
     jobs.append((chat_art, args.out))
     jobs.append((tutorial_art, args.out))
+    jobs += [(arena_one_art, args.out), (arena_two_art, args.out), (arena_pictures, backgrounds)]
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -1675,6 +1676,164 @@ def ffa_second_art(out):
         x, y = place(name, *spots[name], w, h)
         sheesha(canvas, x, y, w, h, look)
     write_atlas(out, "FFASecond", canvas, sprites, filtered=True)
+
+
+# ---- The arena screen: the atlases "ArenaOne" (rewards, day pages, tier slots, arrows, the taunt
+# rewards by product id) and "ArenaTwo" (the sheesha rewards by product id), its two grounds and
+# the lives panel ---------------------------------------------------------------------------------
+
+ARENA_RED = (150, 30, 46)
+ARENA_RED_DARK = (62, 10, 24)
+
+
+def arena_page(canvas, ox, oy, w, h):
+    """A day page: a deep red card under a gold rim, lit from above."""
+    r = 26
+    fill_rounded(canvas, ox, oy + 4, w, h - 4, r, lambda x, y: (0, 0, 0), alpha=0.4)
+    body = h - 6
+    fill_rounded(canvas, ox, oy, w, body, r, lambda x, y: mix(ARENA_RED, ARENA_RED_DARK, y / body))
+    ring_rounded(canvas, ox, oy, w, body, r, 3, GOLD, inset=1)
+    ring_rounded(canvas, ox, oy, w, body, r, 1, GOLD_LIGHT, inset=8, alpha=0.5)
+
+
+def arena_slot(canvas, ox, oy, w, h):
+    """A tier slot: dark felt in a gold frame with a lighter band across its top for the name."""
+    r = 24
+    fill_rounded(canvas, ox, oy + 4, w, h - 4, r, lambda x, y: (0, 0, 0), alpha=0.4)
+    body = h - 6
+    fill_rounded(canvas, ox, oy, w, body, r,
+                 lambda x, y: mix(TITLE_BAR, PANEL, y / body) if y > 56 else mix(GOLD_DARK, WOOD_DARK, y / 56))
+    ring_rounded(canvas, ox, oy, w, body, r, 3, GOLD, inset=1)
+
+
+def arena_arrow(canvas, ox, oy, size, pointing):
+    """A round gold key with a cream chevron pointing left (-1) or right (1)."""
+    disc(canvas, ox, oy, size, GOLD_DARK)
+    disc(canvas, ox, oy, size, GOLD, inset=3)
+
+    def chevron(u, v):
+        u = u * pointing
+        return 1 if abs(abs(v) - (0.45 - u) * 0.9) < 0.16 and -0.35 < u < 0.45 else 0
+    shape_sprite(canvas, ox + size // 6, oy + size // 6, size * 2 // 3, chevron, CREAM)
+
+
+def gift_box(canvas, ox, oy, size):
+    """Several prizes at once: a red gift box with a gold ribbon and bow."""
+    lid = int(size * 0.3)
+    body_top = int(size * 0.36)
+    fill_rounded(canvas, ox + size // 10, oy + body_top, size * 8 // 10, size - body_top - 2, 8,
+                 lambda x, y: mix(ARENA_RED, ARENA_RED_DARK, y / size))
+    fill_rounded(canvas, ox + size // 20, oy + body_top - lid // 2, size * 9 // 10, lid, 8,
+                 lambda x, y: mix((206, 56, 70), ARENA_RED, y / lid))
+    band = max(6, size // 8)
+    fill_rounded(canvas, ox + (size - band) // 2, oy + body_top - lid // 2, band, size - body_top + lid // 2 - 2, 2,
+                 lambda x, y: mix(GOLD_LIGHT, GOLD, y / size))
+    for side in (-1, 1):
+        cx = ox + size // 2 + side * size // 6
+        for y in range(int(size * 0.05), body_top):
+            for x in range(cx - size // 6, cx + size // 6):
+                d = math.hypot((x - cx) / (size / 7), (y - body_top * 0.6) / (size / 9)) - 1
+                if d < 0.1:
+                    canvas.blend(x, oy + y, mix(GOLD_LIGHT, GOLD_DARK, max(0.0, d + 1)), coverage(d * 6))
+
+
+def lives_heart(canvas, ox, oy, size):
+    def heart(u, v):
+        v = -v + 0.2
+        return 1 if (u * u + v * v - 0.5) ** 3 - u * u * v ** 3 * 1.2 < 0 else 0
+    shape_sprite(canvas, ox, oy, size, heart, (220, 40, 60))
+
+
+def arena_one_art(out):
+    canvas = Canvas(1024, 512)
+    sprites = {}
+    place = placer(sprites)
+    x, y = place("DayPage", 0, 0, 200, 140, [40, 40, 40, 40])
+    arena_page(canvas, x, y, 200, 140)
+    x, y = place("TierSlot", 208, 0, 200, 200, [48, 48, 48, 72])
+    arena_slot(canvas, x, y, 200, 200)
+    x, y = place("coin_shiny", 416, 0, 128, 128)
+    coin(canvas, x, y, 128)
+    x, y = place("Big Crystal", 552, 0, 160, 160)
+    crystal(canvas, x, y, 160)
+    x, y = place("Crystal@2x~ipad", 720, 0, 48, 48)
+    crystal(canvas, x, y, 48)
+    x, y = place("coin_small", 776, 0, 48, 48)
+    coin(canvas, x, y, 48)
+    x, y = place("vip-icon", 832, 0, 128, 128)
+    vip_crown(canvas, x, y, 128)
+    x, y = place("15", 0, 210, 160, 160)
+    gift_box(canvas, x, y, 160)
+    x, y = place("ArrowLeft", 168, 210, 96, 96)
+    arena_arrow(canvas, x, y, 96, -1)
+    x, y = place("ArrowRight", 272, 210, 96, 96)
+    arena_arrow(canvas, x, y, 96, 1)
+    x, y = place("Heart", 376, 210, 64, 64)
+    lives_heart(canvas, x, y, 64)
+    x, y = place("LivesBtn", 448, 210, 240, 88, [40, 40, 40, 40])
+    fill_rounded(canvas, x, y + 4, 240, 84, 40, lambda px, py: (0, 0, 0), alpha=0.4)
+    fill_rounded(canvas, x, y, 240, 82, 40, lambda px, py: mix((240, 96, 110), ARENA_RED, py / 82))
+    ring_rounded(canvas, x, y, 240, 82, 40, 3, GOLD, inset=1)
+    taunt = 110
+    for i, name in enumerate(("207", "208", "209", "210", "211", "212")):
+        x, y = place(name, i * (taunt + 2 * PAD), 380, taunt, taunt)
+        chat_taunt(canvas, x, y, taunt, name)
+    write_atlas(out, "ArenaOne", canvas, sprites, filtered=True)
+
+
+def arena_two_art(out):
+    canvas = Canvas(512, 192)
+    sprites = {}
+    place = placer(sprites)
+    spots = {"213": (0, 0), "214": (70, 0), "215": (140, 0), "216": (210, 0), "217": (280, 0), "218": (400, 0)}
+    for name, look in SHEESHA_LOOKS.items():
+        w, h = (v // 2 for v in SHEESHA_SIZES[name])
+        x, y = place(name, *spots[name], w, h)
+        sheesha(canvas, x, y, w, h, look)
+    write_atlas(out, "ArenaTwo", canvas, sprites, filtered=True)
+
+
+def arena_background(w, h):
+    """The arena's ground: a dark crimson hall under a spotlight, a gold glow on the floor."""
+    canvas = Canvas(w, h)
+    rows = []
+    for y in range(h):
+        v = (y + 0.5) / h
+        row = bytearray(w * 4)
+        base = mix(ARENA_RED_DARK, (20, 4, 12), min(1.0, v * 0.9))
+        floor = max(0.0, min(1.0, (v - 0.62) * 6))
+        for x in range(w):
+            u = (x + 0.5 - w / 2) / h
+            spot = math.exp(-((u / 0.5) ** 2) - ((v - 0.35) / 0.45) ** 2) * 0.45
+            glow = math.exp(-((u / 0.7) ** 2)) * floor * 0.25
+            keep = 1 - 0.5 * min(1.0, (u / (w / h * 0.6)) ** 4)
+            i = x * 4
+            for c in range(3):
+                value = base[c] + (ARENA_RED[c] - base[c]) * spot + (GOLD[c] - base[c]) * glow
+                row[i + c] = max(0, min(255, int(value * keep + 0.5)))
+            row[i + 3] = 255
+        rows.append(row)
+    canvas.px[:] = b"".join(rows)
+    return canvas
+
+
+def lives_panel(w, h):
+    """The lives panel behind the heart and the count: a dark rounded plate with a gold rim."""
+    canvas = Canvas(w, h)
+    fill_rounded(canvas, 0, 0, w, h, h // 2, lambda x, y: mix(PANEL, (0, 0, 0), y / h), alpha=0.9)
+    ring_rounded(canvas, 0, 0, w, h, h // 2, 3, GOLD, inset=1)
+    return canvas
+
+
+ARENA_PICTURES = (("Arena16to9", 960, 540), ("Arena4to3", 720, 540))
+
+
+def arena_pictures(backgrounds):
+    for name, w, h in ARENA_PICTURES:
+        with open(os.path.join(backgrounds, name + ".png"), "wb") as f:
+            f.write(arena_background(w, h).png(filtered=True))
+    with open(os.path.join(backgrounds, "ArenaLives.png"), "wb") as f:
+        f.write(lives_panel(240, 80).png(filtered=True))
 
 
 # ---- The table's score panel and score sheet: the atlas "Scores" ------------------------------

@@ -34,4 +34,8 @@ class AdsManager {
   // A rewarded video watched to its end.
   static inline platform::Event<> AdsFinished;
   FRESH_PER_TEST(AdsFinished);
+
+  // No video to show: the screens under the UI roots touchable again and "FAILED" /
+  // "ADS_UNAVAILABLE" with OK.
+  static void ShowNoFillMsg();
 };

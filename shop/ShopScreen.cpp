@@ -133,8 +133,10 @@ void ShopScreen::Close() {
   if (closing_ || object().IsMarkedForDestroy()) return;
   closing_ = true;
   GameManager::EnableColliders(object().parent(), true);
-  // The arena screen has no description panel yet to show again.
   OnClosingShop.Raise();
+  // Opened over the arena, the store hid the arena's description, which would have shown through.
+  Link<ScreensLink>::Call("EnableArenaDescription", "the arena's description shown again",
+                          [](ScreensLink& screens) { screens.EnableArenaDescription(true); });
   platform::Destroy(&object());
 }
 

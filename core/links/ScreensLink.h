@@ -35,6 +35,8 @@ class ScreensLink {
   virtual void UpdateArenaScreen() = 0;
   // PremiumScreen::Reinit on the VIP rooms' screen in the scene; nothing when there is none.
   virtual void ReinitPremiumScreen() = 0;
+  // ArenaScreen::EnableDescription on the arena screen in the scene; nothing when there is none.
+  virtual void EnableArenaDescription(bool enable) = 0;
   // The scene objects of the open in-game menu (InGameSettingsScreen::InstanceGo) and the open
   // settings screen (SettingScreen::InstanceGo); null while closed.
   virtual platform::SceneObject* InGameSettingsScreenGo() = 0;

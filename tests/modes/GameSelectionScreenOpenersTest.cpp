@@ -179,7 +179,11 @@ TEST_F(GameSelectionScreenOpenersTest, TheArenaTellsWhyItCannotOpenOrOpensTheCur
     }
     screen->RotationModeBtnClicked();
     engine.RunFrames(2);
-    EXPECT_EQ(events, std::vector<std::string>{"GUI:GameSelectionScreen:RotatingBtn"}) << c.name;
+    // The arena reports its own opening; only the home screen's events count here.
+    std::vector<std::string> homeEvents;
+    for (const std::string& event : events)
+      if (event.rfind("GUI:GameSelectionScreen:", 0) == 0) homeEvents.push_back(event);
+    EXPECT_EQ(homeEvents, std::vector<std::string>{"GUI:GameSelectionScreen:RotatingBtn"}) << c.name;
     EXPECT_EQ(UserPrefs::GameSettings.gameMode, GameSettingsBO::GAME_MODE::ROTATING) << c.name;
     const std::vector<GenericDialogueBox*> dialogs = Dialogs();
     if (c.message) {

@@ -1,12 +1,13 @@
 // The store built from its real layout inside a screen: the page it opens on, its chooser, its
 // back button by kind (one page or the general store) with OnClosingShop, and the screen under it
-// touchable again once it closes.
+// touchable again, with an open arena's description shown again, once it closes.
 #include "shop/ShopScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
@@ -19,6 +20,7 @@
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
 #include "ui/widgets/BaseTransition.h"
 
 namespace {
@@ -93,6 +95,10 @@ TEST_F(ShopScreenTest, TheBackButtonClosesOnePageAtOnceAndTheGeneralStoreFromIts
     ShopScreen* store = Open(c.page, c.isShop);
     ASSERT_NE(store, nullptr) << c.name;
     int closings = 0;
+    std::vector<bool> descriptions;
+    testing_support::Fake<testing_support::FakeScreens>().enableArenaDescription = [&](bool shown) {
+      descriptions.push_back(shown);
+    };
     store->OnClosingShop.Add([&] {
       ++closings;
       EXPECT_TRUE(screenButton->enabled()) << c.name << ": the screen is touchable when the close is told";
@@ -105,6 +111,7 @@ TEST_F(ShopScreenTest, TheBackButtonClosesOnePageAtOnceAndTheGeneralStoreFromIts
       EXPECT_EQ(Title(*store), "Store") << c.name << ": back to the chooser";
       EXPECT_TRUE(store->Chooser->activeSelf()) << c.name;
       EXPECT_EQ(closings, 0) << c.name;
+      EXPECT_TRUE(descriptions.empty()) << c.name;
       EXPECT_FALSE(screenButton->enabled()) << c.name;
     }
     ASSERT_TRUE(store->BackBtn->Click()) << c.name;
@@ -113,6 +120,7 @@ TEST_F(ShopScreenTest, TheBackButtonClosesOnePageAtOnceAndTheGeneralStoreFromIts
     engine.RunFrames(1);
     EXPECT_FALSE(shown) << c.name;
     EXPECT_EQ(closings, 1) << c.name;
+    EXPECT_EQ(descriptions, std::vector<bool>{true}) << c.name;
     EXPECT_TRUE(screenButton->enabled()) << c.name;
   }
 }

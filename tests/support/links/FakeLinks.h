@@ -177,6 +177,7 @@ struct FakeScreens final : ScreensLink {
   std::function<void(bool)> setHomeScreenConnect;
   std::function<void()> updateArenaScreen;
   std::function<void()> reinitPremiumScreen;
+  std::function<void(bool)> enableArenaDescription;
   std::function<platform::SceneObject*()> inGameSettingsScreenGo;
   std::function<platform::SceneObject*()> settingScreenGo;
   std::function<platform::Button*()> promoDealButton;
@@ -211,6 +212,9 @@ struct FakeScreens final : ScreensLink {
   }
   void ReinitPremiumScreen() override {
     if (reinitPremiumScreen) reinitPremiumScreen();
+  }
+  void EnableArenaDescription(bool enable) override {
+    if (enableArenaDescription) enableArenaDescription(enable);
   }
   platform::SceneObject* InGameSettingsScreenGo() override {
     return inGameSettingsScreenGo ? inGameSettingsScreenGo() : nullptr;
