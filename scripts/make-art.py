@@ -1782,7 +1782,7 @@ def arena_one_art(out):
 
 
 def arena_two_art(out):
-    canvas = Canvas(512, 192)
+    canvas = Canvas(528, 192)
     sprites = {}
     place = placer(sprites)
     spots = {"213": (0, 0), "214": (70, 0), "215": (140, 0), "216": (210, 0), "217": (280, 0), "218": (400, 0)}
