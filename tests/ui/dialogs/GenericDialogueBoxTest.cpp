@@ -570,6 +570,7 @@ TEST_F(NoticeTest, ExtraLivesOfferShowsThePayButtonOnlyForACrystalPrice) {
     int quits = 0;
     box->QuitClickEvent.Add([&](GenericDialogueBox&) { ++quits; });
     Settle();
+    EXPECT_EQ(Text(Child(*box, "ExtrasCoinsContainer/WatchVideoButton/Lbl")), "Watch a video");
     Ref<SceneObject> dialog(&box->object());
     ASSERT_TRUE(Press(*box, "CloseButton"));
     engine.Step(0.5);
