@@ -1,5 +1,7 @@
 #include "devserver/Arena.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 
@@ -13,8 +15,12 @@ ArenaTier Tier(int eventId, int subId, int number, int entry, const char* entryC
                const char* winCurrency, std::vector<ArenaReward> rewards = {}) {
   ArenaTier tier;
   tier.subId = subId;
-  tier.tierEn = "Tier " + std::to_string(number);
-  tier.tierAr = "المستوى " + std::to_string(number);
+  // Named as the service names them; the client shows the name without its "Tier".
+  static constexpr std::array<const char*, 3> kEnglish{"Bronze", "Silver", "Gold"};
+  static constexpr std::array<const char*, 3> kArabic{"البرونزي", "الفضي", "الذهبي"};
+  const auto which = static_cast<std::size_t>(std::clamp(number, 0, 2));
+  tier.tierEn = std::string(kEnglish[which]) + " Tier";
+  tier.tierAr = std::string("المستوى ") + kArabic[which];
   tier.entryAmount = entry;
   tier.entryCurrency = entryCurrency;
   tier.winAmount = win;
