@@ -1,8 +1,9 @@
 // The main road in the running client against the development back end: a new guest's first start
 // through a whole game of one hand to its results and home again, then a second start on the stored
-// login; the same road with the game connection dropped in the middle of the hand; and the table's
-// chat, a taunt and the in-game menu on the way home. The scripts are the ones the README's run
-// command plays as its demonstration, without their screenshots.
+// login; the same road with the game connection dropped in the middle of the hand; the table's
+// chat, a taunt and the in-game menu on the way home; and the VIP rooms and an arena game. The
+// scripts are the ones the README's run command plays as its demonstration, without their
+// screenshots.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -153,6 +154,33 @@ TEST_F(MainRoad, ANewGuestIsGuidedFromTheHomeScreenToHisFirstCardAndOnlyOnce) {
       {"--unpaced", "--script", Script(RoadScript("main-road-return.script")), "--data-dir", Data()});
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(second.output.find("Tutorial:GameSelection"), std::string::npos) << "no second tutorial";
+  ExpectNothingRefused(back.server());
+}
+
+TEST_F(MainRoad, AVipMemberMeetsTheRoomsLevelThenPlaysAnArenaTierAndBuysASecondLife) {
+  devserver::Options options = RoadOptions();
+  options.vip = true;
+  testing_support::DevServerFixture back(options);
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  // A stored login past the first game, as main-road.script leaves it.
+  for (const std::vector<std::string>& pref : {std::vector<std::string>{"LogInApproved", "int", "1"},
+                                               {"MemberId", "int", "42"},
+                                               {"TUTORIAL_STEP_GameSelection", "int", "1"},
+                                               {"TUTORIAL_STEP_RoomSelection", "int", "1"},
+                                               {"TUTORIAL_STEP_GameRoomBet", "int", "1"},
+                                               {"TUTORIAL_STEP_GameRoomSwipe", "int", "1"}}) {
+    std::vector<std::string> args{"--data-dir", Data(), "prefs", "set"};
+    args.insert(args.end(), pref.begin(), pref.end());
+    ASSERT_EQ(RunKolvisa(args).exitCode, 0) << pref[0];
+  }
+  auto run =
+      RunKolvisa({"--unpaced", "--script", Script(RoadScript("vip-arena.script")), "--data-dir", Data()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "[SEND] -10,805,"), 0U) << "the level keeps the VIP rooms closed";
+  // The silver tier: its fee in coins, its coin prize, no reward, the event's length.
+  EXPECT_EQ(Count(run.output, "[SEND] -10,801,42,301,12,1000,0,2000,0,0,0,0,31*"), 1U) << run.output;
+  EXPECT_TRUE(back.server().log().Contains("member 42 got a life in event 301"));
   ExpectNothingRefused(back.server());
 }
 
