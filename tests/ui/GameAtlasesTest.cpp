@@ -24,8 +24,7 @@ TEST(GameAtlasesTest, EveryAtlasLoadsWithAllItsSprites) {
     const std::string name = entry.path().stem().string();
     platform::ConsoleCapture console;
     EXPECT_NE(platform::Atlas::Load(name), nullptr) << name;
-    for (const platform::ConsoleLine& line : console.Lines())
-      ADD_FAILURE() << name << ": " << line.text;
+    for (const platform::ConsoleLine& line : console.Lines()) ADD_FAILURE() << name << ": " << line.text;
     ++read;
   }
   EXPECT_GT(read, 0) << "no atlas under " << folder;
