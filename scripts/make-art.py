@@ -170,6 +170,16 @@ def panel(canvas, ox, oy, size):
     ring_rounded(canvas, ox, oy, size, size, r, 1, GOLD_DARK, inset=7, alpha=0.8)
 
 
+def rimmed_plate(canvas, ox, oy, w, h, r, top, bottom, drop, foot, rule_inset, rule_alpha):
+    """A plate on its drop shadow, shaded from `top` to `bottom` under a gold rim and a fine rule:
+    the shadow starts `drop` pixels down and shows `foot` pixels below the plate."""
+    fill_rounded(canvas, ox, oy + drop, w, h - drop, r, lambda x, y: (0, 0, 0), alpha=0.4)
+    body = h - foot
+    fill_rounded(canvas, ox, oy, w, body, r, lambda x, y: mix(top, bottom, y / body))
+    ring_rounded(canvas, ox, oy, w, body, r, 3, GOLD, inset=1)
+    ring_rounded(canvas, ox, oy, w, body, r, 1, GOLD_LIGHT, inset=rule_inset, alpha=rule_alpha)
+
+
 def dialog(canvas, ox, oy, w, h, bar):
     r = 24
     fill_rounded(canvas, ox, oy + 4, w, h - 4, r, lambda x, y: (0, 0, 0), alpha=0.4)  # shadow
@@ -1688,12 +1698,8 @@ ARENA_RED_DARK = (62, 10, 24)
 
 def arena_page(canvas, ox, oy, w, h):
     """A day page: a deep red card under a gold rim, lit from above."""
-    r = 26
-    fill_rounded(canvas, ox, oy + 4, w, h - 4, r, lambda x, y: (0, 0, 0), alpha=0.4)
-    body = h - 6
-    fill_rounded(canvas, ox, oy, w, body, r, lambda x, y: mix(ARENA_RED, ARENA_RED_DARK, y / body))
-    ring_rounded(canvas, ox, oy, w, body, r, 3, GOLD, inset=1)
-    ring_rounded(canvas, ox, oy, w, body, r, 1, GOLD_LIGHT, inset=8, alpha=0.5)
+    rimmed_plate(canvas, ox, oy, w, h, 26, ARENA_RED, ARENA_RED_DARK, drop=4, foot=6, rule_inset=8,
+                 rule_alpha=0.5)
 
 
 def arena_slot(canvas, ox, oy, w, h):
@@ -1845,12 +1851,8 @@ SCORE_INK = (22, 30, 26)
 
 def score_plate(canvas, ox, oy, w, h):
     """The score box: dark polished wood under a gold rim with a fine inner rule."""
-    r = 20
-    fill_rounded(canvas, ox, oy + 3, w, h - 3, r, lambda x, y: (0, 0, 0), alpha=0.4)
-    body = h - 4
-    fill_rounded(canvas, ox, oy, w, body, r, lambda x, y: mix(SCORE_WOOD, SCORE_WOOD_DARK, y / body))
-    ring_rounded(canvas, ox, oy, w, body, r, 3, GOLD, inset=1)
-    ring_rounded(canvas, ox, oy, w, body, r, 1, GOLD_LIGHT, inset=7, alpha=0.45)
+    rimmed_plate(canvas, ox, oy, w, h, 20, SCORE_WOOD, SCORE_WOOD_DARK, drop=3, foot=4, rule_inset=7,
+                 rule_alpha=0.45)
 
 
 def bar_track(canvas, ox, oy, w, h):
