@@ -6,6 +6,7 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <random>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "devserver/Arena.h"
+#include "devserver/FriendlyRoom.h"
 #include "devserver/Log.h"
 #include "devserver/Members.h"
 #include "devserver/Options.h"
@@ -76,9 +78,22 @@ std::string ForLog(const std::vector<std::string>& fields) {
   return out;
 }
 
+// Local time as the lobby's messages carry it: MM/dd/yyyy HH:mm:ss.
+std::string LobbyTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::array<char, 32> out{};
+  const std::size_t n = std::strftime(out.data(), out.size(), "%m/%d/%Y %H:%M:%S", &local);
+  return std::string(out.data(), n);
+}
+
+// What the server's online friend says once seated in a room.
+constexpr const char* kFriendGreeting = "Hello! Thanks for the invitation. Good luck to us all";
+
 }  // namespace
 
-struct GameServer::Impl final : TableHost {
+struct GameServer::Impl final : TableHost, RoomHost {
   Impl(const Options& o, Members& m, Presence& p, Log& l)
       : options(o),
         members(m),
@@ -103,6 +118,8 @@ struct GameServer::Impl final : TableHost {
   std::map<int, std::unique_ptr<Table>> tables;
   std::map<int, std::unique_ptr<asio::steady_timer>> timers;
   std::map<int, int> tableOf;  // member id to the game id of its latest table
+  std::map<int, std::unique_ptr<FriendlyRoom>> rooms;
+  std::map<int, int> roomOf;  // member id to the friendly room it sits in
   std::set<int> dropped;       // members whose first connection was dropped as asked
   // Members dropped mid-hand whose next connection is refused, as a network still down would: the
   // client's own attempt fails and its dialog offers the reconnect button.
@@ -273,6 +290,12 @@ struct GameServer::Impl final : TableHost {
         return OnArenaJoin(conn, f);
       case 903:
         return OnRejoinAnswer(conn, f);
+      case 806:
+        return OnOpenRoom(conn, f);
+      case 803:
+        return OnJoinRoom(conn, f);
+      case 504:
+        return OnMessage(conn, f);
       default:
         return Say(Who(*conn) + ": unanswered lobby frame " + f[1].substr(0, 16));
     }
@@ -357,6 +380,7 @@ struct GameServer::Impl final : TableHost {
 
   // Seats the member at a new table of `setup`'s room, leaving any table it had.
   void OpenTable(const ConnectionPtr& conn, TableSetup setup) {
+    LeaveRoom(conn->memberId, "it sat down at another table");
     if (auto it = tableOf.find(conn->memberId); it != tableOf.end())
       if (auto table = tables.find(it->second); table != tables.end())
         table->second->Abandon("the player sat down at another table");
@@ -386,6 +410,11 @@ struct GameServer::Impl final : TableHost {
   void OnTableFrame(const ConnectionPtr& conn, const std::vector<std::string>& f) {
     const std::optional<int> game = ParseInt(f[0]);
     if (!game || !ParseInt(f[1])) return Say(Who(*conn) + ": ignored a frame it cannot read");
+    if (auto room = rooms.find(*game); room != rooms.end()) {
+      if (auto of = roomOf.find(conn->memberId); of == roomOf.end() || of->second != *game)
+        return Say(Who(*conn) + ": refused a frame for room " + f[0] + ", which this member is not in");
+      return room->second->OnFrame(conn->memberId, f);
+    }
     auto table = tables.find(*game);
     if (table == tables.end())
       return Say(Who(*conn) + ": ignored a frame for game " + f[0] + ", which is not running");
@@ -408,6 +437,9 @@ struct GameServer::Impl final : TableHost {
     auto current = byMember.find(conn->memberId);
     if (current == byMember.end() || current->second.lock() != conn) return;
     byMember.erase(current);
+    if (auto of = roomOf.find(conn->memberId); of != roomOf.end())
+      if (auto room = rooms.find(of->second); room != rooms.end() && !room->second->Playing())
+        room->second->Leave(conn->memberId, "its connection closed");
     if (auto it = tableOf.find(conn->memberId); it != tableOf.end())
       if (auto table = tables.find(it->second); table != tables.end()) table->second->PlayerAway();
   }
@@ -481,8 +513,160 @@ struct GameServer::Impl final : TableHost {
     if (auto of = tableOf.find(memberId); of != tableOf.end() && of->second == gameId) tableOf.erase(of);
   }
 
+  // Friendly rooms
+
+  bool CheckPassword(const ConnectionPtr& conn, const std::string& given, const std::string& what) {
+    if (given == options.tablePassword) return true;
+    Say(Who(*conn) + ": refused " + what + " with the wrong table password");
+    SendRaw(conn, "-10,25,215," + std::to_string(conn->memberId));
+    return false;
+  }
+
+  void LeaveRoom(int memberId, const std::string& why) {
+    auto of = roomOf.find(memberId);
+    if (of == roomOf.end()) return;
+    auto room = rooms.find(of->second);
+    roomOf.erase(of);
+    if (room != rooms.end()) room->second->Leave(memberId, why);
+  }
+
+  // [-10, 806, member id, 1, win score, 1, table password, 1, minimum level, room setting id]
+  void OnOpenRoom(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::string who = Who(*conn);
+    if (f.size() != 10) return Say(who + ": refused a room of " + std::to_string(f.size()) + " fields");
+    if (ParseInt(f[2]) != conn->memberId) return Say(who + ": refused a room for another member");
+    const std::optional<int> winScore = ParseInt(f[4]);
+    const std::optional<int> setting = ParseInt(f[9]);
+    if (!winScore || *winScore < 1 || *winScore > 500 || !setting || !ParseInt(f[8]))
+      return Say(who + ": refused a room whose fields it cannot read");
+    if (!CheckPassword(conn, f[6], "a room")) return;
+    const Room* room = FindRoom(*setting, 803);
+    if (!room) {
+      Say(who + ": refused a room of setting " + f[9] + ", which it does not offer");
+      return SendRaw(conn, "-10,25,201," + std::to_string(*setting));
+    }
+    LeaveRoom(conn->memberId, "it opened another room");
+    if (auto it = tableOf.find(conn->memberId); it != tableOf.end())
+      if (auto table = tables.find(it->second); table != tables.end())
+        table->second->Abandon("the player opened a friendly room");
+    const int gameId = nextGameId++;
+    auto& made = rooms[gameId];
+    made = std::make_unique<FriendlyRoom>(gameId, *room, *winScore, members, log, *this);
+    roomOf[conn->memberId] = gameId;
+    made->Open(conn->memberId);
+  }
+
+  // [-10, 803, member id, the room's game id, table password, 1, -1]
+  void OnJoinRoom(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::string who = Who(*conn);
+    if (f.size() != 7) return Say(who + ": refused a room join of " + std::to_string(f.size()) + " fields");
+    if (ParseInt(f[2]) != conn->memberId) return Say(who + ": refused a room join for another member");
+    const std::optional<int> game = ParseInt(f[3]);
+    if (!game) return Say(who + ": refused a room join that names no game");
+    if (!CheckPassword(conn, f[4], "a room join")) return;
+    auto room = rooms.find(*game);
+    if (room == rooms.end()) {
+      Say(who + ": refused a join of room " + f[3] + ", which is not open");
+      return SendRaw(conn, "-10,25,210," + std::to_string(conn->memberId));
+    }
+    if (auto of = roomOf.find(conn->memberId); of != roomOf.end() && of->second != *game)
+      LeaveRoom(conn->memberId, "it joined another room");
+    if (room->second->Join(conn->memberId)) roomOf[conn->memberId] = *game;
+  }
+
+  // [-10, 504, to, local time, kind, game id, from, screen name, payload]: kind 7 an invitation
+  // with its room's JSON, kind 11 the answer 1 or 0. The sender's name is the server's own record.
+  void OnMessage(const ConnectionPtr& conn, const std::vector<std::string>& f) {
+    const std::string who = Who(*conn);
+    if (f.size() != 9) return Say(who + ": refused a message of " + std::to_string(f.size()) + " fields");
+    const std::optional<int> to = ParseInt(f[2]);
+    const std::optional<int> game = ParseInt(f[5]);
+    if (!to || *to <= 0 || !game || *game <= 0 || (f[4] != "7" && f[4] != "11"))
+      return Say(who + ": refused a message whose fields it cannot read");
+    if (ParseInt(f[6]) != conn->memberId) return Say(who + ": refused a message in another member's name");
+    if (f[4] == "11" && f[8] != "0" && f[8] != "1") return Say(who + ": refused an answer that is neither 1 nor 0");
+    if (f[4] == "7") {
+      auto of = roomOf.find(conn->memberId);
+      if (of == roomOf.end() || of->second != *game)
+        return Say(who + ": refused an invitation to room " + f[5] + ", which the member is not in");
+    }
+    const std::optional<Member> sender = members.Find(conn->memberId);
+    const std::string name = sender ? FrameField(sender->screenName) : std::string();
+    const std::string time = FrameField(f[3].substr(0, 32));
+    const std::string payload = FrameField(f[8].substr(0, 512));
+    if (name.empty() || time.empty() || payload.empty())
+      return Say(who + ": refused a message with an empty field");
+    if (*to == Members::kOnlineFriend) {
+      if (f[4] == "7") return FriendAccepts(*game, conn->memberId);
+      return Say(who + ": the server's friend takes no answers; dropped");
+    }
+    auto target = byMember.find(*to);
+    if (target == byMember.end() || target->second.expired())
+      return Say(who + ": member " + f[2] + " is not online; the message is dropped");
+    Say(who + ": message of kind " + f[4] + " relayed to member " + f[2]);
+    SendTo(*to, "-10,504," + f[2] + "," + time + "," + f[4] + "," + f[5] + "," + std::to_string(conn->memberId) +
+                    "," + name + "," + payload);
+  }
+
+  void FriendAccepts(int gameId, int inviter) {
+    auto room = rooms.find(gameId);
+    if (room == rooms.end()) return Say("the server's friend was invited to room " + std::to_string(gameId) + ", which is not open");
+    const std::optional<Member> buddy = members.Find(Members::kOnlineFriend);
+    if (!buddy) return;
+    Say("the server's friend accepts the invitation of member " + std::to_string(inviter));
+    SendTo(inviter, "-10,504," + std::to_string(inviter) + "," + LobbyTime() + ",11," + std::to_string(gameId) +
+                        "," + std::to_string(buddy->id) + "," + FrameField(buddy->screenName) + ",1");
+    if (room->second->Join(Members::kOnlineFriend)) room->second->Chat(Members::kOnlineFriend, kFriendGreeting);
+  }
+
+  // RoomHost
+  void StartGame(int gameId) override {
+    auto room = rooms.find(gameId);
+    if (room == rooms.end()) return;
+    const FriendlyRoom& r = *room->second;
+    TableSetup setup;
+    setup.gameId = gameId;
+    setup.room = &r.room();
+    setup.winScore = options.winScore > 0 ? options.winScore : r.winScore();
+    setup.memberId = r.hostId();
+    setup.seat = 0;
+    setup.seatMembers = r.seats();
+    for (int id : r.seats()) {
+      const std::optional<Member> member = members.Find(id);
+      if (id != r.hostId() && id != Members::kOnlineFriend && member && !member->computer)
+        setup.watchers.push_back(id);
+    }
+    setup.seed = rng.Next();
+    setup.turnLimitSeconds = options.turnLimitSeconds;
+    setup.awayTurnSeconds = options.awayTurnSeconds;
+    auto& table = tables[gameId];
+    table = std::make_unique<Table>(setup, members, log, *this);
+    tableOf[setup.memberId] = gameId;
+    presence.TableOpened(setup.room->settingId);
+    table->StartSeated();
+  }
+
+  void ToGame(int gameId, int memberId, const std::vector<std::string>& f) override {
+    auto table = tables.find(gameId);
+    if (table == tables.end()) return Say("no game runs in room " + std::to_string(gameId) + "; the frame is dropped");
+    if (table->second->memberId() == memberId) return table->second->OnFrame(f);
+    if (f[1] == "71") return table->second->DropWatcher(memberId);
+    Say("member " + std::to_string(memberId) + " plays no seat of game " + std::to_string(gameId) +
+        " itself: the server plays it; command " + f[1].substr(0, 16) + " ignored");
+  }
+
+  void MemberLeft(int memberId, int gameId) override {
+    if (auto of = roomOf.find(memberId); of != roomOf.end() && of->second == gameId) roomOf.erase(of);
+    if (auto table = tables.find(gameId); table != tables.end()) table->second->DropWatcher(memberId);
+  }
+
+  void RoomEnded(int gameId) override {
+    asio::post(io, [this, gameId] { rooms.erase(gameId); });
+  }
+
   void TableEnded(int gameId) override {
     asio::post(io, [this, gameId] {
+      if (auto room = rooms.find(gameId); room != rooms.end()) room->second->GameEnded();
       auto it = tables.find(gameId);
       if (it == tables.end()) return;
       presence.TableClosed(it->second->settingId());

@@ -58,7 +58,9 @@ Members::Members(bool premium) : premium_(premium) {
                                                    {kComputerPlayers[1], "Lina"},
                                                    {kComputerPlayers[2], "Omar"},
                                                    {kStandIn, "Sami"},
-                                                   {kKivra, "Kivra"}};
+                                                   {kKivra, "Kivra"},
+                                                   {kOnlineFriend, "Layla"},
+                                                   {kOfflineFriend, "Karim"}};
   for (const auto& [id, name] : computers) {
     Member& m = *Create(id);
     m.screenName = name;

@@ -64,6 +64,10 @@ class Members {
   static constexpr int kComputerPlayers[3] = {7001, 7002, 7003};
   // The computer player that takes the seat of a player who left a game.
   static constexpr int kStandIn = 7004;
+  // Every member's two friends: one always online, whom the server plays and who takes any
+  // invitation, and one never online.
+  static constexpr int kOnlineFriend = 7005;
+  static constexpr int kOfflineFriend = 7006;
   // Members one run keeps at most, so no client can grow the store without end.
   static constexpr std::size_t kMaxMembers = 20000;
 

@@ -216,6 +216,42 @@ std::string MemberRecord(const Member& member) {
   return record.dump();
 }
 
+std::string FriendList(const std::vector<Member>& friends, std::int64_t nowMs) {
+  constexpr std::int64_t kWeekMs = 7LL * 24 * 3600 * 1000;
+  json items = json::array();
+  for (const Member& m : friends) {
+    const LevelProgress progress = ProgressFor(m.xp);
+    const bool online = m.id == Members::kOnlineFriend;
+    items.push_back({{"FriendID", m.id},
+                     {"MemberName", m.screenName},
+                     {"Country", ""},
+                     {"CountryCode", ""},
+                     {"Crystals", m.crystals},
+                     {"QuorinCoins", m.coins},
+                     {"QuorinLevel", progress.level},
+                     {"QuorinRank", progress.rank},
+                     {"QuorinXP", m.xp},
+                     {"QuorinXpCurrentLevel", progress.inLevel},
+                     {"QuorinXpNextLevel", progress.levelSpan},
+                     {"QuorinGamesWon", m.gamesWon},
+                     {"QuorinGamesLost", m.gamesLost},
+                     {"QuorinGamesAbandoned", m.gamesAbandoned},
+                     {"QuorinGamesStarted", m.gamesStarted},
+                     {"ConsecutiveWins", m.consecutiveWins},
+                     {"MaxConsecutiveWins", m.maxConsecutiveWins},
+                     {"IsPremium", m.premium ? 1 : 0},
+                     {"InGame", Flag(false)},
+                     {"GameId", 0},
+                     {"MemberImage", ""},
+                     {"FBImageURL", ""},
+                     {"SupportPush", Flag(true)},
+                     {"Lastlogindate", ServerDate(online ? nowMs : nowMs - kWeekMs)},
+                     {"SignUpDate", ServerDate(m.signUpMs)},
+                     {"TopRankAchievements", json::array()}});
+  }
+  return json{{"Total", items.size()}, {"Items", items}}.dump();
+}
+
 std::string RoomCatalogue(std::int64_t nowMs) {
   json out = {{"FFA", json::array()},
               {"Premium", json::array()},

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devserver/Presence.h"
 
@@ -18,6 +19,8 @@ struct Member;
 std::string ServerDate(std::int64_t unixMs);
 
 std::string MemberRecord(const Member& member);
+// The friends of any member: the server's online friend, then its offline one, as given.
+std::string FriendList(const std::vector<Member>& friends, std::int64_t nowMs);
 // The rooms and the three arena days, dated from `nowMs`.
 std::string RoomCatalogue(std::int64_t nowMs);
 // {"Lives":..,"Purchased":..,"MaxExtra":..}: a member's lives in an arena event.

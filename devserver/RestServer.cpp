@@ -171,6 +171,8 @@ struct RestServer::Impl {
   Reply BuyWithCrystals(std::string_view idText, const httplib::Request& req);
   Reply ConsumeItem(std::string_view idText, std::string_view entryText, std::string_view gameText);
   Reply Member(std::string_view idText);
+  Reply Friends(int memberId);
+  Reply Push(const httplib::Request& req);
   Reply GetArenaLives(const httplib::Request& req);
   Reply LifeRewardAllowed(int memberId, const httplib::Request& req);
   Reply AddArenaLife(std::string_view idText, const httplib::Request& req);
@@ -291,6 +293,7 @@ Reply RestServer::Impl::Get(const std::vector<std::string_view>& path, const htt
   if (is({"settings", "vipSubscription"}))
     return Json(R"({"DailyCrystalsReward":0,"InitialCrystalsReward":0,"DailyFreeRetries":0})");
   if (is({"wallOfFame"})) return Json("{}");
+  if (is({"pushnotifications", "push"})) return Push(req);
   if (is({"members", "dailydeal"})) return Json(R"({"Status":0,"Message":"","Data":[]})");
   if (is({"members", "rewardedVideos"})) return Json(R"({"Data":[]})");
   if (is({"members", "PurchasesOptions"})) return Json("[]");
@@ -304,7 +307,7 @@ Reply RestServer::Impl::Get(const std::vector<std::string_view>& path, const htt
     if (!member) return StoreFull();
     return Json(ClosetRecord(*member, NowMs()));
   }
-  if (is({"members", "*", "quorinfriends"})) return Json(R"({"Total":0,"Items":[]})");
+  if (is({"members", "*", "quorinfriends"})) return Friends(*id);
   if (is({"members", "*", "promodeal"})) return Json(R"({"Data":[]})");
   if (is({"members", "*", "DailyRewards"}))
     return Json(
@@ -488,6 +491,25 @@ Reply RestServer::Impl::Member(std::string_view idText) {
   const std::optional<devserver::Member> member = members.Get(*id);
   if (!member) return StoreFull();
   return Json(MemberRecord(*member));
+}
+
+Reply RestServer::Impl::Friends(int memberId) {
+  std::vector<devserver::Member> friends;
+  for (int id : {Members::kOnlineFriend, Members::kOfflineFriend})
+    if (std::optional<devserver::Member> buddy = members.Find(id); buddy && id != memberId)
+      friends.push_back(*buddy);
+  return Json(FriendList(friends, NowMs()));
+}
+
+// A push notification is only noted: the numbers of the query, never its free text.
+Reply RestServer::Impl::Push(const httplib::Request& req) {
+  const auto from = ReadId(req.get_param_value("fromMemberId"));
+  const auto to = ReadId(req.get_param_value("toMemberId"));
+  const auto game = ParseInt(req.get_param_value("gameId"));
+  if (!from || !to || !game || *game < 0) return BadInput("Bad push request.");
+  return {200, R"({"Status":0,"Message":""})",
+          "push from member " + std::to_string(*from) + " to member " + std::to_string(*to) + " for game " +
+              std::to_string(*game)};
 }
 
 Reply RestServer::Impl::CreateGuest(const httplib::Request& req) {

@@ -37,6 +37,10 @@ nlohmann::json ItemWon(const ArenaTier* tier, bool won) {
 Table::Table(const TableSetup& setup, Members& members, Log& log, TableHost& host)
     : setup_(setup), members_(members), log_(log), host_(host), rng_(setup.seed) {
   dealt_.fill("00");
+  if (setup_.seatMembers[setup_.seat] == setup_.memberId && setup_.memberId > 0) {
+    seats_ = setup_.seatMembers;
+    return;
+  }
   int next = 0;
   for (int seat = 0; seat < 4; ++seat) {
     if (seat == setup_.seat)
@@ -71,6 +75,17 @@ void Table::Start() {
   Note("member " + std::to_string(setup_.memberId) + " joins " + setup_.room->key + " on seat " +
        std::to_string(setup_.seat) + ", playing to " + std::to_string(setup_.winScore));
   Say("-10,553," + G() + ",Seat" + std::to_string(setup_.seat));
+}
+
+void Table::StartSeated() {
+  Note("member " + std::to_string(setup_.memberId) + " starts the room's game, playing to " +
+       std::to_string(setup_.winScore));
+  phase_ = Phase::Seating;
+  OnStart();
+}
+
+void Table::DropWatcher(int memberId) {
+  std::erase(setup_.watchers, memberId);
 }
 
 void Table::SendMemberData(int seat) {
@@ -244,7 +259,11 @@ void Table::Deal() {
   tricks_ = {0, 0};
   swallowPass_ = false;
   phase_ = Phase::Bidding;
-  Say(Hand());
+  SayToPlayer(Hand());
+  // Those who watch see their own seat's cards, never the player's.
+  for (int id : setup_.watchers)
+    for (int seat = 0; seat < 4; ++seat)
+      if (seats_[seat] == id) host_.SendTo(id, HandOf(seat));
   RequestBid(handNumber_ % 4);
 }
 
@@ -371,20 +390,26 @@ void Table::GameOver() {
   phase_ = Phase::Over;
   turn_ = Turn::None;
   host_.CancelTimer(setup_.gameId);
-  if (left_) {
-    // The player abandoned the game when it left: no result is its.
+  // The player abandoned the game when it left: no result is its.
+  if (left_)
     Note("game over: the computer player finished the game of the player who left");
-    host_.TableEnded(setup_.gameId);
-    return;
-  }
+  else
+    PayResult(setup_.memberId, setup_.seat);
+  for (int id : setup_.watchers)
+    for (int seat = 0; seat < 4; ++seat)
+      if (seats_[seat] == id) PayResult(id, seat);
+  host_.TableEnded(setup_.gameId);
+}
+
+void Table::PayResult(int memberId, int seat) {
   const Room& room = *setup_.room;
-  const bool won = (scores_[0] > scores_[1]) == (rules::TeamOf(setup_.seat) == 0);
+  const bool won = (scores_[0] > scores_[1]) == (rules::TeamOf(seat) == 0);
   const int coins = won ? room.winCoins : room.loseCoins;
   const int crystals = won ? room.winCrystals : room.loseCrystals;
   const int xp = won ? room.winXp : room.loseXp;
   std::int64_t xpBefore = 0;
   bool premium = false;
-  members_.Update(setup_.memberId, [&](Member& m) {
+  members_.Update(memberId, [&](Member& m) {
     xpBefore = m.xp;
     premium = m.premium;
     m.coins += coins;
@@ -409,10 +434,9 @@ void Table::GameOver() {
                                   {"XP", {{"Base", xp}, {"PremiumBonus", 0}, {"Total", xp}}},
                                   {"Item", ItemWon(setup_.arenaTier, won)}}},
                                 {"Score", {{"XP", xpBefore}}}};
-  Note(std::string("game over: the player ") + (won ? "won" : "lost") + "; " + std::to_string(coins) +
+  Note("game over: member " + std::to_string(memberId) + (won ? " won" : " lost") + "; " + std::to_string(coins) +
        " coins, " + std::to_string(xp) + " experience");
-  Say(Frame({"120", "0", Base64(sheet.dump())}));
-  host_.TableEnded(setup_.gameId);
+  host_.SendTo(memberId, Frame({"120", "0", Base64(sheet.dump())}));
 }
 
 void Table::OnBid(const std::vector<std::string>& f) {
@@ -613,12 +637,19 @@ void Table::RejoinAnswer(bool yes) {
 
 std::string Table::Header() const {
   const int type = setup_.room->gameType;
-  return Frame({"-10", type == 805 ? "855" : type == 801 ? "851" : "850", "0", "0", "1"});
+  return Frame({"-10", type == 805 ? "855" : type == 801 ? "851" : type == 803 ? "853" : "850", "0", "0", "1"});
 }
 
 std::string Table::Hand() const {
   std::string out = G() + ",7," + std::to_string(setup_.seat);
   for (const std::string& code : dealt_) out += "," + code;
+  return out;
+}
+
+std::string Table::HandOf(int seat) const {
+  std::string out = G() + ",7," + std::to_string(seat);
+  for (Card card : hands_[seat]) out += "," + rules::Code(card);
+  for (std::size_t i = hands_[seat].size(); i < 13; ++i) out += ",00";
   return out;
 }
 
@@ -650,7 +681,7 @@ void Table::Rejoin() {
   Say(Header());
   SendPlayerState();
   for (int seat = 0; seat < 4; ++seat) SendMemberData(seat);
-  Say(Hand());
+  SayToPlayer(Hand());
   Say(TableCards());
   // The score sheet is rebuilt from one score frame per hand played, then the running totals.
   for (const std::array<int, 2>& totals : scoreHistory_)

@@ -43,6 +43,10 @@ struct TableSetup {
   // An arena table: its tier (whose room is `room`), and the lives a member starts the event with.
   const ArenaTier* arenaTier = nullptr;
   int arenaFreeLives = 0;
+  // A friendly room's game: who sits where (the player among them), and the other people seated,
+  // who see the game while the server plays their seats.
+  std::array<int, 4> seatMembers{};
+  std::vector<int> watchers;
   std::uint64_t seed = 0;
   double turnLimitSeconds = 45;
   double awayTurnSeconds = 10;
@@ -67,6 +71,10 @@ class Table {
 
   // The placement frame: the player's seat at this table.
   void Start();
+  // A friendly room's game: everyone is seated and ready, the game begins at once.
+  void StartSeated();
+  // A watcher left the room: the game's frames go to it no more.
+  void DropWatcher(int memberId);
   // A table frame of the player: field 0 the game id, field 1 the command.
   void OnFrame(const std::vector<std::string>& fields);
   void OnTimer();
@@ -81,10 +89,15 @@ class Table {
   enum class Phase { Announced, Seating, HandStart, Bidding, Trump, Playing, Over };
   enum class Turn { None, Bid, Trump, Play };
 
-  // To the person at the table, until it leaves: the table seats one.
+  // To the person at the table, until it leaves, and to those who watch it.
   void Say(const std::string& frame) {
     if (!left_) host_.SendTo(setup_.memberId, frame);
+    for (int id : setup_.watchers) host_.SendTo(id, frame);
   }
+  void SayToPlayer(const std::string& frame) {
+    if (!left_) host_.SendTo(setup_.memberId, frame);
+  }
+  void PayResult(int memberId, int seat);
   // No answer can come from the player's seat: the server plays it.
   bool Absent() const { return away_ || paused_ || left_; }
   std::string Frame(std::initializer_list<std::string> fields) const;
@@ -130,6 +143,7 @@ class Table {
   std::string TableCards() const;
   std::string Header() const;  // the table header, 855 for VIP, 851 for the arena
   std::string Hand() const;    // the player's hand as dealt, "00" for the cards played
+  std::string HandOf(int seat) const;
 
   TableSetup setup_;
   Members& members_;

@@ -380,7 +380,6 @@ TEST_F(DevServerRestTest, AnswersTheStartUpAndSyncRequestsInTheirShapes) {
   const std::vector<Case> empties = {
       {"notifications/?MemberId=100001&RecordCount=20&IsRead=false",
        R"({"Total":0,"UnreadCount":0,"Items":[]})"},
-      {"members/100001/quorinfriends?localeId=", R"({"Items":[],"Total":0})"},
       {"members/100001/closet?forQuorin=true", R"({"Id":100001,"Items":[]})"},
       {"members/100001/promodeal", R"({"Data":[]})"},
       {"members/dailydeal", R"({"Data":[],"Message":"","Status":0})"},
@@ -823,3 +822,40 @@ TEST_F(DevServerRestTest, TheVipOptionServesEveryPersonAsVip) {
 }
 
 }  // namespace
+
+TEST_F(DevServerRestTest, EveryMemberHasTheServersOnlineFriendAndAnOfflineOne) {
+  const json friends = GetJson("members/100001/quorinfriends?localeId=");
+  ASSERT_TRUE(friends["Items"].is_array());
+  EXPECT_EQ(friends["Total"], friends["Items"].size());
+  std::vector<std::pair<int, std::string>> listed;
+  for (const json& item : friends["Items"]) {
+    listed.emplace_back(item["FriendID"].get<int>(), item["MemberName"].get<std::string>());
+    EXPECT_TRUE(item["QuorinLevel"].is_number_integer()) << item.dump();
+    EXPECT_EQ(item["InGame"], "False");
+    EXPECT_TRUE(item["Lastlogindate"].get<std::string>().starts_with("/Date(")) << item.dump();
+  }
+  EXPECT_EQ(listed, (std::vector<std::pair<int, std::string>>{{devserver::Members::kOnlineFriend, "Layla"},
+                                                               {devserver::Members::kOfflineFriend, "Karim"}}));
+  EXPECT_EQ(GetJson("members/7005/quorinfriends?localeId=")["Total"], 1) << "no one is one's own friend";
+  auto bad = Get("members/x/quorinfriends?localeId=");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, 400);
+}
+
+TEST_F(DevServerRestTest, APushRequestIsAnsweredAndLoggedByItsNumbersOnly) {
+  const json answer = GetJson(
+      "pushnotifications/push?fromMemberId=42&toMemberId=7006&gameId=5001&LocaleId=&CustomText=secret%20words");
+  EXPECT_EQ(answer["Status"], 0);
+  bool noted = false;
+  for (const std::string& line : server_->log().Lines()) {
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    noted = noted || line.find("push from member 42 to member 7006 for game 5001") != std::string::npos;
+  }
+  EXPECT_TRUE(noted);
+  for (const char* bad : {"pushnotifications/push?fromMemberId=42&toMemberId=x&gameId=5001&LocaleId=&CustomText=",
+                          "pushnotifications/push?fromMemberId=42&toMemberId=7006&LocaleId=&CustomText="}) {
+    auto res = Get(bad);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << bad;
+  }
+}
