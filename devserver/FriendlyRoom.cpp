@@ -144,7 +144,8 @@ bool FriendlyRoom::Join(int memberId) {
 
 void FriendlyRoom::OnFrame(int memberId, const std::vector<std::string>& f) {
   const int seat = SeatOf(memberId);
-  if (seat < 0) return Note("refused a frame of member " + std::to_string(memberId) + ", who is not in the room");
+  if (seat < 0)
+    return Note("refused a frame of member " + std::to_string(memberId) + ", who is not in the room");
   const std::optional<int> command = ParseInt(f[1]);
   const int c = command.value_or(0);
   // The microphone is paid when the game starts, so its charge may come while it runs.
@@ -295,8 +296,7 @@ void FriendlyRoom::Leave(int memberId, const std::string& why) {
 }
 
 void FriendlyRoom::OnStart() {
-  if (std::count(seats_.begin(), seats_.end(), 0) > 0)
-    return Note("ignored the start: a seat is still free");
+  if (std::count(seats_.begin(), seats_.end(), 0) > 0) return Note("ignored the start: a seat is still free");
   if (playing_) return Note("ignored a second start");
   playing_ = true;
   Note("the host starts the game to " + std::to_string(winScore_));

@@ -120,7 +120,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
   std::map<int, int> tableOf;  // member id to the game id of its latest table
   std::map<int, std::unique_ptr<FriendlyRoom>> rooms;
   std::map<int, int> roomOf;  // member id to the friendly room it sits in
-  std::set<int> dropped;       // members whose first connection was dropped as asked
+  std::set<int> dropped;      // members whose first connection was dropped as asked
   // Members dropped mid-hand whose next connection is refused, as a network still down would: the
   // client's own attempt fails and its dialog offers the reconnect button.
   std::set<int> refuseNext;
@@ -584,7 +584,8 @@ struct GameServer::Impl final : TableHost, RoomHost {
     if (!to || *to <= 0 || !game || *game <= 0 || (f[4] != "7" && f[4] != "11"))
       return Say(who + ": refused a message whose fields it cannot read");
     if (ParseInt(f[6]) != conn->memberId) return Say(who + ": refused a message in another member's name");
-    if (f[4] == "11" && f[8] != "0" && f[8] != "1") return Say(who + ": refused an answer that is neither 1 nor 0");
+    if (f[4] == "11" && f[8] != "0" && f[8] != "1")
+      return Say(who + ": refused an answer that is neither 1 nor 0");
     if (f[4] == "7") {
       auto of = roomOf.find(conn->memberId);
       if (of == roomOf.end() || of->second != *game)
@@ -604,19 +605,22 @@ struct GameServer::Impl final : TableHost, RoomHost {
     if (target == byMember.end() || target->second.expired())
       return Say(who + ": member " + f[2] + " is not online; the message is dropped");
     Say(who + ": message of kind " + f[4] + " relayed to member " + f[2]);
-    SendTo(*to, "-10,504," + f[2] + "," + time + "," + f[4] + "," + f[5] + "," + std::to_string(conn->memberId) +
-                    "," + name + "," + payload);
+    SendTo(*to, "-10,504," + f[2] + "," + time + "," + f[4] + "," + f[5] + "," +
+                    std::to_string(conn->memberId) + "," + name + "," + payload);
   }
 
   void FriendAccepts(int gameId, int inviter) {
     auto room = rooms.find(gameId);
-    if (room == rooms.end()) return Say("the server's friend was invited to room " + std::to_string(gameId) + ", which is not open");
+    if (room == rooms.end())
+      return Say("the server's friend was invited to room " + std::to_string(gameId) + ", which is not open");
     const std::optional<Member> buddy = members.Find(Members::kOnlineFriend);
     if (!buddy) return;
     Say("the server's friend accepts the invitation of member " + std::to_string(inviter));
-    SendTo(inviter, "-10,504," + std::to_string(inviter) + "," + LobbyTime() + ",11," + std::to_string(gameId) +
-                        "," + std::to_string(buddy->id) + "," + FrameField(buddy->screenName) + ",1");
-    if (room->second->Join(Members::kOnlineFriend)) room->second->Chat(Members::kOnlineFriend, kFriendGreeting);
+    SendTo(inviter, "-10,504," + std::to_string(inviter) + "," + LobbyTime() + ",11," +
+                        std::to_string(gameId) + "," + std::to_string(buddy->id) + "," +
+                        FrameField(buddy->screenName) + ",1");
+    if (room->second->Join(Members::kOnlineFriend))
+      room->second->Chat(Members::kOnlineFriend, kFriendGreeting);
   }
 
   // RoomHost
@@ -648,7 +652,8 @@ struct GameServer::Impl final : TableHost, RoomHost {
 
   void ToGame(int gameId, int memberId, const std::vector<std::string>& f) override {
     auto table = tables.find(gameId);
-    if (table == tables.end()) return Say("no game runs in room " + std::to_string(gameId) + "; the frame is dropped");
+    if (table == tables.end())
+      return Say("no game runs in room " + std::to_string(gameId) + "; the frame is dropped");
     if (table->second->memberId() == memberId) return table->second->OnFrame(f);
     if (f[1] == "71") return table->second->DropWatcher(memberId);
     Say("member " + std::to_string(memberId) + " plays no seat of game " + std::to_string(gameId) +

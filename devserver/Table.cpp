@@ -434,8 +434,8 @@ void Table::PayResult(int memberId, int seat) {
                                   {"XP", {{"Base", xp}, {"PremiumBonus", 0}, {"Total", xp}}},
                                   {"Item", ItemWon(setup_.arenaTier, won)}}},
                                 {"Score", {{"XP", xpBefore}}}};
-  Note("game over: member " + std::to_string(memberId) + (won ? " won" : " lost") + "; " + std::to_string(coins) +
-       " coins, " + std::to_string(xp) + " experience");
+  Note("game over: member " + std::to_string(memberId) + (won ? " won" : " lost") + "; " +
+       std::to_string(coins) + " coins, " + std::to_string(xp) + " experience");
   host_.SendTo(memberId, Frame({"120", "0", Base64(sheet.dump())}));
 }
 
@@ -637,7 +637,12 @@ void Table::RejoinAnswer(bool yes) {
 
 std::string Table::Header() const {
   const int type = setup_.room->gameType;
-  return Frame({"-10", type == 805 ? "855" : type == 801 ? "851" : type == 803 ? "853" : "850", "0", "0", "1"});
+  return Frame({"-10",
+                type == 805   ? "855"
+                : type == 801 ? "851"
+                : type == 803 ? "853"
+                              : "850",
+                "0", "0", "1"});
 }
 
 std::string Table::Hand() const {

@@ -682,3 +682,51 @@ TEST_F(GameServerTest, TheVipOptionSeatsThePlayerAsVip) {
 }
 
 }  // namespace
+
+TEST_F(GameServerTest, AFriendlyRoomsStartPlaysItsGameToTheHostsLengthWhileTheGuestWatches) {
+  Start();
+  ScriptedClient host(port());
+  ScriptedClient guest(port());
+  ASSERT_TRUE(Identify(host));
+  ASSERT_TRUE(Identify(guest, 556));
+  host.Send("-10,806,555,1,31,1,4321,1,0,25*");
+  auto header = host.Next();
+  ASSERT_TRUE(header && header->size() == 6 && (*header)[2] == "853");
+  Game g;
+  g.id = (*header)[0];
+  g.seat = 0;
+  guest.Send("-10,803,556," + g.id + ",4321,1,-1*");
+  ASSERT_TRUE(guest.UntilCommand("16"));
+  guest.Send(g.id + ",68,1*");
+  g.Say(host, "152,1");
+  g.Say(host, "40,0");  // two seats are still free
+  host.Send(g.id + ",63,2*," + g.id + ",63,3*");
+  g.Say(host, "68,0");
+  g.Say(host, "40,0");
+  auto started = host.UntilCommand("100");
+  ASSERT_TRUE(started);
+  EXPECT_EQ((*started)[2], "1") << "the first game state of the room is the start";
+  EXPECT_TRUE(host.UntilCommand("97"));
+  g.Say(host, "40,0");
+  auto seven = host.UntilCommand("7");
+  ASSERT_TRUE(seven && (*seven)[2] == "0");
+  g.TakeHand(*seven);
+  auto over = PlayToTheEnd(host, g);
+  ASSERT_TRUE(over);
+  for (const Fields& f : host.seen())
+    if (IsTable(f, "3")) EXPECT_EQ(f[4], "2") << "a room picked \"1\" plays to 2";
+  bool freeSeatRefused = false;
+  for (const std::string& line : server_->log().Lines())
+    freeSeatRefused =
+        freeSeatRefused || line.find("ignored the start: a seat is still free") != std::string::npos;
+  EXPECT_TRUE(freeSeatRefused);
+
+  auto guestHand = guest.UntilCommand("7");
+  ASSERT_TRUE(guestHand && guestHand->size() == 16);
+  EXPECT_EQ((*guestHand)[2], "1") << "the guest sees its own seat's cards, not the host's";
+  auto guestOver = guest.UntilCommand("120");
+  ASSERT_TRUE(guestOver);
+  const auto mine = nlohmann::json::parse(Decode64((*over)[3]));
+  const auto theirs = nlohmann::json::parse(Decode64((*guestOver)[3]));
+  EXPECT_NE(mine["Win"], theirs["Win"]) << "seats 0 and 1 play on different sides";
+}

@@ -834,8 +834,9 @@ TEST_F(DevServerRestTest, EveryMemberHasTheServersOnlineFriendAndAnOfflineOne) {
     EXPECT_EQ(item["InGame"], "False");
     EXPECT_TRUE(item["Lastlogindate"].get<std::string>().starts_with("/Date(")) << item.dump();
   }
-  EXPECT_EQ(listed, (std::vector<std::pair<int, std::string>>{{devserver::Members::kOnlineFriend, "Layla"},
-                                                               {devserver::Members::kOfflineFriend, "Karim"}}));
+  EXPECT_EQ(listed,
+            (std::vector<std::pair<int, std::string>>{{devserver::Members::kOnlineFriend, "Layla"},
+                                                      {devserver::Members::kOfflineFriend, "Karim"}}));
   EXPECT_EQ(GetJson("members/7005/quorinfriends?localeId=")["Total"], 1) << "no one is one's own friend";
   auto bad = Get("members/x/quorinfriends?localeId=");
   ASSERT_TRUE(bad);
@@ -844,7 +845,8 @@ TEST_F(DevServerRestTest, EveryMemberHasTheServersOnlineFriendAndAnOfflineOne) {
 
 TEST_F(DevServerRestTest, APushRequestIsAnsweredAndLoggedByItsNumbersOnly) {
   const json answer = GetJson(
-      "pushnotifications/push?fromMemberId=42&toMemberId=7006&gameId=5001&LocaleId=&CustomText=secret%20words");
+      "pushnotifications/"
+      "push?fromMemberId=42&toMemberId=7006&gameId=5001&LocaleId=&CustomText=secret%20words");
   EXPECT_EQ(answer["Status"], 0);
   bool noted = false;
   for (const std::string& line : server_->log().Lines()) {
@@ -852,8 +854,9 @@ TEST_F(DevServerRestTest, APushRequestIsAnsweredAndLoggedByItsNumbersOnly) {
     noted = noted || line.find("push from member 42 to member 7006 for game 5001") != std::string::npos;
   }
   EXPECT_TRUE(noted);
-  for (const char* bad : {"pushnotifications/push?fromMemberId=42&toMemberId=x&gameId=5001&LocaleId=&CustomText=",
-                          "pushnotifications/push?fromMemberId=42&toMemberId=7006&LocaleId=&CustomText="}) {
+  for (const char* bad :
+       {"pushnotifications/push?fromMemberId=42&toMemberId=x&gameId=5001&LocaleId=&CustomText=",
+        "pushnotifications/push?fromMemberId=42&toMemberId=7006&LocaleId=&CustomText="}) {
     auto res = Get(bad);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400) << bad;
