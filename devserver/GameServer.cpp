@@ -522,6 +522,13 @@ struct GameServer::Impl final : TableHost, RoomHost {
     return false;
   }
 
+  // A table of another kind the member sits at is over for it.
+  void AbandonTable(int memberId, const std::string& why) {
+    auto it = tableOf.find(memberId);
+    if (it == tableOf.end() || rooms.count(it->second) > 0) return;
+    if (auto table = tables.find(it->second); table != tables.end()) table->second->Abandon(why);
+  }
+
   void LeaveRoom(int memberId, const std::string& why) {
     auto of = roomOf.find(memberId);
     if (of == roomOf.end()) return;
@@ -546,9 +553,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
       return SendRaw(conn, "-10,25,201," + std::to_string(*setting));
     }
     LeaveRoom(conn->memberId, "it opened another room");
-    if (auto it = tableOf.find(conn->memberId); it != tableOf.end())
-      if (auto table = tables.find(it->second); table != tables.end())
-        table->second->Abandon("the player opened a friendly room");
+    AbandonTable(conn->memberId, "the player opened a friendly room");
     const int gameId = nextGameId++;
     auto& made = rooms[gameId];
     made = std::make_unique<FriendlyRoom>(gameId, *room, *winScore, members, log, *this);
@@ -571,6 +576,8 @@ struct GameServer::Impl final : TableHost, RoomHost {
     }
     if (auto of = roomOf.find(conn->memberId); of != roomOf.end() && of->second != *game)
       LeaveRoom(conn->memberId, "it joined another room");
+    if (!room->second->Seated(conn->memberId))
+      AbandonTable(conn->memberId, "the player joined a friendly room");
     if (room->second->Join(conn->memberId)) roomOf[conn->memberId] = *game;
   }
 
@@ -671,7 +678,13 @@ struct GameServer::Impl final : TableHost, RoomHost {
 
   void TableEnded(int gameId) override {
     asio::post(io, [this, gameId] {
-      if (auto room = rooms.find(gameId); room != rooms.end()) room->second->GameEnded();
+      if (auto room = rooms.find(gameId); room != rooms.end()) {
+        room->second->GameEnded();
+        // A host gone during the game does not come back to its room.
+        const int hostId = room->second->hostId();
+        if (auto conn = byMember.find(hostId); conn == byMember.end() || conn->second.expired())
+          room->second->Leave(hostId, "its connection closed during the game");
+      }
       auto it = tables.find(gameId);
       if (it == tables.end()) return;
       presence.TableClosed(it->second->settingId());
