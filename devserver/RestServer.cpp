@@ -172,6 +172,7 @@ struct RestServer::Impl {
   Reply ConsumeItem(std::string_view idText, std::string_view entryText, std::string_view gameText);
   Reply Member(std::string_view idText);
   Reply Friends(int memberId);
+  static Reply FriendsStatus(const httplib::Request& req);
   Reply Push(const httplib::Request& req);
   Reply GetArenaLives(const httplib::Request& req);
   Reply LifeRewardAllowed(int memberId, const httplib::Request& req);
@@ -196,8 +197,11 @@ struct RestServer::Impl {
 };
 
 void RestServer::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
-  Reply reply = Check(req);
-  if (reply.status == 200) reply = Route(req);
+  // The friends service's one request the client makes, answered here too so that a client whose
+  // "FriendsServiceUrl" names this server sees the two friends' states. Its token is not checked.
+  const bool friendsStatus = req.method == "GET" && PathOf(req.target) == "/Kolvisa/friends-status";
+  Reply reply = friendsStatus ? FriendsStatus(req) : Check(req);
+  if (reply.status == 200 && !friendsStatus) reply = Route(req);
   const std::string status = std::to_string(reply.status);
   std::string line;
   if (!reply.line.empty()) {
@@ -499,6 +503,18 @@ Reply RestServer::Impl::Friends(int memberId) {
     if (std::optional<devserver::Member> buddy = members.Find(id); buddy && id != memberId)
       friends.push_back(*buddy);
   return Json(FriendList(friends, NowMs()));
+}
+
+Reply RestServer::Impl::FriendsStatus(const httplib::Request& req) {
+  if (req.get_header_value("Authorization").empty())
+    return {401, R"({"error":"no token"})", "a friends status without a token"};
+  const nlohmann::json reply = {
+      {"friends",
+       {{{"userId", std::to_string(Members::kOnlineFriend)}, {"online", true}, {"playingStatus", nullptr}},
+        {{"userId", std::to_string(Members::kOfflineFriend)},
+         {"online", false},
+         {"playingStatus", nullptr}}}}};
+  return Json(reply.dump());
 }
 
 // A push notification is only noted: the numbers of the query, never its free text.

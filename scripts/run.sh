@@ -69,6 +69,8 @@ fi
 game_port="$(sed -n 's/.*game-port=\([0-9]*\).*/\1/p' <<<"$line")"
 service_url="$(sed -n 's/.*service-url=\([^ ]*\).*/\1/p' <<<"$line")"
 export KOLVISA_SERVICE_URL="$service_url" KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT="$game_port"
+# The back end answers the friends service's status request too, at its REST origin.
+export KOLVISA_FRIENDS_SERVICE_URL="${KOLVISA_FRIENDS_SERVICE_URL:-${service_url%/v0.1/}}"
 echo "development back end: REST $service_url, game socket 127.0.0.1:$game_port, log $log" >&2
 
 if [ "$devserver_only" = 1 ]; then
@@ -81,6 +83,7 @@ if [ "$devserver_only" = 1 ]; then
     {
       printf 'export KOLVISA_SERVICE_URL=%q KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT=%q\n' "$service_url" \
         "$game_port"
+      printf 'export KOLVISA_FRIENDS_SERVICE_URL=%q\n' "$KOLVISA_FRIENDS_SERVICE_URL"
       printf 'export KOLVISA_REST_SIGNING_KEY=%q KOLVISA_TABLE_PASSWORD=%q\n' "$KOLVISA_REST_SIGNING_KEY" \
         "$KOLVISA_TABLE_PASSWORD"
     } >"$env_file"
