@@ -662,9 +662,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
     if (table == tables.end())
       return Say("no game runs in room " + std::to_string(gameId) + "; the frame is dropped");
     if (table->second->memberId() == memberId) return table->second->OnFrame(f);
-    if (f[1] == "71") return table->second->DropWatcher(memberId);
-    Say("member " + std::to_string(memberId) + " plays no seat of game " + std::to_string(gameId) +
-        " itself: the server plays it; command " + f[1].substr(0, 16) + " ignored");
+    table->second->OnGuestFrame(memberId, f);
   }
 
   void MemberLeft(int memberId, int gameId) override {

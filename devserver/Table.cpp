@@ -39,6 +39,9 @@ Table::Table(const TableSetup& setup, Members& members, Log& log, TableHost& hos
   dealt_.fill("00");
   if (setup_.seatMembers[setup_.seat] == setup_.memberId && setup_.memberId > 0) {
     seats_ = setup_.seatMembers;
+    for (int seat = 0; seat < 4; ++seat)
+      guest_[seat] =
+          std::find(setup_.watchers.begin(), setup_.watchers.end(), seats_[seat]) != setup_.watchers.end();
     return;
   }
   int next = 0;
@@ -86,6 +89,45 @@ void Table::StartSeated() {
 
 void Table::DropWatcher(int memberId) {
   std::erase(setup_.watchers, memberId);
+  for (int seat = 0; seat < 4; ++seat) {
+    if (seat == setup_.seat || seats_[seat] != memberId || !guest_[seat]) continue;
+    guest_[seat] = false;
+    dropped_[seat] = true;
+    Note("member " + std::to_string(memberId) + " left seat " + std::to_string(seat) +
+         ": the server plays it from now on");
+    if (Running() && turn_ != Turn::None && turnSeat_ == seat) ArmTurn();
+  }
+}
+
+int Table::GuestSeat(int memberId) const {
+  for (int seat = 0; seat < 4; ++seat)
+    if (seat != setup_.seat && guest_[seat] && seats_[seat] == memberId) return seat;
+  return -1;
+}
+
+void Table::OnGuestFrame(int memberId, const std::vector<std::string>& f) {
+  const int seat = GuestSeat(memberId);
+  if (seat < 0 || phase_ == Phase::Over)
+    return Note("ignored a frame of member " + std::to_string(memberId) + ", who plays no seat here");
+  switch (ParseInt(f[1]).value_or(0)) {
+    case 43:
+      return OnBid(seat, f);
+    case 42:
+      return OnTrump(seat, f);
+    case 41:
+      return OnPlay(seat, f);
+    case 46:
+      return OnTimeOver(seat, f);
+    case 69:
+      return OnChat(memberId, seat, f);
+    case 71:
+      return DropWatcher(memberId);
+    case 40:
+      return;  // every table answers a new hand so; the host's deals it
+    default:
+      return Note("unanswered command " + f[1].substr(0, 16) + " of the guest on seat " +
+                  std::to_string(seat));
+  }
 }
 
 void Table::SendMemberData(int seat) {
@@ -139,21 +181,21 @@ void Table::OnFrame(const std::vector<std::string>& f) {
     case 40:
       return OnStart();
     case 43:
-      return OnBid(f);
+      return OnBid(setup_.seat, f);
     case 42:
-      return OnTrump(f);
+      return OnTrump(setup_.seat, f);
     case 41:
-      return OnPlay(f);
+      return OnPlay(setup_.seat, f);
     case 45:
       return Note("a burst claim is not offered here; ignored");
     case 46:
-      return OnTimeOver(f);
+      return OnTimeOver(setup_.seat, f);
     case 71:
       return OnLeave(f);
     case 78:
       return OnPause(f);
     case 69:
-      return OnChat(f);
+      return OnChat(setup_.memberId, setup_.seat, f);
     case 6969:
       return OnTaunt(f);
     default:
@@ -268,7 +310,9 @@ void Table::Deal() {
 }
 
 void Table::ArmTurn() {
-  if (turnSeat_ != setup_.seat) return;
+  if (!Answers(turnSeat_)) return;
+  if (turnSeat_ != setup_.seat)
+    return host_.ArmTimer(setup_.gameId, dropped_[turnSeat_] ? kStandInSeconds : setup_.turnLimitSeconds);
   host_.ArmTimer(setup_.gameId, left_      ? kStandInSeconds
                                 : Absent() ? setup_.awayTurnSeconds
                                            : setup_.turnLimitSeconds);
@@ -278,13 +322,13 @@ void Table::RequestBid(int seat) {
   turn_ = Turn::Bid;
   turnSeat_ = seat;
   Say(Frame({"21", std::to_string(seat), std::to_string(MinimumBid())}));
-  if (seat == setup_.seat) return ArmTurn();
+  if (Answers(seat)) return ArmTurn();
   ApplyBid(seat, rules::BotBid(hands_[seat], MinimumBid()));
 }
 
 void Table::ApplyBid(int seat, int bid) {
   turn_ = Turn::None;
-  if (seat == setup_.seat) host_.CancelTimer(setup_.gameId);
+  if (Answers(seat)) host_.CancelTimer(setup_.gameId);
   Say(Frame({"43", std::to_string(seat), std::to_string(bid)}));
   if (bid < 0) {
     passed_[seat] = true;
@@ -312,13 +356,13 @@ void Table::RequestTrump() {
   turn_ = Turn::Trump;
   turnSeat_ = bidder_;
   Say(Frame({"23", std::to_string(bidder_)}));
-  if (bidder_ == setup_.seat) return ArmTurn();
+  if (Answers(bidder_)) return ArmTurn();
   ApplyTrump(bidder_, rules::BotTrump(hands_[bidder_]));
 }
 
 void Table::ApplyTrump(int seat, char suit) {
   turn_ = Turn::None;
-  if (seat == setup_.seat) host_.CancelTimer(setup_.gameId);
+  if (Answers(seat)) host_.CancelTimer(setup_.gameId);
   trump_ = suit;
   const std::string s(1, suit);
   Say(Frame({"42", std::to_string(seat), s}));
@@ -337,14 +381,14 @@ void Table::RequestPlay(int seat) {
   turn_ = Turn::Play;
   turnSeat_ = seat;
   Say(Frame({"22", std::to_string(seat), rules::LegalSet(hands_[seat], LedSuit())}));
-  if (seat == setup_.seat) return ArmTurn();
+  if (Answers(seat)) return ArmTurn();
   ApplyPlay(seat, rules::BotPlay(hands_[seat], trick_, leader_, seat, trump_));
 }
 
 void Table::ApplyPlay(int seat, Card card) {
   turn_ = Turn::None;
+  if (Answers(seat)) host_.CancelTimer(setup_.gameId);
   if (seat == setup_.seat) {
-    host_.CancelTimer(setup_.gameId);
     const std::string code = rules::Code(card);
     for (std::string& dealt : dealt_)
       if (dealt == code) dealt = "00";
@@ -439,7 +483,7 @@ void Table::PayResult(int memberId, int seat) {
   host_.SendTo(memberId, Frame({"120", "0", Base64(sheet.dump())}));
 }
 
-void Table::OnBid(const std::vector<std::string>& f) {
+void Table::OnBid(int me, const std::vector<std::string>& f) {
   const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
   const std::optional<int> bid = f.size() >= 4 ? ParseInt(f[3]) : std::nullopt;
   if (!seat || !bid) return Note("ignored a bid frame it cannot read");
@@ -447,56 +491,56 @@ void Table::OnBid(const std::vector<std::string>& f) {
     swallowPass_ = false;
     return Note("ignored the pass that follows the player's time-over");
   }
-  if (turn_ != Turn::Bid || turnSeat_ != setup_.seat || *seat != setup_.seat)
-    return Note("ignored a bid out of turn");
+  if (turn_ != Turn::Bid || turnSeat_ != me || *seat != me) return Note("ignored a bid out of turn");
   if (*bid != -1 && (*bid < MinimumBid() || *bid > 13)) {
     Note("refused the bid " + f[3] + ": the lowest bid now is " + std::to_string(MinimumBid()));
-    return Say(Frame({"21", std::to_string(setup_.seat), std::to_string(MinimumBid())}));
+    return Say(Frame({"21", std::to_string(me), std::to_string(MinimumBid())}));
   }
-  ApplyBid(setup_.seat, *bid);
+  ApplyBid(me, *bid);
 }
 
-void Table::OnTrump(const std::vector<std::string>& f) {
+void Table::OnTrump(int me, const std::vector<std::string>& f) {
   const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
-  if (!seat || turn_ != Turn::Trump || turnSeat_ != setup_.seat || *seat != setup_.seat)
+  if (!seat || turn_ != Turn::Trump || turnSeat_ != me || *seat != me)
     return Note("ignored a trump choice out of turn");
   if (f[3].size() != 1 || rules::kSuits.find(f[3][0]) == std::string_view::npos) {
     Note("refused the trump \"" + f[3].substr(0, 8) + "\": not one of H, C, S, D");
-    return Say(Frame({"23", std::to_string(setup_.seat)}));
+    return Say(Frame({"23", std::to_string(me)}));
   }
-  ApplyTrump(setup_.seat, f[3][0]);
+  ApplyTrump(me, f[3][0]);
 }
 
-void Table::OnPlay(const std::vector<std::string>& f) {
+void Table::OnPlay(int me, const std::vector<std::string>& f) {
   const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
-  if (!seat || turn_ != Turn::Play || turnSeat_ != setup_.seat || *seat != setup_.seat)
+  if (!seat || turn_ != Turn::Play || turnSeat_ != me || *seat != me)
     return Note("ignored a card out of turn");
   const std::optional<Card> card = rules::ParseCard(f[3]);
-  const rules::Hand& hand = hands_[setup_.seat];
+  const rules::Hand& hand = hands_[me];
   if (!card || !rules::IsLegal(hand, *card, LedSuit())) {
     const std::string legal = rules::LegalSet(hand, LedSuit());
     Note("refused the card \"" + f[3].substr(0, 8) +
          "\": " + (legal == "A" ? std::string("not in the hand") : "the hand must follow " + legal));
     // What lies on the table, then the same request again.
     Say(TableCards());
-    return Say(Frame({"22", std::to_string(setup_.seat), legal}));
+    return Say(Frame({"22", std::to_string(me), legal}));
   }
-  ApplyPlay(setup_.seat, *card);
+  ApplyPlay(me, *card);
 }
 
-void Table::OnTimeOver(const std::vector<std::string>& f) {
+void Table::OnTimeOver(int me, const std::vector<std::string>& f) {
   const std::optional<int> seat = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
   const std::optional<int> stage = f.size() >= 4 ? ParseInt(f[3]) : std::nullopt;
   const int expected = turn_ == Turn::Bid ? kStageBid : turn_ == Turn::Trump ? kStageTrump : kStagePlay;
-  if (!seat || !stage || turn_ == Turn::None || turnSeat_ != setup_.seat || *seat != setup_.seat ||
-      *stage != expected)
+  if (!seat || !stage || turn_ == Turn::None || turnSeat_ != me || *seat != me || *stage != expected)
     return Note("ignored a time-over that does not match the player's turn");
   PlayForPlayer(true);
 }
 
 void Table::PlayForPlayer(bool timeOver) {
-  const int seat = setup_.seat;
+  const int seat = turnSeat_;
   const std::string s = std::to_string(seat);
+  // The computer player that took the seat of one who left plays as the others do.
+  const bool standIn = seat == setup_.seat ? left_ : dropped_[seat];
   switch (turn_) {
     case Turn::Bid:
       // A player who did not answer never commits the team.
@@ -504,8 +548,7 @@ void Table::PlayForPlayer(bool timeOver) {
         swallowPass_ = true;
         Say(Frame({"47", s, std::to_string(kStageBid), "-1"}));
       }
-      // The computer player that took the seat of one who left bids as the others do.
-      return ApplyBid(seat, left_ ? rules::BotBid(hands_[seat], MinimumBid()) : -1);
+      return ApplyBid(seat, standIn ? rules::BotBid(hands_[seat], MinimumBid()) : -1);
     case Turn::Trump: {
       const char suit = rules::BotTrump(hands_[seat]);
       if (timeOver) Say(Frame({"47", s, std::to_string(kStageTrump), std::string(1, suit)}));
@@ -522,8 +565,11 @@ void Table::PlayForPlayer(bool timeOver) {
 }
 
 void Table::OnTimer() {
-  if (phase_ == Phase::Over || turn_ == Turn::None || turnSeat_ != setup_.seat) return;
-  if (!left_)
+  if (phase_ == Phase::Over || turn_ == Turn::None || !Answers(turnSeat_)) return;
+  if (turnSeat_ != setup_.seat) {
+    if (!dropped_[turnSeat_])
+      Note("the turn of seat " + std::to_string(turnSeat_) + " ran out: the server plays it");
+  } else if (!left_)
     Note(std::string("the player's turn ran out") + (away_ || paused_ ? " while away" : "") +
          ": the server plays for the seat");
   PlayForPlayer(false);
@@ -548,16 +594,16 @@ void Table::OnLeave(const std::vector<std::string>& f) {
 }
 
 // The sender's name and seat are the table's own, never the frame's: nobody speaks for another.
-void Table::OnChat(const std::vector<std::string>& f) {
+void Table::OnChat(int memberId, int me, const std::vector<std::string>& f) {
   // [G, 69, screen name, message, seat]; the friendly room's form has no seat.
   if (f.size() != 4 && f.size() != 5)
     return Note("ignored a chat frame of " + std::to_string(f.size()) + " fields");
   const std::string message = FrameField(f[3]);
   if (message.empty()) return Note("ignored a chat frame without a message");
-  const std::optional<Member> sender = members_.Find(setup_.memberId);
+  const std::optional<Member> sender = members_.Find(memberId);
   const std::string name = sender ? FrameField(sender->screenName) : std::string();
   if (name.empty()) return Note("ignored a chat frame of a member without a screen name");
-  const std::string seat = std::to_string(setup_.seat);
+  const std::string seat = std::to_string(me);
   const bool claimedOther = (f.size() == 5 && f[4] != seat) || f[2] != name;
   Note("chat from seat " + seat + " relayed to the table" +
        (claimedOther ? " under the sender's own name and seat" : ""));

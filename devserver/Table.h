@@ -73,8 +73,10 @@ class Table {
   void Start();
   // A friendly room's game: everyone is seated and ready, the game begins at once.
   void StartSeated();
-  // A watcher left the room: the game's frames go to it no more.
+  // A watcher left the room: the game's frames go to it no more, and the server plays its seat.
   void DropWatcher(int memberId);
+  // A table frame of a friendly room's guest, who answers for its own seat.
+  void OnGuestFrame(int memberId, const std::vector<std::string>& fields);
   // A table frame of the player: field 0 the game id, field 1 the command.
   void OnFrame(const std::vector<std::string>& fields);
   void OnTimer();
@@ -104,6 +106,9 @@ class Table {
   std::string G() const { return std::to_string(setup_.gameId); }
   void Note(const std::string& text) const;
   int MemberAt(int seat) const;
+  int GuestSeat(int memberId) const;
+  // A person answers for the seat: the player, a guest, or the server at once for one who left it.
+  bool Answers(int seat) const { return seat == setup_.seat || guest_[seat] || dropped_[seat]; }
 
   void SendSeating();
   void SendMemberData(int seat);
@@ -128,13 +133,14 @@ class Table {
   void OnReady(const std::vector<std::string>& f);
   void OnFee(const std::vector<std::string>& f);
   void OnStart();
-  void OnBid(const std::vector<std::string>& f);
-  void OnTrump(const std::vector<std::string>& f);
-  void OnPlay(const std::vector<std::string>& f);
-  void OnTimeOver(const std::vector<std::string>& f);
+  // `me`: the seat whose member sent the frame.
+  void OnBid(int me, const std::vector<std::string>& f);
+  void OnTrump(int me, const std::vector<std::string>& f);
+  void OnPlay(int me, const std::vector<std::string>& f);
+  void OnTimeOver(int me, const std::vector<std::string>& f);
   void OnLeave(const std::vector<std::string>& f);
   void OnPause(const std::vector<std::string>& f);
-  void OnChat(const std::vector<std::string>& f);
+  void OnChat(int memberId, int me, const std::vector<std::string>& f);
   void OnTaunt(const std::vector<std::string>& f);
 
   char LedSuit() const;
@@ -152,7 +158,9 @@ class Table {
   rules::Rng rng_;
 
   Phase phase_ = Phase::Announced;
-  std::array<int, 4> seats_{};  // member ids by seat
+  std::array<int, 4> seats_{};     // member ids by seat
+  std::array<bool, 4> guest_{};    // a friendly room's guest answers for the seat
+  std::array<bool, 4> dropped_{};  // the guest left: the server answers at once
   bool ready_ = false;
   // The member's started games counted this game.
   bool counted_ = false;

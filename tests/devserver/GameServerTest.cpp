@@ -683,7 +683,7 @@ TEST_F(GameServerTest, TheVipOptionSeatsThePlayerAsVip) {
 
 }  // namespace
 
-TEST_F(GameServerTest, AFriendlyRoomsStartPlaysItsGameToTheHostsLengthWhileTheGuestWatches) {
+TEST_F(GameServerTest, AFriendlyRoomsStartPlaysItsGameToTheHostsLengthWithTheGuestOnItsOwnSeat) {
   Start();
   ScriptedClient host(port());
   ScriptedClient guest(port());
@@ -703,30 +703,40 @@ TEST_F(GameServerTest, AFriendlyRoomsStartPlaysItsGameToTheHostsLengthWhileTheGu
   host.Send(g.id + ",63,2*," + g.id + ",63,3*");
   g.Say(host, "68,0");
   g.Say(host, "40,0");
+
+  // The guest answers for seat 1 as the host does for seat 0, each on its own connection.
+  Game other;
+  other.id = g.id;
+  other.seat = 1;
+  std::optional<Fields> theirOver;
+  std::thread guestPlays([&] { theirOver = PlayToTheEnd(guest, other); });
   auto started = host.UntilCommand("100");
+  std::optional<Fields> over;
+  if (started) {
+    EXPECT_EQ((*started)[2], "1") << "the first game state of the room is the start";
+    over = PlayToTheEnd(host, g);
+  }
+  guestPlays.join();
   ASSERT_TRUE(started);
-  EXPECT_EQ((*started)[2], "1") << "the first game state of the room is the start";
-  EXPECT_TRUE(host.UntilCommand("97"));
-  g.Say(host, "40,0");
-  auto seven = host.UntilCommand("7");
-  ASSERT_TRUE(seven && (*seven)[2] == "0");
-  g.TakeHand(*seven);
-  auto over = PlayToTheEnd(host, g);
   ASSERT_TRUE(over);
+  ASSERT_TRUE(theirOver);
   for (const Fields& f : host.seen())
     if (IsTable(f, "3")) EXPECT_EQ(f[4], "2") << "a room picked \"1\" plays to 2";
+  EXPECT_FALSE(other.bids.empty()) << "the guest's own bids were taken";
+  const auto guestHand =
+      std::find_if(guest.seen().begin(), guest.seen().end(), [](const Fields& f) { return IsTable(f, "7"); });
+  ASSERT_NE(guestHand, guest.seen().end());
+  EXPECT_EQ((*guestHand)[2], "1") << "the guest sees its own seat's cards, not the host's";
   bool freeSeatRefused = false;
-  for (const std::string& line : server_->log().Lines())
+  bool guestTimedOut = false;
+  for (const std::string& line : server_->log().Lines()) {
     freeSeatRefused =
         freeSeatRefused || line.find("ignored the start: a seat is still free") != std::string::npos;
+    guestTimedOut = guestTimedOut || line.find("the turn of seat 1 ran out") != std::string::npos;
+  }
   EXPECT_TRUE(freeSeatRefused);
-
-  auto guestHand = guest.UntilCommand("7");
-  ASSERT_TRUE(guestHand && guestHand->size() == 16);
-  EXPECT_EQ((*guestHand)[2], "1") << "the guest sees its own seat's cards, not the host's";
-  auto guestOver = guest.UntilCommand("120");
-  ASSERT_TRUE(guestOver);
+  EXPECT_FALSE(guestTimedOut);
   const auto mine = nlohmann::json::parse(Decode64((*over)[3]));
-  const auto theirs = nlohmann::json::parse(Decode64((*guestOver)[3]));
+  const auto theirs = nlohmann::json::parse(Decode64((*theirOver)[3]));
   EXPECT_NE(mine["Win"], theirs["Win"]) << "seats 0 and 1 play on different sides";
 }
