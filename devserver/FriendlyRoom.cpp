@@ -90,6 +90,11 @@ int FriendlyRoom::SeatField(const std::vector<std::string>& f, std::size_t index
   return seat && *seat >= 1 && *seat <= 3 ? *seat : -1;
 }
 
+bool FriendlyRoom::CanSeat(int memberId) const {
+  if (Seated(memberId)) return true;
+  return !playing_ && std::find(seats_.begin() + 1, seats_.end(), 0) != seats_.end();
+}
+
 void FriendlyRoom::Open(int hostId) {
   seats_[0] = hostId;
   Note("member " + std::to_string(hostId) + " opens the room, playing to " + std::to_string(winScore_));

@@ -39,6 +39,8 @@ class FriendlyRoom {
   bool Playing() const { return playing_; }
   const std::array<int, 4>& seats() const { return seats_; }
   bool Seated(int memberId) const { return SeatOf(memberId) >= 0; }
+  // A join now would find a seat (or the member's own).
+  bool CanSeat(int memberId) const;
 
   // The host sits down on seat 0 and hears the room.
   void Open(int hostId);

@@ -622,11 +622,14 @@ struct GameServer::Impl final : TableHost, RoomHost {
       return Say("the server's friend was invited to room " + std::to_string(gameId) + ", which is not open");
     const std::optional<Member> buddy = members.Find(Members::kOnlineFriend);
     if (!buddy) return;
-    Say("the server's friend accepts the invitation of member " + std::to_string(inviter));
+    // A room without a free seat, or playing already, is declined.
+    const bool accepts = room->second->CanSeat(Members::kOnlineFriend);
+    Say(std::string("the server's friend ") + (accepts ? "accepts" : "declines") +
+        " the invitation of member " + std::to_string(inviter));
     SendTo(inviter, "-10,504," + std::to_string(inviter) + "," + LobbyTime() + ",11," +
                         std::to_string(gameId) + "," + std::to_string(buddy->id) + "," +
-                        FrameField(buddy->screenName) + ",1");
-    if (room->second->Join(Members::kOnlineFriend))
+                        FrameField(buddy->screenName) + "," + (accepts ? "1" : "0"));
+    if (accepts && room->second->Join(Members::kOnlineFriend))
       room->second->Chat(Members::kOnlineFriend, kFriendGreeting);
   }
 

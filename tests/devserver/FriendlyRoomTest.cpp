@@ -250,6 +250,20 @@ TEST_F(FriendlyRoomTest, AnInvitationReachesAnOnlineMemberAndTheServersFriendAcc
   EXPECT_EQ((*line)[2], "Layla");
 }
 
+TEST_F(FriendlyRoomTest, TheServersFriendDeclinesARoomWithoutAFreeSeat) {
+  auto host = Connect(kHost);
+  const std::string g = Open(*host);
+  host->Send(g + ",63,1*," + g + ",63,2*," + g + ",63,3*");
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(host->Next());  // each seat's 30, 6 and 16
+  host->Send("-10,504,7005,12/28/2026 10:00:07,7," + g + ",42,Ho st,{}*");
+  auto answer = host->Next();
+  ASSERT_TRUE(answer && answer->size() == 9);
+  EXPECT_EQ((*answer)[4], "11");
+  EXPECT_EQ((*answer)[8], "0");
+  Sync(*host, kHost);
+  EXPECT_TRUE(Logged("the server's friend declines the invitation of member 42"));
+}
+
 TEST_F(FriendlyRoomTest, TheHostLeavingEndsTheRoomAndAGuestLeavingFreesItsSeat) {
   auto host = Connect(kHost);
   auto guest = Connect(kGuest);
