@@ -34,9 +34,12 @@ TEST(ReferralManagerTest, TheLinkNamesTheSharerTheUtcTimeOnATwelveHourClockAndTh
     return std::chrono::sys_days(std::chrono::year{y} / static_cast<int>(m) / static_cast<int>(d));
   };
   const std::vector<Case> cases{
-      {day(2026, 12, 20) + 16h + 5min, 812, "https://kolvisa.app/referral?referrerId=77&invite-date=20_12_26_04_05&game-id=812"},
-      {day(2027, 1, 3) + 0h + 30min, 0, "https://kolvisa.app/referral?referrerId=77&invite-date=3_1_27_12_30&game-id=0"},
-      {day(2026, 7, 9) + 11h + 59min + 59s, 5, "https://kolvisa.app/referral?referrerId=77&invite-date=9_7_26_11_59&game-id=5"},
+      {day(2026, 12, 20) + 16h + 5min, 812,
+       "https://kolvisa.app/referral?referrerId=77&invite-date=20_12_26_04_05&game-id=812"},
+      {day(2027, 1, 3) + 0h + 30min, 0,
+       "https://kolvisa.app/referral?referrerId=77&invite-date=3_1_27_12_30&game-id=0"},
+      {day(2026, 7, 9) + 11h + 59min + 59s, 5,
+       "https://kolvisa.app/referral?referrerId=77&invite-date=9_7_26_11_59&game-id=5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -63,7 +66,8 @@ TEST(ReferralManagerTest, TheShareSheetGetsSubjectTextAndTheLongLinkAndAnUnshare
   EXPECT_EQ(shared[0].subject, platform::Localization::Get("INVITE_SUBJECT"));
   EXPECT_EQ(shared[0].text, platform::Localization::Get("INVITE_TEXT"));
   EXPECT_NE(shared[0].subject, "INVITE_SUBJECT");
-  EXPECT_EQ(shared[0].link, "https://kolvisa.app/referral?referrerId=77&invite-date=20_12_26_04_05&game-id=0");
+  EXPECT_EQ(shared[0].link,
+            "https://kolvisa.app/referral?referrerId=77&invite-date=20_12_26_04_05&game-id=0");
   EXPECT_EQ(testing_support::ErrorEvents(*services.analytics, platform::ErrorSeverity::Error),
             std::vector<std::string>{"APP:GSInvite:Error"})
       << "outside a room";
