@@ -235,6 +235,8 @@ platform::SceneObject* FriendInvitePopup::MakeRow(const FriendDataContract& frie
     if (avatar) {
       PlayerProfile::Setup(avatar, friendData.Member, row, false);
       avatar->HideAll();
+      // The row shows the name beside the picture.
+      if (platform::Label* own = avatar->nameLabel.get()) own->object().SetActive(false);
     }
   }
   if (auto* level = ChildComponent<platform::Label>(*row, kLevel))
