@@ -538,6 +538,7 @@ def main():
     jobs.append((trump_pick_art, os.path.join(args.out, "..")))
     jobs.append((chat_art, args.out))
     jobs.append((tutorial_art, args.out))
+    jobs.append((friend_invite_art, args.out))
     jobs += [(arena_one_art, args.out), (arena_two_art, args.out), (arena_pictures, backgrounds)]
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
@@ -2653,6 +2654,57 @@ def tutorial_art(out):
     x, y = place("Hand", 0, 0, 96, 120)
     tutorial_hand(canvas, x, y, 96, 120)
     write_atlas(out, "Tutorial", canvas, sprites)
+
+
+# ---- The friendly room's invite popup: its row plate, status dot, share and close buttons -------
+
+INVITE_GREEN = (46, 168, 86)
+INVITE_GREEN_DARK = (18, 92, 44)
+
+
+def share_glyph(u, v):
+    """Three joined dots, the share sign, on -1..1."""
+    u, v = (u + 1) / 2, (v + 1) / 2
+    dots = [(0.72, 0.24), (0.28, 0.5), (0.72, 0.76)]
+    for cx, cy in dots:
+        if math.hypot(u - cx, v - cy) < 0.13:
+            return 1
+    for (ax, ay), (bx, by) in ((dots[0], dots[1]), (dots[1], dots[2])):
+        t = max(0.0, min(1.0, ((u - ax) * (bx - ax) + (v - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)))
+        if math.hypot(u - (ax + t * (bx - ax)), v - (ay + t * (by - ay))) < 0.04:
+            return 1
+    return 0
+
+
+def cross_glyph(u, v):
+    """An X across the middle of -1..1."""
+    u, v = (u + 1) / 2, (v + 1) / 2
+    if not (0.2 < u < 0.8 and 0.2 < v < 0.8):
+        return 0
+    return 1 if abs(u - v) < 0.08 or abs(u + v - 1) < 0.08 else 0
+
+
+def friend_invite_art(out):
+    canvas = Canvas(256, 256)
+    sprites = {}
+    place = placer(sprites)
+    # The row's plate; its rounded corners stay in the borders.
+    x, y = place("RowPlate", 0, 0, 120, 80, [24, 24, 24, 24])
+    fill_rounded(canvas, x, y, 120, 80, 20, lambda px, py: mix(CREAM, CREAM_SHADE, py / 80.0))
+    ring_rounded(canvas, x, y, 120, 80, 20, 3, GOLD_DARK)
+    # The status dot: drawn white, the layout and the code tint it.
+    x, y = place("StatusDot", 124, 0, 32, 32)
+    shape_sprite(canvas, x, y, 32, chat_disc(0, 0, 0.92), (255, 255, 255))
+    # The share button: a round green face with the share sign.
+    x, y = place("ShareBtn", 160, 0, 80, 80)
+    shape_sprite(canvas, x, y, 80, chat_disc(0, 0, 0.96), INVITE_GREEN_DARK)
+    shape_sprite(canvas, x + 4, y + 4, 72, chat_disc(0, 0, 0.96), INVITE_GREEN)
+    shape_sprite(canvas, x + 12, y + 12, 56, share_glyph, (255, 255, 255))
+    # The close button: a dark round face with an X.
+    x, y = place("CloseBtn", 0, 84, 64, 64)
+    shape_sprite(canvas, x, y, 64, chat_disc(0, 0, 0.96), WOOD_DARK)
+    shape_sprite(canvas, x + 8, y + 8, 48, cross_glyph, (255, 255, 255))
+    write_atlas(out, "FriendInvite", canvas, sprites)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,19 @@
 #include "services/RemoteConfigurationManager.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
 #include "core/GameManager.h"
+#include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "core/links/DialogsLink.h"
 #include "core/links/Link.h"
+#include "core/records/VoiceChatConfig.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/StaticResetHere.h"
 #include "platform/storage/Prefs.h"
@@ -80,6 +90,40 @@ platform::SceneObject* HowToPlayConfig::DisplayDialog() const {
         if (popup) dialogs.ChangeHowToPlayButtonType(*popup, btn1_type, btn2_type);
         return popup;
       });
+}
+
+void RemoteConfigurationManager::ApplyVoiceChatConfig(std::string_view value) {
+  const std::string tag = "[RemoteConfigurationManager] \"" + std::string(VOICE_CHAT_CONFIG_KEY) + "\": ";
+  const nlohmann::json config = nlohmann::json::parse(value, nullptr, false);
+  if (!config.is_object()) {
+    platform::Console::Error(tag + "not a JSON object; the microphone offer keeps its values");
+    return;
+  }
+  if (const auto cost = config.find("COST"); cost != config.end()) {
+    std::optional<int> read;
+    if (cost->is_number_integer() && cost->get<std::int64_t>() >= 0 &&
+        cost->get<std::int64_t>() <= std::numeric_limits<int>::max())
+      read = static_cast<int>(cost->get<std::int64_t>());
+    else if (cost->is_string())
+      read = IntegerText::Parse<int>(cost->get<std::string>());
+    if (read && *read >= 0)
+      VoiceChatConfig::MIC_CRYSTAL_COST = *read;
+    else
+      platform::Console::Error(tag + "COST " +
+                               cost->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                               " is no whole number of crystals; the cost stays " +
+                               std::to_string(VoiceChatConfig::MIC_CRYSTAL_COST));
+  }
+  const auto text = [&](const char* field, std::string& target) {
+    const auto found = config.find(field);
+    if (found == config.end()) return;
+    if (found->is_string())
+      target = found->get<std::string>();
+    else
+      platform::Console::Error(tag + field + " is no text; the offer's text stays as it was");
+  };
+  text("EN", VoiceChatConfig::MIC_TEXT_EN);
+  text("AR", VoiceChatConfig::MIC_TEXT_AR);
 }
 
 std::optional<std::string> RemoteConfigurationManager::HowToPlayVideoUrl(UserPrefs::LangTypeEnum language) {

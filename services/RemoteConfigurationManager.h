@@ -183,6 +183,13 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
   FRESH_PER_TEST_ELSEWHERE(PROMO_PULSE_CONFIG);
 
+  // The remote key of the friendly room's microphone offer.
+  static constexpr std::string_view VOICE_CHAT_CONFIG_KEY = "voice_chat_config";
+  // Applies that key's JSON object to VoiceChatConfig: "COST" (a whole number of crystals, 0 or
+  // more, also as text) to MIC_CRYSTAL_COST, "EN" and "AR" (text) to MIC_TEXT_EN and MIC_TEXT_AR.
+  // A missing field keeps its value; a malformed value or field is logged and keeps it too.
+  static void ApplyVoiceChatConfig(std::string_view value);
+
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.
   static std::optional<std::string> HowToPlayVideoUrl(UserPrefs::LangTypeEnum language);

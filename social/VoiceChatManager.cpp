@@ -1,12 +1,20 @@
 #include "social/VoiceChatManager.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "core/SoundManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 
 namespace {
+
+constexpr std::string_view kTag = "[VoiceChatManager] ";
+
+void Say(std::string_view text) {
+  platform::Console::Log(std::string(kTag) + std::string(text));
+}
 
 void ChangeGameVolume(float volume) {
   if (SoundManager* sounds = SoundManager::Instance()) sounds->ChangeVolume(volume);
@@ -45,15 +53,35 @@ void VoiceChatManager::SignIn() {
 }
 
 void VoiceChatManager::LoginAndInit() {
-  if (signedIn_) return;
+  if (signedIn_) {
+    Say("already logged in; no second login");
+    return;
+  }
+  if (LoggingIn()) {
+    Say("a login is running; this call waits for it");
+    return;
+  }
+  Say("logging in (no voice service here: no channel, no sound)");
+  login_ = StartRoutine(Login());
+}
+
+platform::Routine VoiceChatManager::Login() {
+  co_await platform::Frames{1};
   SignIn();
+  Say("logged in");
   OnUserLoggedInEvent.Raise();
 }
 
 void VoiceChatManager::Shutdown() {
+  if (LoggingIn()) {
+    StopRoutine(login_);
+    login_ = {};
+    Say("login dropped by the shut-down");
+  }
   if (!signedIn_) return;
   signedIn_ = false;
   ChangeGameVolume(1);
+  Say("shut down");
 }
 
 void VoiceChatManager::AddParticipant(const std::string& displayName) {

@@ -1,7 +1,9 @@
 // Voice chat at a table. There is no voice service in this client: the manager keeps the table of
 // voice participants a service would report (filled through AddParticipant), applies the mute and
 // volume adjustments to it, and relays the speech event a service would raise. SignIn and
-// Shutdown stand where the service's sign-in and shut-down would be, for the game's sound volume.
+// Shutdown stand where the service's sign-in and shut-down would be, for the game's sound volume;
+// LoginAndInit logs in a frame later, as an answer of the service would come, and carries no
+// sound. Each step is a console line.
 #pragma once
 
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "core/SingletonBase.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Routine.h"
 
 class VoiceChatManager : public SingletonBase<VoiceChatManager> {
  public:
@@ -39,10 +42,12 @@ class VoiceChatManager : public SingletonBase<VoiceChatManager> {
   // The game's effects are turned down while voice chat runs, and back up after it.
   void SignIn();
   void Shutdown();
-  // The table's voice login: signs in once and raises OnUserLoggedInEvent when it succeeds.
+  // The table's voice login: one frame later signs in and raises OnUserLoggedInEvent. One login at
+  // a time: a call while one runs, or once signed in, does nothing. Shutdown drops a running one.
   void LoginAndInit();
   platform::Event<> OnUserLoggedInEvent;
   bool SignedIn() const { return signedIn_; }
+  bool LoggingIn() const { return !login_.done(); }
 
   int MicrophoneAdjustment() const { return microphoneAdjustment_; }
   // A participant joining the voice channel, by display name; replaces one of that name.
@@ -54,6 +59,9 @@ class VoiceChatManager : public SingletonBase<VoiceChatManager> {
   void SpeechDetected(const std::string& userName, const std::string& channel, bool speaking);
 
  private:
+  platform::Routine Login();
+
+  platform::RoutineHandle login_;
   int microphoneAdjustment_ = 0;
   bool signedIn_ = false;
   std::map<std::string, Participant> participants_;

@@ -67,6 +67,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"AppIosHelpdeskLink", ""},
     {"SocialPageAppLink", "https://www.instagram.com/_u/kolvisa/"},
     {"SocialPageWebUrl", "https://www.instagram.com/kolvisa/"},
+    {"ReferralLinkUrl", "https://kolvisa.app/referral"},
     {"DeviceName", ""},
     {"DeviceId", ""},
     {"DeviceType", "Handheld"},

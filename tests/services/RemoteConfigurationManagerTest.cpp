@@ -9,6 +9,7 @@
 
 #include "core/UserPrefs.h"
 #include "core/links/PopupButton.h"
+#include "core/records/VoiceChatConfig.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/Prefs.h"
@@ -189,6 +190,45 @@ TEST(HowToPlayConfig, TheVideoAddressFollowsTheLanguageAndIsNoneWithoutTheSettin
   RemoteConfigurationManager::HOW_TO_PLAY_CONFIG->video_url_ar.clear();
   EXPECT_EQ(RemoteConfigurationManager::HowToPlayVideoUrl(Lang::AR), std::nullopt);
   EXPECT_EQ(RemoteConfigurationManager::HowToPlayVideoUrl(Lang::EN), "https://videos.test/how-en");
+}
+
+TEST(VoiceChatConfig, TheRemoteOfferSetsPriceAndTextsAndBadValuesKeepWhatWasThere) {
+  TestEngine engine;
+  struct Case {
+    std::string name;
+    std::string value;
+    int cost;
+    std::string en, ar;
+    // A console error naming the field; empty when none is expected.
+    std::string logged;
+  };
+  const std::vector<Case> cases{
+      {"all three", R"({"COST":3,"EN":"Talk for 3","AR":"تحدث"})", 3, "Talk for 3", "تحدث", ""},
+      {"free, as text", R"({"COST":"0","EN":"Free"})", 0, "Free", "", ""},
+      {"nothing given", "{}", 1, "", "", ""},
+      {"not an object", R"([1,2])", 1, "", "", "not a JSON object"},
+      {"not JSON", "COST=2", 1, "", "", "not a JSON object"},
+      {"negative cost", R"({"COST":-2,"EN":"Kept"})", 1, "Kept", "", "COST -2"},
+      {"fractional cost", R"({"COST":1.5})", 1, "", "", "COST 1.5"},
+      {"cost beyond an int", R"({"COST":99999999999})", 1, "", "", "COST 99999999999"},
+      {"cost text not a number", R"({"COST":"two"})", 1, "", "", "COST \"two\""},
+      {"text not a string", R"({"EN":5,"AR":"ok"})", 1, "", "ok", "EN is no text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VoiceChatConfig::MIC_CRYSTAL_COST = 1;
+    VoiceChatConfig::MIC_TEXT_EN.clear();
+    VoiceChatConfig::MIC_TEXT_AR.clear();
+    ConsoleCapture console;
+    RemoteConfigurationManager::ApplyVoiceChatConfig(c.value);
+    EXPECT_EQ(VoiceChatConfig::MIC_CRYSTAL_COST, c.cost);
+    EXPECT_EQ(VoiceChatConfig::MIC_TEXT_EN, c.en);
+    EXPECT_EQ(VoiceChatConfig::MIC_TEXT_AR, c.ar);
+    if (c.logged.empty())
+      EXPECT_FALSE(console.Contains(platform::LogLevel::Error, "voice_chat_config"));
+    else
+      EXPECT_TRUE(console.Contains(platform::LogLevel::Error, c.logged));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/SoundManager.h"
+#include "platform/engine/Console.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "tests/support/TestEngine.h"
@@ -104,6 +105,43 @@ TEST_F(VoiceChatManagerTest, TheGameIsQuieterWhileVoiceChatRuns) {
 TEST_F(VoiceChatManagerTest, SigningInWithoutASoundManagerChangesNothingElse) {
   voice->SignIn();
   EXPECT_TRUE(voice->SignedIn());
+  voice->Shutdown();
+  EXPECT_FALSE(voice->SignedIn());
+}
+
+TEST_F(VoiceChatManagerTest, TheLoginComesAFrameLaterOnceHoweverOftenItIsAskedFor) {
+  platform::ConsoleCapture console;
+  int logins = 0;
+  voice->OnUserLoggedInEvent.Add([&] { ++logins; });
+  voice->LoginAndInit();
+  voice->LoginAndInit();
+  EXPECT_EQ(logins, 0) << "not within the call";
+  EXPECT_FALSE(voice->SignedIn());
+  EXPECT_TRUE(voice->LoggingIn());
+  engine.RunFrames(1);
+  EXPECT_EQ(logins, 1);
+  EXPECT_TRUE(voice->SignedIn());
+  EXPECT_FALSE(voice->LoggingIn());
+  voice->LoginAndInit();
+  engine.RunFrames(3);
+  EXPECT_EQ(logins, 1) << "signed in already";
+  EXPECT_TRUE(console.Contains("[VoiceChatManager] logging in"));
+  EXPECT_TRUE(console.Contains("[VoiceChatManager] a login is running"));
+  EXPECT_TRUE(console.Contains("[VoiceChatManager] logged in"));
+  EXPECT_TRUE(console.Contains("[VoiceChatManager] already logged in"));
+}
+
+TEST_F(VoiceChatManagerTest, AShutDownDropsARunningLoginAndANewOneMayFollow) {
+  int logins = 0;
+  voice->OnUserLoggedInEvent.Add([&] { ++logins; });
+  voice->LoginAndInit();
+  voice->Shutdown();
+  engine.RunFrames(3);
+  EXPECT_EQ(logins, 0);
+  EXPECT_FALSE(voice->SignedIn());
+  voice->LoginAndInit();
+  engine.RunFrames(1);
+  EXPECT_EQ(logins, 1);
   voice->Shutdown();
   EXPECT_FALSE(voice->SignedIn());
 }
