@@ -205,6 +205,14 @@ ScriptParse ParseScript(const std::string& text) {
       if (words.size() != 3 || !ParseFloat(words[1], c.dx) || !ParseFloat(words[2], c.dy))
         return fail("drag needs PATH DX DY (pixels)");
       c.path = words[0];
+    } else if (word == "hold") {
+      c.kind = ScriptCommand::Kind::Hold;
+      auto words = Words(rest);
+      char* end = nullptr;
+      if (words.size() == 2) c.seconds = std::strtod(words[1].c_str(), &end);
+      if (words.size() != 2 || *end != '\0' || c.seconds < 0)
+        return fail("hold needs PATH and a number of seconds");
+      c.path = words[0];
     } else if (word == "swipe") {
       c.kind = ScriptCommand::Kind::Swipe;
       if (rest != "left" && rest != "right" && rest != "up" && rest != "down")
@@ -357,6 +365,8 @@ bool ScriptRunner::Run(const ScriptCommand& c, platform::Engine& engine, double 
       return Type(c);
     case Kind::Drag:
       return Drag(c);
+    case Kind::Hold:
+      return Hold(c, now);
     case Kind::Swipe:
       return Swipe(c);
     case Kind::KeyBack:
@@ -542,6 +552,21 @@ bool ScriptRunner::Drag(const ScriptCommand& c) {
   std::string why;
   if (!Reach(c, "drag", target, at, why)) return Fail(c, why);
   Stroke(at, {c.dx, c.dy}, kDragFrames);
+  return true;
+}
+
+// A finger kept still on the object for the seconds given, then lifted where it pressed.
+bool ScriptRunner::Hold(const ScriptCommand& c, double now) {
+  SceneObject* target = nullptr;
+  platform::Vector2 at;
+  std::string why;
+  if (!Reach(c, "hold", target, at, why)) return Fail(c, why);
+  platform::Input::TouchDown(kScriptFinger, at);
+  waitUntil_ = now + c.seconds;
+  steps_.push_back([at] {
+    platform::Input::TouchUp(kScriptFinger, at);
+    return true;
+  });
   return true;
 }
 

@@ -52,6 +52,7 @@ struct ScriptCommand {
     Tap,
     Type,
     Drag,
+    Hold,
     Swipe,
     KeyBack,
     KeyEnter,
@@ -105,6 +106,7 @@ class ScriptRunner {
   bool Tap(const ScriptCommand& c);
   void Stroke(platform::Vector2 from, platform::Vector2 delta, int frames);
   bool Drag(const ScriptCommand& c);
+  bool Hold(const ScriptCommand& c, double now);
   bool Swipe(const ScriptCommand& c);
   bool Type(const ScriptCommand& c);
   bool Clear(const ScriptCommand& c);

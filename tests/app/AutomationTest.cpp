@@ -374,6 +374,8 @@ TEST(ScriptReader, RefusesBadLinesWithTheirNumber) {
       {"type-file A/Field\n", "line 1: type-file needs PATH and FILE"},
       {"drag A/Card 10\n", "line 1: drag needs PATH DX DY"},
       {"drag A/Card ten 5\n", "line 1: drag needs PATH DX DY"},
+      {"hold A/Badge\n", "line 1: hold needs PATH and a number of seconds"},
+      {"hold A/Badge -1\n", "line 1: hold needs PATH and a number of seconds"},
       {"swipe sideways\n", "line 1: swipe needs left, right, up or down"},
       {"press-box ok\n", "line 1: press-box needs a button number"},
       {"screenshot\n", "line 1: screenshot needs a FILE"},
@@ -539,6 +541,28 @@ TEST_F(ScriptOnScene, DragMovesByTheGivenPixelsThenLetsGo) {
   EXPECT_NEAR(probe.moved.x, 120, 1e-3f);
   EXPECT_NEAR(probe.moved.y, -40, 1e-3f);
   EXPECT_EQ(probe.ends, 1) << "released before the next command";
+}
+
+// Records when the finger went down and came up, in frames of the scene.
+struct PressProbe : platform::Component, platform::PointerHandler {
+  int frame = 0;
+  int downAt = -1;
+  int upAt = -1;
+  int clicks = 0;
+  void Update() override { ++frame; }
+  void OnPointerPress(bool pressed) override { (pressed ? downAt : upAt) = frame; }
+  void OnPointerClick() override { ++clicks; }
+};
+
+TEST_F(ScriptOnScene, HoldKeepsTheFingerDownForTheSecondsGivenThenLiftsItThere) {
+  auto& probe = Box("Badge").AddComponent<PressProbe>();
+  EXPECT_EQ(Run("hold Screen/Badge 2\nexpect Screen\n"), app::ScriptRunner::Status::Finished) << err.str();
+  ASSERT_GE(probe.downAt, 0);
+  ASSERT_GT(probe.upAt, probe.downAt);
+  const double held = (probe.upAt - probe.downAt) * testing_support::TestEngine::kFrame;
+  EXPECT_GE(held, 2.0);
+  EXPECT_LT(held, 2.1);
+  EXPECT_EQ(probe.clicks, 1) << "lifted where it pressed";
 }
 
 TEST_F(ScriptOnScene, DragTakesACardOfTheTableAlong) {
