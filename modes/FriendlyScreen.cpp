@@ -342,8 +342,9 @@ void FriendlyScreen::RefreshSeat(std::size_t seat, int playerId) {
 }
 
 void FriendlyScreen::OnReadyStates() {
-  if (isHost()) return;
   CurrentGameBO& game = Game();
+  // A ready frame already on its way is not sent again for a state that predates it.
+  if (isHost() || game.PlayerReady) return;
   const std::array<int, 4> ids = game.PlayerState.GetPlayersIds();
   using R = ReadyStatesBO::ReadyStates;
   const ReadyStatesBO& ready = game.ReadyState;

@@ -270,12 +270,15 @@ void FriendlyScreen::OnEnableVoiceReceived() {
   if (!voice || _voiceSubscribed) return;
   _voiceSubscribed = true;
   const platform::Ref<FriendlyScreen> self(this);
-  _voiceToken = voice->OnUserLoggedInEvent.Add([self] {
+  auto loggedIn = [self] {
     FriendlyScreen* screen = self.get();
     if (!screen) return;
     SetActive(screen->SpeakerFeedback, true);
     VOICE_CHAT_ENABLED = true;
-  });
+  };
+  _voiceToken = voice->OnUserLoggedInEvent.Add(loggedIn);
+  // The table may have logged in before this screen heard the switch.
+  if (voice->SignedIn()) loggedIn();
 }
 
 void FriendlyScreen::ChargeMicrophone() {
