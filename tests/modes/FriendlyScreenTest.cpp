@@ -22,6 +22,8 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Input.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -31,11 +33,16 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/TextList.h"
+#include "platform/widgets/UIInput.h"
+#include "platform/widgets/UIRoot.h"
 #include "social/VoiceChatManager.h"
 #include "table/KolvisaUILayer.h"
 #include "table/Lobby.h"
+#include "tests/platform/render/Golden.h"
 #include "tests/support/LoopbackGameServer.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
@@ -489,25 +496,58 @@ TEST_F(FriendlyScreenTest, TheReopenedRoomInvitesEachPreviousPlayerOnce) {
   EXPECT_FALSE(FriendlyScreen::inviteFrindsFromLastGame);
 }
 
-TEST_F(FriendlyScreenTest, TheHiddenEntryActsOnlyInDeveloperModeAfterAFiveSecondHold) {
+TEST_F(FriendlyScreenTest, TheHomeScreensHiddenEntryActsOnlyInDeveloperModeAfterAFiveSecondHold) {
   UserPrefs::GameData.Friendly.emplace();
   for (const bool dev : {false, true}) {
     SCOPED_TRACE(dev);
     GameManager::SetIsDevMode(dev);
     UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::NONE;
     manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
-    DebugFriendsModeButton& button = SceneObject::Create("DebugFriends").AddComponent<DebugFriendsModeButton>();
-    button.OnPointerPress(true);
+    SceneObject* home = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
+    ASSERT_NE(home, nullptr);
+    auto* entry = home->GetComponentInChildren<DebugFriendsModeButton>(true);
+    ASSERT_NE(entry, nullptr);
+    engine.RunFrames(1);
+    const auto at = platform::UIInput::ScreenPointOf(entry->object());
+    ASSERT_TRUE(at.has_value());
+    platform::Input::TouchDown(0, *at);
     engine.Step(4.9);
     EXPECT_EQ(UserPrefs::GameSettings.gameMode, GameSettingsBO::GAME_MODE::NONE);
     engine.Step(0.3);
+    platform::Input::TouchUp(0, *at);
+    engine.RunFrames(1);
     EXPECT_EQ(UserPrefs::GameSettings.gameMode,
               dev ? GameSettingsBO::GAME_MODE::FRIENDS : GameSettingsBO::GAME_MODE::NONE);
     EXPECT_EQ(manager->GetCurrentGameState(), dev ? GameManager::GameState::GAMEPLAYSCCREEN
                                                   : GameManager::GameState::GAMESELECTIONSCREEN);
     EXPECT_EQ(console.Contains("**WARNING** DEBUG BUTTON PRESSED. LOADING FRIENDS MODE!"), dev);
-    platform::Destroy(&button.object());
+    platform::Destroy(home);
+    engine.RunFrames(1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FriendlyScreenTest, PictureOfTheHostsRoomWithAFriendAChatLineAndTheMicrophoneOffer) {
+  platform::Screen::SetSize(960, 540);
+  VoiceChatConfig::MIC_TEXT_EN = "Voice chat for the whole room";
+  Connect();
+  front = &SceneObject::Create("FrontUIRoot");
+  front->AddComponent<platform::UIRoot>().UpdateScale();
+  front->AddComponent<platform::Panel>();
+  ASSERT_NE(platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front), nullptr);
+  engine.RunFrames(2);
+  FriendlyScreen& room = *FriendlyScreen::INSTANCE;
+  Push(NewMember(kHost, "Host"));
+  Push(NewMember(7, "Zed"));
+  Seats("42,7,404,0");
+  Push(G("69,Zed,hi all: ready?;"));
+  room.UpdateGametypeButton(46);
+  engine.Step(1.5);
+  render_tests::ExpectGolden(platform::ScreenCapture::CaptureFrame(), "friendly_room_host");
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
 
 }  // namespace
