@@ -125,7 +125,8 @@ void FriendlyScreen::OnDestroy() {
   KolvisaUILayer::OnUIMessageChange.Remove(_uiToken);
   Lobby::OnLobbyChange.Remove(_lobbyToken);
   if (_voiceSubscribed)
-    if (VoiceChatManager* voice = VoiceChatManager::Instance()) voice->OnUserLoggedInEvent.Remove(_voiceToken);
+    if (VoiceChatManager* voice = VoiceChatManager::Instance())
+      voice->OnUserLoggedInEvent.Remove(_voiceToken);
   if (INSTANCE == this) INSTANCE = nullptr;
 }
 
@@ -156,12 +157,14 @@ void FriendlyScreen::Opening() {
   settings.gameTypeName = "FriendlyScreen";
   settings.GameTypeSetting = 25;
   settings.ThemeID = 4;
-  const bool joining = settings.gameType == GameSettingsBO::GAMETYPE::JOIN_GAME && settings.gameMode == Mode::FRIENDS;
+  const bool joining =
+      settings.gameType == GameSettingsBO::GAMETYPE::JOIN_GAME && settings.gameMode == Mode::FRIENDS;
   if (!joining) {
     if (PlayAgain) {
       if (Game().GameId == 0) Game().GameId = UserPrefs::FriendlyGameId;
     } else {
-      table_helpers::SendFrame(kWho, TableFrames::FriendlyCreate(UserPrefs::MemberId(), settings.GameTypeSetting));
+      table_helpers::SendFrame(kWho,
+                               TableFrames::FriendlyCreate(UserPrefs::MemberId(), settings.GameTypeSetting));
     }
   }
 
@@ -260,7 +263,8 @@ void FriendlyScreen::PlayerStateAction() {
   } else if (!game.PlayerReady && !isHost()) {
     MarkReadyAndSend();
   }
-  const bool seat2Shown = playerButtons.size() > 2 && playerButtons[2] && playerButtons[2]->object().activeSelf();
+  const bool seat2Shown =
+      playerButtons.size() > 2 && playerButtons[2] && playerButtons[2]->object().activeSelf();
   SetActive(SwapButton, seat2Shown && isHost());
 }
 
@@ -311,8 +315,8 @@ void FriendlyScreen::RefreshSeat(std::size_t seat, int playerId) {
       static constexpr std::array<ParserType, 4> kKinds{ParserType::SEAT_0_INF0, ParserType::SEAT_1_INFO,
                                                         ParserType::SEAT_2_INFO, ParserType::SEAT_3_INFO};
       // Not awaited: the answer fills the seat's record in place later.
-      StartRoutine(NetworkManager::Request(Constants::GET_MEMBER_BY_ID.As(kKinds[seat]), playerId, "True", "True",
-                                           "Private", "False", "False"));
+      StartRoutine(NetworkManager::Request(Constants::GET_MEMBER_BY_ID.As(kKinds[seat]), playerId, "True",
+                                           "True", "Private", "False", "False"));
     }
   }
   platform::SceneObject* profileObject = object.Find("Profile");
@@ -322,7 +326,8 @@ void FriendlyScreen::RefreshSeat(std::size_t seat, int playerId) {
     shown.MemberImage = *minimal.imageURL;
     shown.FBImageURL = *minimal.imageURL;
   }
-  PlayerProfile* profile = profileObject ? profileObject->GetComponentInChildren<PlayerProfile>(true) : nullptr;
+  PlayerProfile* profile =
+      profileObject ? profileObject->GetComponentInChildren<PlayerProfile>(true) : nullptr;
   if (profile) {
     profile->haveMic = true;
     profile->Setup(shown, &object, false);
@@ -456,8 +461,9 @@ int FriendlyScreen::UpdateGametypeButton(int closest) {
   if (!picker) return chosen;
   std::vector<platform::Label*> labels = picker->object().GetComponentsInChildren<platform::Label>(true);
   for (std::size_t i = 0; i < labels.size(); ++i)
-    labels[i]->SetColor(static_cast<int>(i) == chosen ? platform::Color{0.53333336F, 0.3137255F, 0.09411765F, 1}
-                                                      : platform::Color{0.9647059F, 0.7764706F, 0, 1});
+    labels[i]->SetColor(static_cast<int>(i) == chosen
+                            ? platform::Color{0.53333336F, 0.3137255F, 0.09411765F, 1}
+                            : platform::Color{0.9647059F, 0.7764706F, 0, 1});
   return chosen;
 }
 
@@ -473,7 +479,8 @@ void FriendlyScreen::PickerDragFinished() {
   const int closest = findClosest(kPositions, x);
   UpdateGametypeButton(closest);
   GameManager::PlayClickSound();
-  const auto index = static_cast<std::size_t>(std::find(kPositions.begin(), kPositions.end(), closest) - kPositions.begin());
+  const auto index =
+      static_cast<std::size_t>(std::find(kPositions.begin(), kPositions.end(), closest) - kPositions.begin());
   const std::string_view value = kGameTypeValues[index];
   GAManager::DesignEvent("GUI:CustomRoom:GameType:" + std::string(value));
   SendGameLength(value);
@@ -507,7 +514,8 @@ void FriendlyScreen::StartGameClicked() {
   }
   CurrentGameBO& game = Game();
   if (game.GameId != 0) UserPrefs::FriendlyGameId = game.GameId;
-  GAManager::DesignEvent(std::string("GUI:CustomRoom:PlayBtn:Mic:") + (VOICE_CHAT_ENABLED ? "True" : "False"));
+  GAManager::DesignEvent(std::string("GUI:CustomRoom:PlayBtn:Mic:") +
+                         (VOICE_CHAT_ENABLED ? "True" : "False"));
   AppEventsManager::SendGameMatch("friends");
   AppEventsManager::SendStartGame("friends");
   if (game.PlayerSeat != 0) {
@@ -520,7 +528,8 @@ void FriendlyScreen::StartGameClicked() {
     return;
   }
   SetCollidersOnRoot(false);
-  GenericDialogueBox* dialog = GenericDialogueBox::ShowLocalized("WARNING", "FRIENDLY_MISSING_PLAYERS", {B::YES, B::NO});
+  GenericDialogueBox* dialog =
+      GenericDialogueBox::ShowLocalized("WARNING", "FRIENDLY_MISSING_PLAYERS", {B::YES, B::NO});
   if (!dialog) {
     SetCollidersOnRoot(true);
     return;
@@ -603,7 +612,8 @@ void FriendlyScreen::BackButtonClicked() {
   GAManager::DesignEvent("GUI:CustomRoom:ExitBackBtn");
   GameManager::PlayClickSound();
   SetCollidersOnRoot(false);
-  GenericDialogueBox* dialog = GenericDialogueBox::ShowLocalized("WARNING", "LEAVE_MATCHING_SCREEN", {B::YES, B::NO});
+  GenericDialogueBox* dialog =
+      GenericDialogueBox::ShowLocalized("WARNING", "LEAVE_MATCHING_SCREEN", {B::YES, B::NO});
   if (!dialog) {
     SetCollidersOnRoot(true);
     return;
@@ -653,7 +663,8 @@ void FriendlyScreen::QuitGame() {
 void FriendlyScreen::ApplyIpadLayout() {
   if (platform::SceneObject* data = PlayerData.get()) {
     data->transform().SetLocalScale({0.8F, 0.8F, 1});
-    if (platform::Transform* child = data->transform().childCount() > 2 ? data->transform().GetChild(2) : nullptr)
+    if (platform::Transform* child =
+            data->transform().childCount() > 2 ? data->transform().GetChild(2) : nullptr)
       SetAbsolute(child->object().GetComponent<platform::Sprite>(), -139, -19);
   }
   if (platform::SceneObject* title = RoomTitle.get())
@@ -711,9 +722,9 @@ void FriendlyScreen::OpenStore(std::string_view buttonName) {
   request.onClosing = [self] {
     if (FriendlyScreen* screen = self.get()) screen->SetCollidersOnRoot(true);
   };
-  platform::SceneObject* store =
-      Link<ModesLink>::Ask("OpenStore", "the store from the friendly room", static_cast<platform::SceneObject*>(nullptr),
-                           [&](ModesLink& modes) { return modes.OpenStore(object(), std::move(request)); });
+  platform::SceneObject* store = Link<ModesLink>::Ask(
+      "OpenStore", "the store from the friendly room", static_cast<platform::SceneObject*>(nullptr),
+      [&](ModesLink& modes) { return modes.OpenStore(object(), std::move(request)); });
   if (!store) SetCollidersOnRoot(true);
 }
 
@@ -763,10 +774,10 @@ void DebugFriendsModeButton::Fire() {
   }
 }
 
-REGISTER_COMPONENT(FriendlyScreen, playerButtons, HostLbl, BackBtn, StartGame, InviteFriendsButton, SwapButton,
-                   EnableVoiceChat, SendChat, scrollView, WaitingOtherPlayers, SpeakerFeedback, RoomIdLabel,
-                   GrapeLeavesLbl, CrystalLbl, VIPLbl, levelLbl, levelProgressBar, playerProfile, AddLeaves,
-                   AddCrystals, AddVIP, PlayerData, RoomTitle, OutineSeat0, OutineSeat1, OutineSeat2, OutineSeat3,
-                   CenterBG, RightBG, chatInput, chatTextList, chatTextLbl, FreeVip, FreeVipWithCrystalEN,
-                   FreeVipWithCrystalAR, PlayAgain);
+REGISTER_COMPONENT(FriendlyScreen, playerButtons, HostLbl, BackBtn, StartGame, InviteFriendsButton,
+                   SwapButton, EnableVoiceChat, SendChat, scrollView, WaitingOtherPlayers, SpeakerFeedback,
+                   RoomIdLabel, GrapeLeavesLbl, CrystalLbl, VIPLbl, levelLbl, levelProgressBar, playerProfile,
+                   AddLeaves, AddCrystals, AddVIP, PlayerData, RoomTitle, OutineSeat0, OutineSeat1,
+                   OutineSeat2, OutineSeat3, CenterBG, RightBG, chatInput, chatTextList, chatTextLbl, FreeVip,
+                   FreeVipWithCrystalEN, FreeVipWithCrystalAR, PlayAgain);
 REGISTER_COMPONENT(DebugFriendsModeButton, longClickTime);

@@ -23,12 +23,12 @@
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/text/TextLayout.h"
+#include "platform/vendor/Analytics.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/OptionalRefs.h"
 #include "platform/widgets/TextList.h"
-#include "platform/vendor/Analytics.h"
 #include "services/AppEventsManager.h"
 #include "services/GAManager.h"
 #include "social/VoiceChatManager.h"
@@ -163,10 +163,12 @@ void FriendlyScreen::OnNewMember() {
   }
   const std::string name = members.back().displayName.value_or("");
   if (!isSwaping) {
-    AddToTextList(GameManager::ArabicFix(platform::Format(platform::Localization::Get("TXT_PLAYER_JOINED"), name)),
-                  false);
+    AddToTextList(
+        GameManager::ArabicFix(platform::Format(platform::Localization::Get("TXT_PLAYER_JOINED"), name)),
+        false);
     GAManager::DesignEvent("GUI:CustomRoom:PlayerJoined");
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound(SoundManager::SoundType::IN_GAME_TEXT_MESSAGE);
+    if (SoundManager* sound = SoundManager::Instance())
+      sound->PlaySound(SoundManager::SoundType::IN_GAME_TEXT_MESSAGE);
     if (!playerColorMap.contains(name) && !playerNickColors.empty()) {
       playerColorMap[name] = playerNickColors.front();
       playerNickColors.pop_front();
@@ -189,17 +191,19 @@ void FriendlyScreen::OnMemberLeft() {
   CurrentGameBO& game = UserPrefs::LiveGame();
   const int left = game.JoinLeft.memberId;
   std::vector<MinMemberDataBO>& members = game.MinimumMemebersDetail;
-  const bool hostLeft = left != 0 && (game.CurrentMembersDetail.Seat0MemberInfo.Id == left ||
-                                      game.PlayerState.Player0ID == left) &&
-                        left != UserPrefs::MemberInfo.Id;
+  const bool hostLeft =
+      left != 0 &&
+      (game.CurrentMembersDetail.Seat0MemberInfo.Id == left || game.PlayerState.Player0ID == left) &&
+      left != UserPrefs::MemberInfo.Id;
   auto last = members.end();
   for (auto it = members.begin(); it != members.end(); ++it) {
     if (it->memberID != left) continue;
     last = it;
     if (isSwaping) continue;
     const std::string name = it->displayName.value_or("");
-    AddToTextList(GameManager::ArabicFix(platform::Format(platform::Localization::Get("TXT_PLAYER_LEFT"), name)),
-                  false);
+    AddToTextList(
+        GameManager::ArabicFix(platform::Format(platform::Localization::Get("TXT_PLAYER_LEFT"), name)),
+        false);
     GAManager::DesignEvent("GUI:CustomRoom:PlayerLeft");
     if (const auto colour = playerColorMap.find(name); colour != playerColorMap.end()) {
       playerNickColors.push_back(colour->second);
@@ -220,10 +224,10 @@ void FriendlyScreen::ShowAskEnableMicPopup() {
   GenericDialogueBox* dialog = GenericDialogueBox::CreateDialogue(true, -1);
   if (!dialog) return;
   dialog->object().SetName("DialogueBox");
-  const std::string message =
-      MIC_CRYSTAL_COST > 0
-          ? platform::Format(platform::Localization::Get("ASK_VOICE_CHAT_COST"), std::to_string(MIC_CRYSTAL_COST))
-          : platform::Localization::Get("ASK_VOICE_CHAT");
+  const std::string message = MIC_CRYSTAL_COST > 0
+                                  ? platform::Format(platform::Localization::Get("ASK_VOICE_CHAT_COST"),
+                                                     std::to_string(MIC_CRYSTAL_COST))
+                                  : platform::Localization::Get("ASK_VOICE_CHAT");
   dialog->DialogueShow(platform::Localization::Get("ENABLE VOICE CHAT"), GameManager::ArabicFix(message),
                        {B::YES, B::NO});
   if (MIC_CRYSTAL_COST > 0) dialog->ShowSupportImages();
@@ -284,11 +288,13 @@ void FriendlyScreen::OnEnableVoiceReceived() {
 void FriendlyScreen::ChargeMicrophone() {
   if (MIC_CRYSTAL_COST <= 0 || !usesMic || Premium()) return;
   const int cost = MIC_CRYSTAL_COST;
-  table_helpers::SendFrame(kWho, TableFrames::MicrophoneFee(UserPrefs::LiveGame().GameId, UserPrefs::MemberId(), cost));
+  table_helpers::SendFrame(
+      kWho, TableFrames::MicrophoneFee(UserPrefs::LiveGame().GameId, UserPrefs::MemberId(), cost));
   UserPrefs::MemberInfo.Crystals -= cost;
   GAManager::ResourceEvent(platform::ResourceFlowType::Sink, "Crystals", cost, "EntryFee", "FRIENDS");
   const GameDataBO* room = UserPrefs::GameSettings.GetGameData();
-  AppEventsManager::SendCrystalSink(cost, AppEventsManager::EventSource::Game_Entry, room ? room->RoomType : "", "");
+  AppEventsManager::SendCrystalSink(cost, AppEventsManager::EventSource::Game_Entry,
+                                    room ? room->RoomType : "", "");
 }
 
 void FriendlyScreen::InviteClicked() {

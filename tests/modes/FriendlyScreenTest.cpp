@@ -23,10 +23,10 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Input.h"
-#include "platform/render/ScreenCapture.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
@@ -78,7 +78,8 @@ std::vector<GenericDialogueBox*> Dialogs() {
 bool DialogSays(std::string_view key) {
   const std::string text = platform::Localization::Get(key);
   for (GenericDialogueBox* box : Dialogs())
-    if (platform::Label* message = box->Message.get(); message && message->Text().find(text) != std::string::npos)
+    if (platform::Label* message = box->Message.get();
+        message && message->Text().find(text) != std::string::npos)
       return true;
   return false;
 }
@@ -86,7 +87,8 @@ bool DialogSays(std::string_view key) {
 GenericDialogueBox* DialogSaying(std::string_view key) {
   const std::string text = platform::Localization::Get(key);
   for (GenericDialogueBox* box : Dialogs())
-    if (platform::Label* message = box->Message.get(); message && message->Text().find(text) != std::string::npos)
+    if (platform::Label* message = box->Message.get();
+        message && message->Text().find(text) != std::string::npos)
       return box;
   return nullptr;
 }
@@ -203,14 +205,16 @@ TEST_F(FriendlyScreenTest, AJoinerSendsNoCreateFrameTakesItsSeatOnceAndAsksForTh
   ASSERT_TRUE(engine.RunUntil([&] { return !http.Requests("GET").empty(); }, 3));
   const auto gets = http.Requests("GET");
   ASSERT_EQ(gets.size(), 1U) << "the own seat is no request";
-  EXPECT_EQ(gets[0].target,
-            "/v0.1/members/7?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False"
-            "&self=False");
+  EXPECT_EQ(
+      gets[0].target,
+      "/v0.1/members/7?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False"
+      "&self=False");
   EXPECT_EQ(room.playerButtons[0]->object().name(), "7");
   EXPECT_EQ(room.playerButtons[1]->object().name(), "42");
   EXPECT_FALSE(room.playerButtons[2]->object().activeSelf());
   EXPECT_EQ(room.playerButtons[2]->object().name(), "ActiveState");
-  ASSERT_TRUE(engine.RunUntil([] { return UserPrefs::LiveGame().CurrentMembersDetail.Seat0MemberInfo.Id == 7; }, 3))
+  ASSERT_TRUE(
+      engine.RunUntil([] { return UserPrefs::LiveGame().CurrentMembersDetail.Seat0MemberInfo.Id == 7; }, 3))
       << "the answer fills the seat's record in place";
   Seats("7,42,0,0");
   EXPECT_EQ(http.Requests("GET").size(), 1U) << "a seat already showing its member asks nothing again";
@@ -235,9 +239,9 @@ TEST_F(FriendlyScreenTest, ThePickerSnapsToTheNearestLengthTiesGoingToTheLongerA
     picker.onDragFinished.Raise();
     EXPECT_EQ(SendsAfter(before), std::vector<std::string>{"5001,152," + c.sent + "*"});
     EXPECT_EQ(UserPrefs::GameSettings.WinScore, c.winScore);
-    const auto index = std::find(FriendlyScreen::kGameTypeValues.begin(), FriendlyScreen::kGameTypeValues.end(),
-                                 c.sent) -
-                       FriendlyScreen::kGameTypeValues.begin();
+    const auto index =
+        std::find(FriendlyScreen::kGameTypeValues.begin(), FriendlyScreen::kGameTypeValues.end(), c.sent) -
+        FriendlyScreen::kGameTypeValues.begin();
     EXPECT_FLOAT_EQ(picker.transform().localPosition().x,
                     static_cast<float>(FriendlyScreen::kPositions[static_cast<std::size_t>(index)]));
   }
@@ -248,8 +252,9 @@ TEST(FriendlyScreenPickerTest, FindClosestOnThePositions) {
     int target;
     int closest;
   };
-  for (const Case c : {Case{-500, -95}, Case{-95, -95}, Case{-60, -95}, Case{-59, -24}, Case{10, -24}, Case{11, 46}, Case{81, 116}, Case{80, 46}, Case{151, 186}, Case{186, 186},
-                       Case{999, 186}}) {
+  for (const Case c :
+       {Case{-500, -95}, Case{-95, -95}, Case{-60, -95}, Case{-59, -24}, Case{10, -24}, Case{11, 46},
+        Case{81, 116}, Case{80, 46}, Case{151, 186}, Case{186, 186}, Case{999, 186}}) {
     SCOPED_TRACE(c.target);
     EXPECT_EQ(FriendlyScreen::findClosest(FriendlyScreen::kPositions, c.target), c.closest);
   }
@@ -260,11 +265,12 @@ TEST_F(FriendlyScreenTest, AnotherPlayersGameLengthMovesThePickerAndSetsTheWinSc
   UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
   Connect();
   FriendlyScreen& room = Open();
-  testing_support::Fake<testing_support::FakeScreens>().friendlyRoomSetGameType = [](std::string_view length) {
-    if (!FriendlyScreen::INSTANCE) return false;
-    FriendlyScreen::INSTANCE->OnSetGameType(std::string(length));
-    return true;
-  };
+  testing_support::Fake<testing_support::FakeScreens>().friendlyRoomSetGameType =
+      [](std::string_view length) {
+        if (!FriendlyScreen::INSTANCE) return false;
+        FriendlyScreen::INSTANCE->OnSetGameType(std::string(length));
+        return true;
+      };
   Seats("7,42,0,0");
   Push(G("152,1;"));
   EXPECT_EQ(UserPrefs::GameSettings.WinScore, 2);
@@ -290,7 +296,8 @@ TEST_F(FriendlyScreenTest, ThreeSwapsCycleTheExchangesAndAPressMidSwapSendsNothi
     const std::size_t start = Sends().size();
     room.SwapPlayers();
     room.SwapPlayers();  // still swapping
-    EXPECT_EQ(SendsAfter(start), (std::vector<std::string>{"5001,1003,7064,1*", "5001,61," + exchange + "*"}));
+    EXPECT_EQ(SendsAfter(start),
+              (std::vector<std::string>{"5001,1003,7064,1*", "5001,61," + exchange + "*"}));
     Push(G("28,7,0;"));
     engine.Step(0.4);
     EXPECT_TRUE(room.isSwaping);
@@ -518,8 +525,8 @@ TEST_F(FriendlyScreenTest, TheHomeScreensHiddenEntryActsOnlyInDeveloperModeAfter
     engine.RunFrames(1);
     EXPECT_EQ(UserPrefs::GameSettings.gameMode,
               dev ? GameSettingsBO::GAME_MODE::FRIENDS : GameSettingsBO::GAME_MODE::NONE);
-    EXPECT_EQ(manager->GetCurrentGameState(), dev ? GameManager::GameState::GAMEPLAYSCCREEN
-                                                  : GameManager::GameState::GAMESELECTIONSCREEN);
+    EXPECT_EQ(manager->GetCurrentGameState(),
+              dev ? GameManager::GameState::GAMEPLAYSCCREEN : GameManager::GameState::GAMESELECTIONSCREEN);
     EXPECT_EQ(console.Contains("**WARNING** DEBUG BUTTON PRESSED. LOADING FRIENDS MODE!"), dev);
     platform::Destroy(home);
     engine.RunFrames(1);
