@@ -693,7 +693,7 @@ void FriendlyScreen::FixedUpdate() {
 
 void FriendlyScreen::RefreshTopBar() {
   SetText(RoomIdLabel, "Room Id:" + std::to_string(Game().GameId));
-  if (platform::Button* mic = EnableVoiceChat.get()) mic->SetIsEnabled(isHost() && !_DisableVoiceBtn);
+  if (platform::Button* mic = EnableVoiceChat.get()) mic->SetIsEnabled(isHost() && !disableVoiceBtn);
   if (platform::Button* invite = InviteFriendsButton.get()) invite->SetIsEnabled(true);
   const MemberBO& member = UserPrefs::MemberInfo;
   SetText(GrapeLeavesLbl, StringExt::FormatDenominations(member.GrapeLeaves));

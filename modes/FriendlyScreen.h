@@ -108,7 +108,7 @@ class FriendlyScreen : public platform::Component {
   double _timeDataUpdate = 3;
   double _waitTime = 0;
   bool usesMic = false;
-  bool _DisableVoiceBtn = false;
+  bool disableVoiceBtn = false;
   bool canEnableVoiceChat = true;
   std::deque<std::string> playerNickColors;
   std::map<std::string, std::string> playerColorMap;

@@ -249,7 +249,7 @@ void FriendlyScreen::EnableVoice() {
   usesMic = true;
   table_helpers::SendFrame(kWho, TableFrames::EnableVoice(UserPrefs::LiveGame().GameId));
   GameManager::PlayClickSound();
-  _DisableVoiceBtn = true;
+  disableVoiceBtn = true;
   if (platform::Button* mic = EnableVoiceChat.get()) mic->SetIsEnabled(false);
   GAManager::DesignEvent("GUI:CustomRoom:EnableVoice");
   std::string message = Localized("MIC_ENABLED_FEEDBACK");
@@ -266,7 +266,7 @@ void FriendlyScreen::EnableVoice() {
 void FriendlyScreen::OnEnableVoiceReceived() {
   if (!canEnableVoiceChat) return;
   canEnableVoiceChat = false;
-  _DisableVoiceBtn = true;
+  disableVoiceBtn = true;
   if (platform::Button* mic = EnableVoiceChat.get()) mic->SetIsEnabled(false);
   AddToTextList(Localized("HOST_ENABLED_VOICE"), false);
   if (!isHost()) InfoDialog(Localized("MIC_ENABLED_FEEDBACK"));
