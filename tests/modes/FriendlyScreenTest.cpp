@@ -429,6 +429,27 @@ TEST_F(FriendlyScreenTest, AGuestSeeingTheHostLeaveIsToldAndLeavesTheRoom) {
   EXPECT_EQ(manager->GetCurrentGameState(), GameManager::GameState::GAMESELECTIONSCREEN);
 }
 
+TEST_F(FriendlyScreenTest, AGuestWaitingForTheHostAfterAGameIsToldTheHostLeftAfterTwelveSeconds) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::FRIEND_GAME;
+  Connect();
+  front = &SceneObject::Create("FrontUIRoot");
+  SceneObject* made = platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front);
+  ASSERT_NE(made, nullptr);
+  // As the game-over screen leaves a returning guest: the overlay shown before the first frame.
+  made->Find("WaitingOtherPlayers")->SetActive(true);
+  const std::size_t before = Sends().size();
+  engine.Step(11.8);
+  EXPECT_FALSE(DialogSays("HOST_LEFT"));
+  EXPECT_TRUE(SendsAfter(before).empty()) << "a waiting guest creates no room";
+  engine.Step(0.4);
+  EXPECT_FALSE(made->Find("WaitingOtherPlayers")->activeSelf());
+  GenericDialogueBox* left = DialogSaying("HOST_LEFT");
+  ASSERT_NE(left, nullptr);
+  left->OKClickEvent.Raise(*left);
+  EXPECT_TRUE(Sent("5001,71,5001,42*"));
+  EXPECT_EQ(manager->GetCurrentGameState(), GameManager::GameState::GAMESELECTIONSCREEN);
+}
+
 TEST_F(FriendlyScreenTest, TheMicrophoneIsSwitchedOnOnceAndChargedOnlyWhenTheGameStarts) {
   Connect();
   FriendlyScreen& room = Open();
