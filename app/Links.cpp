@@ -270,9 +270,9 @@ class Screens final : public ScreensLink {
     if (NotificationCenter::Instance) platform::Destroy(&NotificationCenter::Instance->object());
   }
   void HideNotification(const Items& item) override { NotificationCenter::hideNotificaiton(item); }
-  bool FriendlyRoomSetGameType(int winTarget) override {
+  bool FriendlyRoomSetGameType(std::string_view gameLength) override {
     if (!FriendlyScreen::INSTANCE) return false;
-    FriendlyScreen::INSTANCE->OnSetGameType(winTarget);
+    FriendlyScreen::INSTANCE->OnSetGameType(std::string(gameLength));
     return true;
   }
 };

@@ -539,6 +539,7 @@ def main():
     jobs.append((chat_art, args.out))
     jobs.append((tutorial_art, args.out))
     jobs.append((friend_invite_art, args.out))
+    jobs.append((friendly_art, args.out))
     jobs += [(arena_one_art, args.out), (arena_two_art, args.out), (arena_pictures, backgrounds)]
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
@@ -1940,6 +1941,100 @@ def matching_art(out):
     x, y = place("TipsPlate", 204, 124, 300, 64, [30, 30, 30, 30])
     plate(canvas, x, y, 300, 64, TITLE_BAR, PANEL, GOLD_DARK, FELT)
     write_atlas(out, "Matching", canvas, sprites, filtered=True)
+
+
+
+# ---- The friendly room: seats, game-length picker, microphone, speaker, chat and overlay ------
+
+def microphone(canvas, ox, oy, size, rgb):
+    """A microphone on its stand, for the host's voice switch."""
+    def inside(u, v):
+        if abs(u) <= 0.24 and -0.7 <= v <= 0.1:
+            return 1  # the head
+        if math.hypot(u, v + 0.7) <= 0.24 or math.hypot(u, v - 0.1) <= 0.24:
+            return 1  # its rounded ends
+        r = math.hypot(u, v + 0.05)
+        if v > -0.05 and abs(r - 0.42) < 0.06:
+            return 1  # the holder
+        if abs(u) <= 0.05 and 0.4 <= v <= 0.72:
+            return 1  # the stand
+        if abs(u) <= 0.3 and 0.68 <= v <= 0.78:
+            return 1  # the foot
+        return 0
+    shape_sprite(canvas, ox, oy, size, inside, rgb)
+
+
+def swap_arrows(canvas, ox, oy, size):
+    """Two arrows chasing each other, for the seat swap."""
+    def inside(u, v):
+        r = math.hypot(u, v)
+        if abs(r - 0.55) < 0.1 and abs(v) > 0.18:
+            return 1
+        for sx in (1, -1):
+            # arrow heads at the ends of the two arcs
+            hx, hy = 0.55 * sx, -0.12 * sx
+            du, dv = (u - hx) * sx, (v - hy) * sx
+            if -0.3 <= du <= 0.3 and 0 <= dv <= 0.3 - abs(du):
+                return 1
+        return 0
+    shape_sprite(canvas, ox, oy, size, inside, CREAM)
+
+
+def send_arrow(canvas, ox, oy, size):
+    """A paper-plane arrow, for the chat's send button."""
+    def inside(u, v):
+        return 1 if -0.7 <= u <= 0.7 and abs(v) <= (0.7 - u) * 0.5 and not (u < -0.2 and abs(v) < 0.12) else 0
+    shape_sprite(canvas, ox, oy, size, inside, CREAM)
+
+
+def plus_sign(canvas, ox, oy, size):
+    """A plus in a gold disc, for the store shortcuts and the invite button."""
+    def inside(u, v):
+        return 1 if math.hypot(u, v) <= 0.9 else 0
+    shape_sprite(canvas, ox, oy, size, inside, GOLD)
+    def cross(u, v):
+        return 1 if (abs(u) <= 0.14 and abs(v) <= 0.55) or (abs(v) <= 0.14 and abs(u) <= 0.55) else 0
+    shape_sprite(canvas, ox, oy, size, cross, WOOD_DARK)
+
+
+def friendly_art(out):
+    canvas = Canvas(512, 400)
+    sprites = {}
+    place = placer(sprites)
+    # An empty seat: a thin gold ring on dark felt; a taken one sits on the matching seat plate.
+    x, y = place("SeatOutline", 0, 0, 180, 180, [40, 40, 40, 40])
+    fill_rounded(canvas, x, y, 180, 180, 36, lambda px, py: mix(PANEL, FELT_DARK, py / 180), alpha=0.75)
+    ring_rounded(canvas, x, y, 180, 180, 36, 3, GOLD, inset=2)
+    # The picker's band and the marker over the chosen length.
+    x, y = place("PickerBand", 184, 0, 200, 72, [34, 34, 34, 34])
+    rimmed_plate(canvas, x, y, 200, 72, 30, WOOD, WOOD_DARK, 4, 6, 6, 0.6)
+    x, y = place("PickerMarker", 388, 0, 96, 72, [30, 30, 30, 30])
+    fill_rounded(canvas, x, y, 96, 72, 26, lambda px, py: mix(GOLD_LIGHT, GOLD, py / 72), alpha=0.9)
+    ring_rounded(canvas, x, y, 96, 72, 26, 2, GOLD_DARK, inset=1)
+    x, y = place("Microphone", 0, 184, 64, 64)
+    microphone(canvas, x, y, 64, CREAM)
+    x, y = place("MicrophoneOff", 68, 184, 64, 64)
+    microphone(canvas, x, y, 64, GREY)
+    x, y = place("SpeakerOn", 136, 184, 64, 64)
+    speaker(canvas, x, y, 64)
+    x, y = place("Swap", 204, 184, 64, 64)
+    swap_arrows(canvas, x, y, 64)
+    x, y = place("Send", 272, 184, 64, 64)
+    send_arrow(canvas, x, y, 64)
+    x, y = place("Plus", 340, 184, 64, 64)
+    plus_sign(canvas, x, y, 64)
+    x, y = place("Crystal", 408, 184, 64, 64)
+    crystal(canvas, x, y, 64)
+    x, y = place("Coin", 408, 252, 64, 64)
+    coin(canvas, x, y, 64)
+    # The chat's well, the offer's plate and the waiting overlay's plate.
+    x, y = place("ChatWell", 0, 252, 120, 120, [30, 30, 30, 30])
+    input_frame(canvas, x, y, 120, 120)
+    x, y = place("OfferPlate", 124, 252, 140, 72, [30, 30, 30, 30])
+    rimmed_plate(canvas, x, y, 140, 72, 24, (40, 90, 60), PANEL, 4, 6, 5, 0.7)
+    x, y = place("WaitingPlate", 268, 252, 136, 136, [40, 40, 40, 40])
+    dialog(canvas, x, y, 136, 136, 32)
+    write_atlas(out, "Friendly", canvas, sprites, filtered=True)
 
 
 # ---- The game-over screen: its atlas "GameOver" and the pictures "GameOver/*" -------------------

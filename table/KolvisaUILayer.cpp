@@ -551,9 +551,9 @@ void KolvisaUILayer::ParseGameMesage(const SocketFrame& Response, int comNum) {
       Raise(UI::GAME_OVER_SHEET);
       return;
     case 152: {
-      const int winTarget = FrameInt(Response, 2);
+      const std::string gameLength = Trimmed(Response, 2);
       Link<ScreensLink>::Ask("FriendlyRoomSetGameType", "the friendly room's game length", false,
-                             [winTarget](ScreensLink& s) { return s.FriendlyRoomSetGameType(winTarget); });
+                             [&gameLength](ScreensLink& s) { return s.FriendlyRoomSetGameType(gameLength); });
       Raise(UI::ON_GAMETYPE_CHANGED);
       return;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "net/socket/COMMConstants.h"
 #include "net/socket/CommunicationConstants.h"
@@ -82,6 +83,65 @@ std::string InvitationAnswer(int inviterId, std::chrono::system_clock::time_poin
 
 std::string FriendlyJoin(int memberId, int gameId) {
   return Lobby(803).Number(memberId).Number(gameId).Text(TablePassword()).Number(1).Number(-1).Close();
+}
+
+std::string FriendlyCreate(int memberId, int typeSetting) {
+  return Lobby(static_cast<int>(LobbyCode::NEW_FRIEND_CHALLENGE))
+      .Number(memberId)
+      .Number(1)
+      .Number(31)
+      .Number(1)
+      .Text(TablePassword())
+      .Number(1)
+      .Number(0)
+      .Number(typeSetting)
+      .Close();
+}
+
+std::string GameLength(int gameId, std::string_view length) {
+  return Table(gameId, Command::GameLength).Text(length).Close();
+}
+
+std::string SwapNotice(int gameId) {
+  return Table(gameId, Command::Echo).Code(Command::PlayersSwapped).Number(1).Close();
+}
+
+std::string SwapSeats(int gameId, int seatA, int seatB) {
+  return Table(gameId, Command::SwapSeats).Number(seatA).Number(seatB).Close();
+}
+
+std::string ComputerPlayers(int gameId, const std::vector<int>& seats) {
+  std::string text;
+  for (const int seat : seats) {
+    if (!text.empty()) text += ',';
+    text += ComputerPlayer(gameId, seat);
+  }
+  return text;
+}
+
+std::string EnableVoice(int gameId) {
+  return Table(gameId, Command::EnableVoice).Number(1).Close();
+}
+
+std::string RoomChat(int gameId, std::string_view screenName, std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '*')
+      escaped += "{|delim|}";
+    else
+      escaped += c;
+  }
+  return Table(gameId, Command::chat).Text(screenName).Text(escaped).Close();
+}
+
+std::string MicrophoneFee(int gameId, int memberId, int crystals) {
+  return Table(gameId, Command::PayEntryFee)
+      .Number(memberId)
+      .Number(gameId)
+      .Number(4)
+      .Number(0)
+      .Number(crystals)
+      .Close();
 }
 
 std::string Bid(int gameId, int seat, int bid) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TableFrames {
 
@@ -33,6 +34,23 @@ std::string InvitationAnswer(int inviterId, std::chrono::system_clock::time_poin
                              int memberId, std::string_view screenName, bool accepted);
 // [-10, 803, member, G, password, 1, -1]: joining a friend's room.
 std::string FriendlyJoin(int memberId, int gameId);
+// [-10, 806, member, 1, 31, 1, password, 1, 0, setting]: the host creating a friendly room.
+std::string FriendlyCreate(int memberId, int typeSetting);
+// [G, 152, length]: the friendly room's game length ("61", "41", "31", "21" or "1").
+std::string GameLength(int gameId, std::string_view length);
+// [G, 1003, 7064, 1]: the host's swap, relayed to the others.
+std::string SwapNotice(int gameId);
+// [G, 61, a, b]: the players of seats a and b exchanged.
+std::string SwapSeats(int gameId, int seatA, int seatB);
+// [G, 63, seat] for each seat, in one text with a "," after every frame but the last.
+std::string ComputerPlayers(int gameId, const std::vector<int>& seats);
+// [G, 7063, 1]: voice chat switched on in the friendly room.
+std::string EnableVoice(int gameId);
+// [G, 69, screen name, text]: a friendly room's chat line; every "*" of the text is written
+// "{|delim|}" before the text is made one field.
+std::string RoomChat(int gameId, std::string_view screenName, std::string_view text);
+// [G, 109, member, G, 4, 0, crystals]: the friendly room's microphone paid.
+std::string MicrophoneFee(int gameId, int memberId, int crystals);
 
 // [G, 43, seat, bid, 0]: the player's bid, -1 for a pass.
 std::string Bid(int gameId, int seat, int bid);

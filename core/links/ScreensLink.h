@@ -61,6 +61,6 @@ class ScreensLink {
   virtual void CloseNotificationCenter() = 0;
   virtual void HideNotification(const Items& item) = 0;
   // FriendlyScreen::OnSetGameType on the open friendly room (FriendlyScreen::INSTANCE) with the
-  // host's win target; false, doing nothing, while no room is open.
-  virtual bool FriendlyRoomSetGameType(int winTarget) = 0;
+  // host's game length as the frame wrote it; false, doing nothing, while no room is open.
+  virtual bool FriendlyRoomSetGameType(std::string_view gameLength) = 0;
 };

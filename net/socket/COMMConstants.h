@@ -74,6 +74,8 @@ class COMMConstants {
     JOIN_GAME = 551,
     INSTANT_PLAY_2 = 552,
     INSTANT_PLAY = 553,
+    // A friendly room created by its host.
+    NEW_FRIEND_CHALLENGE = 806,
     WELCOME_TO_LOBBY = 900,
     RECONNECT_NOTIFICATION = 902,
     RECONNECT_REQUEST = 903,
@@ -176,6 +178,7 @@ constexpr auto EnumNames(COMMConstants::LobbyMessages) {
                     std::pair{E::JOIN_GAME, "JOIN_GAME"},
                     std::pair{E::INSTANT_PLAY_2, "INSTANT_PLAY_2"},
                     std::pair{E::INSTANT_PLAY, "INSTANT_PLAY"},
+                    std::pair{E::NEW_FRIEND_CHALLENGE, "NEW_FRIEND_CHALLENGE"},
                     std::pair{E::WELCOME_TO_LOBBY, "WELCOME_TO_LOBBY"},
                     std::pair{E::RECONNECT_NOTIFICATION, "RECONNECT_NOTIFICATION"},
                     std::pair{E::RECONNECT_REQUEST, "RECONNECT_REQUEST"},

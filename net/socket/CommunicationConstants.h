@@ -52,6 +52,8 @@ class CommunicationConstants : public platform::Component {
     PlayerXUD = 49,
     PlayerXResurrected = 50,
     SettingsPackage = 60,
+    // The friendly room's host exchanges the players of two seats.
+    SwapSeats = 61,
     SpectatorBecomesPlayer = 62,
     Player0RequestsAi = 63,
     PlayerBecomesSpectator = 64,
@@ -85,6 +87,8 @@ class CommunicationConstants : public platform::Component {
     LobbyVisitorIdentification = 102,
     PayEntryFee = 109,
     BoosterUsed = 111,
+    // The friendly room's game length, chosen by its host.
+    GameLength = 152,
     LobbyBroadcastMsg = 502,
     LobbySendMsg = 503,
     LobbySendMsgToSingleVisitor = 504,
@@ -116,6 +120,9 @@ class CommunicationConstants : public platform::Component {
     PingMeasurement = 1004,
     // A taunt thrown between seats: the sender's member id and the Base64 taunt record.
     Taunt = 6969,
+    // The friendly room's voice chat switched on, and the swap notice relayed to the others.
+    EnableVoice = 7063,
+    PlayersSwapped = 7064,
   };
 
   enum class PlayerNumber_e : std::int32_t {
@@ -175,6 +182,7 @@ constexpr auto EnumNames(CommunicationConstants::CommunicationMsgs_e) {
                     std::pair{E::PlayerXUD, "PlayerXUD"},
                     std::pair{E::PlayerXResurrected, "PlayerXResurrected"},
                     std::pair{E::SettingsPackage, "SettingsPackage"},
+                    std::pair{E::SwapSeats, "SwapSeats"},
                     std::pair{E::SpectatorBecomesPlayer, "SpectatorBecomesPlayer"},
                     std::pair{E::Player0RequestsAi, "Player0RequestsAi"},
                     std::pair{E::PlayerBecomesSpectator, "PlayerBecomesSpectator"},
@@ -234,7 +242,9 @@ constexpr auto EnumNames(CommunicationConstants::CommunicationMsgs_e) {
                     std::pair{E::Echo_Me_Only, "Echo_Me_Only"},
                     std::pair{E::Echo, "Echo"},
                     std::pair{E::PingMeasurement, "PingMeasurement"},
-                    std::pair{E::Taunt, "Taunt"}};
+                    std::pair{E::Taunt, "Taunt"},
+                    std::pair{E::EnableVoice, "EnableVoice"},
+                    std::pair{E::PlayersSwapped, "PlayersSwapped"}};
 }
 
 constexpr auto EnumNames(CommunicationConstants::PlayerNumber_e) {

@@ -110,6 +110,12 @@ void ScrollView::ResetPosition() {
   onFinished_ = nullptr;
 }
 
+void ScrollView::StopMotion() {
+  momentum_ = velocity_ = {};
+  motion_ = Motion::None;
+  onFinished_ = nullptr;
+}
+
 void ScrollView::SetDragAmount(float x, float y) {
   Panel* p = panel();
   if (!p) return;

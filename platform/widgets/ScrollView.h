@@ -51,6 +51,8 @@ class ScrollView : public Component, public PointerHandler {
   void MoveRelative(Vector3 delta);
   // Jumps back to the start: the content's top-left corner at the clip region's top-left.
   void ResetPosition();
+  // Ends any glide, spring or momentum where the content is now.
+  void StopMotion();
   // 0..1 of the scrollable range on each axis: x 0 is the content's left edge at the panel's
   // left, y 0 its top edge at the panel's top.
   void SetDragAmount(float x, float y);

@@ -191,7 +191,7 @@ struct FakeScreens final : ScreensLink {
   std::function<bool()> notificationCenterOpen;
   std::function<void()> closeNotificationCenter;
   std::function<void(const Items&)> hideNotification;
-  std::function<bool(int)> friendlyRoomSetGameType;
+  std::function<bool(std::string_view)> friendlyRoomSetGameType;
 
   bool VoiceChatEnabled() override { return voiceChatEnabled && voiceChatEnabled(); }
   void SetVoiceChatEnabled(bool enabled) override {
@@ -243,8 +243,8 @@ struct FakeScreens final : ScreensLink {
   void HideNotification(const Items& item) override {
     if (hideNotification) hideNotification(item);
   }
-  bool FriendlyRoomSetGameType(int winTarget) override {
-    return friendlyRoomSetGameType && friendlyRoomSetGameType(winTarget);
+  bool FriendlyRoomSetGameType(std::string_view gameLength) override {
+    return friendlyRoomSetGameType && friendlyRoomSetGameType(gameLength);
   }
 };
 

@@ -1,0 +1,581 @@
+// The friendly room against the loopback game server speaking real frames (and the member service
+// on a loopback HTTP server): the create frame with its password masked in the logs, a joiner's
+// one ready frame, the seat requests, the game length picker, the swap cycle, the start with its
+// computer players, the host rules for guests, the chat frame and its lines, the join, leave and
+// host-left lines, the microphone's switch-on and its charge at the start, the re-invitation of the
+// previous game's players, and the home screen's hidden entry in and out of developer mode.
+#include "modes/FriendlyScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/UserPrefs.h"
+#include "core/records/GameRecords.h"
+#include "core/records/RoomRecords.h"
+#include "net/rest/NetworkManager.h"
+#include "net/socket/ClientManager.h"
+#include "platform/crypto/Encoding.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Console.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/settings/Settings.h"
+#include "platform/text/Format.h"
+#include "platform/text/Localization.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/InputField.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/ScrollView.h"
+#include "platform/widgets/TextList.h"
+#include "platform/widgets/UIInput.h"
+#include "platform/widgets/UIRoot.h"
+#include "social/VoiceChatManager.h"
+#include "table/KolvisaUILayer.h"
+#include "table/Lobby.h"
+#include "tests/platform/render/Golden.h"
+#include "tests/support/LoopbackGameServer.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackRestSettings.h"
+#include "tests/support/SocketScene.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/links/FakeLinks.h"
+#include "ui/dialogs/GenericDialogueBox.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::SceneObject;
+using testing_support::TestEngine;
+
+constexpr int kHost = 42;
+constexpr int kGame = 5001;
+
+std::string G(const std::string& rest) {
+  return std::to_string(kGame) + "," + rest;
+}
+
+// The table's announcement of a member (frame 30), its JSON in Base64.
+std::string NewMember(int id, const std::string& name) {
+  const std::string json =
+      R"({"QuorinLevel":"7","MemberImage":"","IsPremium":"False","DisplayName":")" + name + R"("})";
+  return G("30,0," + std::to_string(id) + "," + platform::Base64Encode(json) + ";");
+}
+
+std::vector<GenericDialogueBox*> Dialogs() {
+  return platform::Scene::FindObjectsOfType<GenericDialogueBox>();
+}
+
+bool DialogSays(std::string_view key) {
+  const std::string text = platform::Localization::Get(key);
+  for (GenericDialogueBox* box : Dialogs())
+    if (platform::Label* message = box->Message.get();
+        message && message->Text().find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+GenericDialogueBox* DialogSaying(std::string_view key) {
+  const std::string text = platform::Localization::Get(key);
+  for (GenericDialogueBox* box : Dialogs())
+    if (platform::Label* message = box->Message.get();
+        message && message->Text().find(text) != std::string::npos)
+      return box;
+  return nullptr;
+}
+
+class FriendlyScreenTest : public ::testing::Test {
+ protected:
+  FriendlyScreenTest() {
+    platform::Resources::SetRoot(TestEngine::GameResources());
+    platform::Settings::Override("TablePassword", "4321");
+    testing_support::UseLoopbackRestService(http.Url("/v0.1"));
+    testing_support::CreateDialogueRoot();
+    manager = &SceneObject::Create("GameManager").AddComponent<GameManager>();
+    SceneObject::Create("NetworkManager").AddComponent<NetworkManager>();
+    testing_support::AddFrameParser();
+    testing_support::AddTagged<KolvisaUILayer>("KolvisaUIMessage", "KolvisaUIMessage");
+    testing_support::AddTagged<Lobby>("LobbyParser", "Lobby");
+    engine.RunFrames(1);
+    UserPrefs::SetMemberId(kHost);
+    UserPrefs::MemberInfo.Id = kHost;
+    UserPrefs::MemberInfo.ScreenName = "Host";
+    UserPrefs::MemberInfo.Crystals = 5;
+    UserPrefs::LangType = UserPrefs::LangTypeEnum::EN;
+    UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::FRIENDS;
+    UserPrefs::GameSettings.GameId = kGame;
+    UserPrefs::LiveGame().GameId = kGame;
+    platform::Clock::Pin(std::chrono::sys_days(std::chrono::year{2026} / 3 / 10) + 21h + 4min + 5s, 3h);
+    testing_support::Fake<testing_support::FakeModes>();
+    KolvisaUILayer::OnUIMessageChange.Add([this](int) { ++raised; });
+  }
+
+  void Connect() {
+    client = testing_support::ConnectSocketClient(engine, server);
+    ASSERT_NE(client, nullptr);
+    server.Push("-10,900,42,0,1;");
+    ASSERT_TRUE(engine.RunUntil([] { return ClientManager::SocketWelcomed(); }, 2));
+  }
+
+  FriendlyScreen& Open() {
+    front = &SceneObject::Create("FrontUIRoot");
+    SceneObject* made = platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front);
+    EXPECT_NE(made, nullptr);
+    engine.RunFrames(2);
+    EXPECT_NE(FriendlyScreen::INSTANCE, nullptr);
+    return *FriendlyScreen::INSTANCE;
+  }
+
+  void Push(const std::string& text) {
+    const int before = raised;
+    server.Push(text);
+    engine.RunUntil([&] { return server.PushedAll() && raised > before; }, 5);
+    engine.RunFrames(2);
+  }
+
+  // Every send of the client as one text, in order.
+  std::vector<std::string> Sends() const {
+    std::vector<std::string> out;
+    for (const auto& line : console.Lines()) {
+      const std::size_t at = line.text.find("SENDING ::: ");
+      if (at != std::string::npos) out.push_back(line.text.substr(at + 12));
+    }
+    return out;
+  }
+  bool Sent(const std::string& text) const {
+    const auto all = Sends();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  int CountSent(const std::string& text) const {
+    const auto all = Sends();
+    return static_cast<int>(std::count(all.begin(), all.end(), text));
+  }
+  std::vector<std::string> SendsAfter(std::size_t from) const {
+    auto all = Sends();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+  }
+  // Seats as the server shows them, the host on seat 0.
+  void Seats(const std::string& ids) { Push(G("6," + ids + ";")); }
+
+  TestEngine engine;
+  platform::ConsoleCapture console;
+  testing_support::LoopbackHttpServer http;
+  testing_support::LoopbackGameServer server;
+  ClientManager* client = nullptr;
+  GameManager* manager = nullptr;
+  SceneObject* front = nullptr;
+  int raised = 0;
+};
+
+TEST_F(FriendlyScreenTest, TheHostsOpeningCreatesTheRoomWithThePasswordMaskedInTheLogs) {
+  Connect();
+  Open();
+  ASSERT_TRUE(engine.RunUntil([&] { return !server.Frames().empty(); }, 3));
+  EXPECT_EQ(server.Frames().front(), "-10,806,42,1,31,1,4321,1,0,25");
+  EXPECT_TRUE(Sent("-10,806,42,1,31,1,***,1,0,25*"));
+  for (const auto& line : console.Lines()) EXPECT_EQ(line.text.find("4321"), std::string::npos) << line.text;
+  EXPECT_EQ(UserPrefs::GameSettings.gameTypeName, "FriendlyScreen");
+  EXPECT_EQ(UserPrefs::GameSettings.ThemeID, 4);
+  EXPECT_EQ(UserPrefs::GameSettings.gameType, GameSettingsBO::GAMETYPE::FRIEND_GAME);
+}
+
+TEST_F(FriendlyScreenTest, AJoinerSendsNoCreateFrameTakesItsSeatOnceAndAsksForTheOthersWithoutWaiting) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  testing_support::ScriptedReply zed;
+  zed.body = R"({"Id":7,"ScreenName":"Zed","QuorinLevel":7})";
+  http.Reply("GET", "/v0.1/members/7", zed);
+  Connect();
+  FriendlyScreen& room = Open();
+  Push(NewMember(7, "Zed"));
+  Push(NewMember(kHost, "Host"));
+  Seats("7,42,0,0");
+  Push(G("16,0,0,0,0;"));
+  ASSERT_TRUE(engine.RunUntil([&] { return !server.Frames().empty(); }, 3));
+  engine.Step(0.5);
+  EXPECT_EQ(server.Frames(), std::vector<std::string>{"5001,68,1"});
+  ASSERT_TRUE(engine.RunUntil([&] { return !http.Requests("GET").empty(); }, 3));
+  const auto gets = http.Requests("GET");
+  ASSERT_EQ(gets.size(), 1U) << "the own seat is no request";
+  EXPECT_EQ(
+      gets[0].target,
+      "/v0.1/members/7?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False"
+      "&self=False");
+  EXPECT_EQ(room.playerButtons[0]->object().name(), "7");
+  EXPECT_EQ(room.playerButtons[1]->object().name(), "42");
+  EXPECT_FALSE(room.playerButtons[2]->object().activeSelf());
+  EXPECT_EQ(room.playerButtons[2]->object().name(), "ActiveState");
+  ASSERT_TRUE(
+      engine.RunUntil([] { return UserPrefs::LiveGame().CurrentMembersDetail.Seat0MemberInfo.Id == 7; }, 3))
+      << "the answer fills the seat's record in place";
+  Seats("7,42,0,0");
+  EXPECT_EQ(http.Requests("GET").size(), 1U) << "a seat already showing its member asks nothing again";
+}
+
+TEST_F(FriendlyScreenTest, ThePickerSnapsToTheNearestLengthTiesGoingToTheLongerAndSendsIt) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("42,0,0,0");
+  struct Case {
+    float x;
+    std::string sent;
+    int winScore;
+  };
+  for (const Case& c : {Case{10, "41", 41}, Case{11, "31", 31}, Case{300, "1", 2}, Case{-200, "61", 61}}) {
+    SCOPED_TRACE(c.x);
+    platform::ScrollView& picker = *room.scrollView;
+    platform::Vector3 at = picker.transform().localPosition();
+    at.x = c.x;
+    picker.transform().SetLocalPosition(at);
+    const std::size_t before = Sends().size();
+    picker.onDragFinished.Raise();
+    EXPECT_EQ(SendsAfter(before), std::vector<std::string>{"5001,152," + c.sent + "*"});
+    EXPECT_EQ(UserPrefs::GameSettings.WinScore, c.winScore);
+    const auto index =
+        std::find(FriendlyScreen::kGameTypeValues.begin(), FriendlyScreen::kGameTypeValues.end(), c.sent) -
+        FriendlyScreen::kGameTypeValues.begin();
+    EXPECT_FLOAT_EQ(picker.transform().localPosition().x,
+                    static_cast<float>(FriendlyScreen::kPositions[static_cast<std::size_t>(index)]));
+  }
+}
+
+TEST(FriendlyScreenPickerTest, FindClosestOnThePositions) {
+  struct Case {
+    int target;
+    int closest;
+  };
+  for (const Case c :
+       {Case{-500, -95}, Case{-95, -95}, Case{-60, -95}, Case{-59, -24}, Case{10, -24}, Case{11, 46},
+        Case{81, 116}, Case{80, 46}, Case{151, 186}, Case{186, 186}, Case{999, 186}}) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(FriendlyScreen::findClosest(FriendlyScreen::kPositions, c.target), c.closest);
+  }
+  EXPECT_EQ(FriendlyScreen::getClosest(-24, 46, 11), 46) << "a tie goes to the larger value";
+}
+
+TEST_F(FriendlyScreenTest, AnotherPlayersGameLengthMovesThePickerAndSetsTheWinScore) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  Connect();
+  FriendlyScreen& room = Open();
+  testing_support::Fake<testing_support::FakeScreens>().friendlyRoomSetGameType =
+      [](std::string_view length) {
+        if (!FriendlyScreen::INSTANCE) return false;
+        FriendlyScreen::INSTANCE->OnSetGameType(std::string(length));
+        return true;
+      };
+  Seats("7,42,0,0");
+  Push(G("152,1;"));
+  EXPECT_EQ(UserPrefs::GameSettings.WinScore, 2);
+  EXPECT_FLOAT_EQ(room.scrollView->transform().localPosition().x, 186);
+  EXPECT_EQ(room.currentSelectedGt, 186);
+  Push(G("152,41;"));
+  EXPECT_EQ(UserPrefs::GameSettings.WinScore, 41);
+  EXPECT_EQ(room.currentSelectedGt, -24);
+  Push(G("152,17;"));
+  EXPECT_EQ(UserPrefs::GameSettings.WinScore, 17) << "a number off the picker still counts";
+  EXPECT_EQ(room.currentSelectedGt, -24) << "and leaves the picker where it is";
+}
+
+TEST_F(FriendlyScreenTest, ThreeSwapsCycleTheExchangesAndAPressMidSwapSendsNothing) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Push(NewMember(7, "Zed"));
+  Seats("42,7,404,0");
+  EXPECT_TRUE(room.SwapButton->object().activeSelf());
+  const std::size_t before = Sends().size();
+  for (const std::string exchange : {"2,1", "1,3", "3,2"}) {
+    SCOPED_TRACE(exchange);
+    const std::size_t start = Sends().size();
+    room.SwapPlayers();
+    room.SwapPlayers();  // still swapping
+    EXPECT_EQ(SendsAfter(start),
+              (std::vector<std::string>{"5001,1003,7064,1*", "5001,61," + exchange + "*"}));
+    Push(G("28,7,0;"));
+    engine.Step(0.4);
+    EXPECT_TRUE(room.isSwaping);
+    engine.Step(0.2);
+    EXPECT_FALSE(room.isSwaping);
+  }
+  EXPECT_EQ(SendsAfter(before).size(), 6U);
+}
+
+TEST_F(FriendlyScreenTest, StartWithEmptySeatsAsksThenFillsOnlyTheEmptyOnesReadiesAndStarts) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("42,0,9,0");
+  const std::size_t before = Sends().size();
+  room.StartGameClicked();
+  GenericDialogueBox* ask = DialogSaying("FRIENDLY_MISSING_PLAYERS");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_TRUE(SendsAfter(before).empty());
+  ask->YESClickEvent.Raise(*ask);
+  EXPECT_EQ(SendsAfter(before),
+            (std::vector<std::string>{"5001,63,1*,5001,63,3*", "5001,68,0*", "5001,40,0*"}));
+}
+
+TEST_F(FriendlyScreenTest, StartWithFourSeatsStartsAtOnce) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("42,7,9,11");
+  const std::size_t before = Sends().size();
+  room.StartGameClicked();
+  EXPECT_EQ(SendsAfter(before), std::vector<std::string>{"5001,40,0*"});
+  EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(FriendlyScreenTest, EachHostActionOfAGuestOpensItsRuleDialogAndSendsNothing) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("7,42,0,0");
+  engine.Step(0.5);
+  struct Case {
+    std::string key;
+    void (*press)(FriendlyScreen&);
+  };
+  const Case cases[] = {
+      {"HOST_GAME_START", [](FriendlyScreen& r) { r.StartGameClicked(); }},
+      {"HOST_INVITE_FREIND", [](FriendlyScreen& r) { r.InviteClicked(); }},
+      {"HOST_CHANGE_GAMETYPE", [](FriendlyScreen& r) { r.scrollView->onDragFinished.Raise(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::size_t before = Sends().size();
+    c.press(room);
+    GenericDialogueBox* rule = DialogSaying(c.key);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(SendsAfter(before).empty());
+    rule->OKClickEvent.Raise(*rule);
+    platform::Destroy(&rule->object());
+    engine.RunFrames(2);
+  }
+}
+
+TEST_F(FriendlyScreenTest, TheGameStartRemovesTheRoom) {
+  Connect();
+  Open();
+  Seats("42,7,9,11");
+  Push(G("100,1;"));
+  EXPECT_EQ(FriendlyScreen::INSTANCE, nullptr);
+  engine.RunFrames(2);
+  EXPECT_EQ(front->Find(std::string(FriendlyScreen::kLayoutObject)), nullptr);
+}
+
+TEST_F(FriendlyScreenTest, ChatGoesOutAsOneFieldAndComesBackWholeInTheSendersColour) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("42,7,0,0");
+  Push(NewMember(7, "Zed"));
+  room.chatInput->SetValue("a,b;c*d");
+  room.SendChatLine();
+  EXPECT_TRUE(Sent("5001,69,Host,a b c{|delim|}d*"));
+  EXPECT_TRUE(room.chatInput->value().empty());
+  Push(G("69,Zed,at 10:30 5{|delim|}3;"));
+  const auto& lines = room.chatTextList->paragraphs();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "[a05b4b][00FF00]Zed:[-][FFFFFF] at 10:30 5*3[-][-]");
+}
+
+TEST_F(FriendlyScreenTest, AChatLineBeforeTheRoomHasAGameIdStaysLocal) {
+  UserPrefs::GameSettings.GameId = 0;
+  Connect();
+  FriendlyScreen& room = Open();
+  const std::size_t before = Sends().size();
+  room.chatInput->SetValue("hello");
+  room.SendChatLine();
+  EXPECT_TRUE(SendsAfter(before).empty());
+  ASSERT_FALSE(room.chatTextList->paragraphs().empty());
+  EXPECT_EQ(room.chatTextList->paragraphs().back(), "[a05b4b]hello[-]");
+}
+
+TEST_F(FriendlyScreenTest, JoinAndLeaveLinesGiveTheColourAndTakeItBack) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("42,7,0,0");
+  Push(NewMember(7, "Zed"));
+  const auto& lines = room.chatTextList->paragraphs();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(platform::Format(platform::Localization::Get("TXT_PLAYER_JOINED"), "Zed")),
+            std::string::npos);
+  EXPECT_EQ(room.playerColorMap.at("Zed"), "[00FF00]");
+  EXPECT_TRUE(Sent("5001,152,21*")) << "the host re-announces the game length to the newcomer";
+  Push(G("28,7,0;"));
+  EXPECT_NE(lines.back().find(platform::Format(platform::Localization::Get("TXT_PLAYER_LEFT"), "Zed")),
+            std::string::npos);
+  EXPECT_FALSE(room.playerColorMap.contains("Zed"));
+  EXPECT_EQ(room.playerNickColors.back(), "[00FF00]");
+  EXPECT_TRUE(UserPrefs::LiveGame().MinimumMemebersDetail.empty());
+}
+
+TEST_F(FriendlyScreenTest, AGuestSeeingTheHostLeaveIsToldAndLeavesTheRoom) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  Connect();
+  Open();
+  Push(NewMember(7, "Zed"));
+  Seats("7,42,0,0");
+  Push(G("28,7,0;"));
+  GenericDialogueBox* left = DialogSaying("HOST_LEFT");
+  ASSERT_NE(left, nullptr);
+  left->OKClickEvent.Raise(*left);
+  EXPECT_TRUE(Sent("5001,71,5001,42*"));
+  EXPECT_EQ(manager->GetCurrentGameState(), GameManager::GameState::GAMESELECTIONSCREEN);
+}
+
+TEST_F(FriendlyScreenTest, AGuestWaitingForTheHostAfterAGameIsToldTheHostLeftAfterTwelveSeconds) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::FRIEND_GAME;
+  Connect();
+  front = &SceneObject::Create("FrontUIRoot");
+  SceneObject* made = platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front);
+  ASSERT_NE(made, nullptr);
+  // As the game-over screen leaves a returning guest: the overlay shown before the first frame.
+  made->Find("WaitingOtherPlayers")->SetActive(true);
+  const std::size_t before = Sends().size();
+  engine.Step(11.8);
+  EXPECT_FALSE(DialogSays("HOST_LEFT"));
+  EXPECT_TRUE(SendsAfter(before).empty()) << "a waiting guest creates no room";
+  engine.Step(0.4);
+  EXPECT_FALSE(made->Find("WaitingOtherPlayers")->activeSelf());
+  GenericDialogueBox* left = DialogSaying("HOST_LEFT");
+  ASSERT_NE(left, nullptr);
+  left->OKClickEvent.Raise(*left);
+  EXPECT_TRUE(Sent("5001,71,5001,42*"));
+  EXPECT_EQ(manager->GetCurrentGameState(), GameManager::GameState::GAMESELECTIONSCREEN);
+}
+
+TEST_F(FriendlyScreenTest, TheMicrophoneIsSwitchedOnOnceAndChargedOnlyWhenTheGameStarts) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("42,7,9,11");
+  room.EnableVoice();
+  room.EnableVoice();
+  EXPECT_EQ(CountSent("5001,7063,1*"), 1);
+  EXPECT_EQ(UserPrefs::MemberInfo.Crystals, 5) << "nothing is charged before the start";
+  EXPECT_TRUE(DialogSays("MIC_ENABLED_FEEDBACK"));
+  Push(G("100,1;"));
+  EXPECT_TRUE(Sent("5001,109,42,5001,4,0,1*"));
+  EXPECT_EQ(UserPrefs::MemberInfo.Crystals, 4);
+}
+
+TEST_F(FriendlyScreenTest, AFreeMicrophoneIsNeverChargedAndTooFewCrystalsOpenTheRefill) {
+  Connect();
+  {
+    VoiceChatConfig::MIC_CRYSTAL_COST = 0;
+    FriendlyScreen& room = Open();
+    EXPECT_TRUE(room.FreeVip->object().activeSelf());
+    Seats("42,7,9,11");
+    room.EnableVoice();
+    EXPECT_TRUE(Sent("5001,7063,1*"));
+    Push(G("100,1;"));
+    for (const auto& sent : Sends()) EXPECT_EQ(sent.find("5001,109,"), std::string::npos) << sent;
+  }
+  VoiceChatConfig::MIC_CRYSTAL_COST = 3;
+  UserPrefs::MemberInfo.Crystals = 2;
+  int refills = 0;
+  testing_support::Fake<testing_support::FakeModes>().openCurrencyRefill = [&](auto currency, int amount) {
+    EXPECT_EQ(currency, ModesLink::Currency::CRYSTALS);
+    EXPECT_EQ(amount, 3);
+    ++refills;
+    return static_cast<SceneObject*>(nullptr);
+  };
+  FriendlyScreen& again = Open();
+  Seats("42,7,9,11");
+  const std::size_t before = Sends().size();
+  again.EnableVoice();
+  EXPECT_EQ(refills, 1);
+  EXPECT_TRUE(SendsAfter(before).empty());
+  EXPECT_FALSE(again.usesMic);
+}
+
+TEST_F(FriendlyScreenTest, AGuestHearingTheVoiceSwitchShowsTheSpeakerOnceTheVoiceLoginSucceeds) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("7,42,0,0");
+  Push(G("7063,1;"));
+  EXPECT_FALSE(room.canEnableVoiceChat);
+  EXPECT_TRUE(DialogSays("MIC_ENABLED_FEEDBACK"));
+  EXPECT_FALSE(room.SpeakerFeedback->activeSelf());
+  VoiceChatManager::Instance()->LoginAndInit();
+  engine.RunFrames(2);
+  EXPECT_TRUE(room.SpeakerFeedback->activeSelf());
+  EXPECT_TRUE(FriendlyScreen::VOICE_CHAT_ENABLED);
+}
+
+TEST_F(FriendlyScreenTest, TheReopenedRoomInvitesEachPreviousPlayerOnce) {
+  FriendlyScreen::LastGameIds = {kHost, 7, -1, 9};
+  FriendlyScreen::inviteFrindsFromLastGame = true;
+  Connect();
+  Open();
+  Seats("42,0,0,0");
+  Push(NewMember(kHost, "Host"));
+  Push(NewMember(11, "Amy"));
+  std::vector<std::string> invitations;
+  for (const auto& frame : server.Frames())
+    if (frame.rfind("-10,504,", 0) == 0) invitations.push_back(frame.substr(0, frame.find(',', 8)));
+  EXPECT_EQ(invitations, (std::vector<std::string>{"-10,504,7", "-10,504,9"}));
+  EXPECT_FALSE(FriendlyScreen::inviteFrindsFromLastGame);
+}
+
+TEST_F(FriendlyScreenTest, TheHomeScreensHiddenEntryActsOnlyInDeveloperModeAfterAFiveSecondHold) {
+  UserPrefs::GameData.Friendly.emplace();
+  for (const bool dev : {false, true}) {
+    SCOPED_TRACE(dev);
+    GameManager::SetIsDevMode(dev);
+    UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::NONE;
+    manager->ChangeState(GameManager::GameState::GAMESELECTIONSCREEN);
+    SceneObject* home = platform::Resources::Instantiate("MenusPrefab/GameSelectionScreen");
+    ASSERT_NE(home, nullptr);
+    auto* entry = home->GetComponentInChildren<DebugFriendsModeButton>(true);
+    ASSERT_NE(entry, nullptr);
+    engine.RunFrames(1);
+    const auto at = platform::UIInput::ScreenPointOf(entry->object());
+    ASSERT_TRUE(at.has_value());
+    platform::Input::TouchDown(0, *at);
+    engine.Step(4.9);
+    EXPECT_EQ(UserPrefs::GameSettings.gameMode, GameSettingsBO::GAME_MODE::NONE);
+    engine.Step(0.3);
+    platform::Input::TouchUp(0, *at);
+    engine.RunFrames(1);
+    EXPECT_EQ(UserPrefs::GameSettings.gameMode,
+              dev ? GameSettingsBO::GAME_MODE::FRIENDS : GameSettingsBO::GAME_MODE::NONE);
+    EXPECT_EQ(manager->GetCurrentGameState(),
+              dev ? GameManager::GameState::GAMEPLAYSCCREEN : GameManager::GameState::GAMESELECTIONSCREEN);
+    EXPECT_EQ(console.Contains("**WARNING** DEBUG BUTTON PRESSED. LOADING FRIENDS MODE!"), dev);
+    platform::Destroy(home);
+    engine.RunFrames(1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FriendlyScreenTest, PictureOfTheHostsRoomWithAFriendAChatLineAndTheMicrophoneOffer) {
+  platform::Screen::SetSize(960, 540);
+  VoiceChatConfig::MIC_TEXT_EN = "Voice chat for the whole room";
+  Connect();
+  front = &SceneObject::Create("FrontUIRoot");
+  front->AddComponent<platform::UIRoot>().UpdateScale();
+  front->AddComponent<platform::Panel>();
+  ASSERT_NE(platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front), nullptr);
+  engine.RunFrames(2);
+  FriendlyScreen& room = *FriendlyScreen::INSTANCE;
+  Push(NewMember(kHost, "Host"));
+  Push(NewMember(7, "Zed"));
+  Seats("42,7,404,0");
+  Push(G("69,Zed,hi all: ready?;"));
+  room.UpdateGametypeButton(46);
+  engine.Step(1.5);
+  render_tests::ExpectGolden(platform::ScreenCapture::CaptureFrame(), "friendly_room_host");
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
+}  // namespace
