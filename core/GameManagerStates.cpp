@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Registry.h"
+#include "platform/settings/Settings.h"
 #include "platform/vendor/Analytics.h"
 #include "platform/vendor/HelpDesk.h"
 #include "platform/vendor/Vendor.h"
@@ -151,7 +152,8 @@ void GameManager::Start() {
   platform::Input::SetMultiTouchEnabled(false);
   // Numbers and dates are always written and read in the invariant form here; there is no
   // thread culture to set.
-  SetIsDevMode(startInDevMode);
+  // The splash screen's switch is not reachable here; a developer's machine says so in its settings.
+  SetIsDevMode(startInDevMode || platform::Settings::Int("DeveloperMode") == 1);
   InstallHelpDesk();
   SetupVersion();
   platform::Application::SetTargetFrameRate(30);

@@ -74,6 +74,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"SystemName", ""},
     {"DeviceModel", ""},
     {"SystemVersion", ""},
+    {"DeveloperMode", "0"},
     {"RemoteConfigUrl", ""},
     {"AnalyticsGameKey", ""},
     {"AnalyticsSecretKey", ""},
