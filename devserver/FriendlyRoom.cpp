@@ -95,10 +95,16 @@ bool FriendlyRoom::CanSeat(int memberId) const {
   return !playing_ && std::find(seats_.begin() + 1, seats_.end(), 0) != seats_.end();
 }
 
+// With the game state: until a table hears it, it waits for its game and gives up after a while.
+void FriendlyRoom::SendHeader(int memberId) const {
+  host_.SendTo(memberId, Header());
+  host_.SendTo(memberId, Frame({"100", "0"}));
+}
+
 void FriendlyRoom::Open(int hostId) {
   seats_[0] = hostId;
   Note("member " + std::to_string(hostId) + " opens the room, playing to " + std::to_string(winScore_));
-  host_.SendTo(hostId, Header());
+  SendHeader(hostId);
   if (const std::string data = MemberData(hostId); !data.empty()) host_.SendTo(hostId, data);
   host_.SendTo(hostId, PlayerState());
   host_.SendTo(hostId, ReadyStates());
@@ -110,7 +116,7 @@ bool FriendlyRoom::Join(int memberId) {
     // Back after a game or a second join: the room again, nothing moved.
     Note(who + " joins again on seat " + std::to_string(seat));
     if (!IsComputer(memberId)) {
-      host_.SendTo(memberId, Header());
+      SendHeader(memberId);
       for (int id : seats_)
         if (id > 0) host_.SendTo(memberId, MemberData(id));
       host_.SendTo(memberId, PlayerState());
@@ -135,7 +141,7 @@ bool FriendlyRoom::Join(int memberId) {
   ready_[free] = IsComputer(memberId);
   Note(who + " sits down on seat " + std::to_string(free));
   if (!IsComputer(memberId)) {
-    host_.SendTo(memberId, Header());
+    SendHeader(memberId);
     // The members already seated first: the newest member data is the newcomer's own.
     for (int id : seats_)
       if (id > 0 && id != memberId) host_.SendTo(memberId, MemberData(id));

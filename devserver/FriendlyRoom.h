@@ -62,6 +62,7 @@ class FriendlyRoom {
   void ToOthers(int memberId, const std::string& frame);
   int SeatOf(int memberId) const;
   std::string MemberData(int memberId) const;
+  void SendHeader(int memberId) const;
   std::string Header() const;
   std::string PlayerState() const;
   std::string ReadyStates() const;

@@ -198,6 +198,10 @@ void Table::OnFrame(const std::vector<std::string>& f) {
       return OnChat(setup_.memberId, setup_.seat, f);
     case 6969:
       return OnTaunt(f);
+    case 152:
+      // A friendly room's host tells each newcomer the length, computer players too; they arrive
+      // as its game starts, when the length is already the game's.
+      return Note("a game length after the start; the game keeps its own");
     default:
       return Note("unanswered table command " + f[1]);
   }

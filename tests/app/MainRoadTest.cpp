@@ -1,11 +1,12 @@
 // The main road in the running client against the development back end: a new guest's first start
 // through a whole game of one hand to its results and home again, then a second start on the stored
 // login; the same road with the game connection dropped in the middle of the hand; the table's
-// chat, a taunt and the in-game menu on the way home; and the VIP rooms and an arena game. The
-// scripts are the ones the README's run command plays as its demonstration, without their
-// screenshots.
+// chat, a taunt and the in-game menu on the way home; the VIP rooms and an arena game; and a
+// friendly room. The scripts are the ones the README's run command plays as its demonstration,
+// without their screenshots.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +48,20 @@ std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// A stored login of member 42 past the first game, as main-road.script leaves one.
+void StoreLoginPastTheFirstGame(const std::string& data) {
+  for (const std::vector<std::string>& pref : {std::vector<std::string>{"LogInApproved", "int", "1"},
+                                               {"MemberId", "int", "42"},
+                                               {"TUTORIAL_STEP_GameSelection", "int", "1"},
+                                               {"TUTORIAL_STEP_RoomSelection", "int", "1"},
+                                               {"TUTORIAL_STEP_GameRoomBet", "int", "1"},
+                                               {"TUTORIAL_STEP_GameRoomSwipe", "int", "1"}}) {
+    std::vector<std::string> args{"--data-dir", data, "prefs", "set"};
+    args.insert(args.end(), pref.begin(), pref.end());
+    ASSERT_EQ(RunKolvisa(args).exitCode, 0) << pref[0];
+  }
 }
 
 void ExpectNothingRefused(devserver::DevServer& server) {
@@ -163,17 +178,7 @@ TEST_F(MainRoad, AVipMemberMeetsTheRoomsLevelThenPlaysAnArenaTierAndBuysASecondL
   testing_support::DevServerFixture back(options);
   ASSERT_TRUE(back.started());
   back.ExportForClient();
-  // A stored login past the first game, as main-road.script leaves it.
-  for (const std::vector<std::string>& pref : {std::vector<std::string>{"LogInApproved", "int", "1"},
-                                               {"MemberId", "int", "42"},
-                                               {"TUTORIAL_STEP_GameSelection", "int", "1"},
-                                               {"TUTORIAL_STEP_RoomSelection", "int", "1"},
-                                               {"TUTORIAL_STEP_GameRoomBet", "int", "1"},
-                                               {"TUTORIAL_STEP_GameRoomSwipe", "int", "1"}}) {
-    std::vector<std::string> args{"--data-dir", Data(), "prefs", "set"};
-    args.insert(args.end(), pref.begin(), pref.end());
-    ASSERT_EQ(RunKolvisa(args).exitCode, 0) << pref[0];
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreLoginPastTheFirstGame(Data()));
   auto run =
       RunKolvisa({"--unpaced", "--script", Script(RoadScript("vip-arena.script")), "--data-dir", Data()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -181,6 +186,26 @@ TEST_F(MainRoad, AVipMemberMeetsTheRoomsLevelThenPlaysAnArenaTierAndBuysASecondL
   // The silver tier: its fee in coins, its coin prize, no reward, the event's length.
   EXPECT_EQ(Count(run.output, "[SEND] -10,801,42,301,12,1000,0,2000,0,0,0,0,31*"), 1U) << run.output;
   EXPECT_TRUE(back.server().log().Contains("member 42 got a life in event 301"));
+  ExpectNothingRefused(back.server());
+}
+
+TEST_F(MainRoad, AHostChatsInvitesAndPlaysAFriendlyRoomWithComputerPlayersThenIsBackInARoom) {
+  testing_support::DevServerFixture back(RoadOptions());
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  ASSERT_NO_FATAL_FAILURE(StoreLoginPastTheFirstGame(Data()));
+  // The room's hidden entry on the home screen answers only in developer mode.
+  ::setenv("KOLVISA_DEVELOPER_MODE", "1", 1);
+  auto run =
+      RunKolvisa({"--unpaced", "--script", Script(RoadScript("friendly-room.script")), "--data-dir", Data()});
+  ::unsetenv("KOLVISA_DEVELOPER_MODE");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "[SEND] -10,806,42,1,31,1,***,1,0,25*"), 2U)
+      << "the room, and the new one after the game";
+  // The comma would have been a field of its own.
+  EXPECT_EQ(Count(run.output, "[SEND] 1001,69,guest42,Hello  friends: ready?*"), 1U) << run.output;
+  EXPECT_EQ(Count(run.output, "[SEND] 1001,63,1*,1001,63,2*,1001,63,3*"), 1U);
+  EXPECT_NE(run.output.find(",120,"), std::string::npos) << "the game went to its end";
   ExpectNothingRefused(back.server());
 }
 

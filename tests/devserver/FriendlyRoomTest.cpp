@@ -68,6 +68,7 @@ class FriendlyRoomTest : public ::testing::Test {
       return {};
     }
     const std::string g = (*header)[0];
+    EXPECT_EQ(host.Next(), (Fields{g, "100", "0"})) << "the table waits for its game until it hears this";
     auto data = host.Next();
     EXPECT_TRUE(data && (*data)[1] == "30" && MemberOf(*data) == kHost);
     if (data) {
@@ -83,6 +84,7 @@ class FriendlyRoomTest : public ::testing::Test {
   void Seat(ScriptedClient& host, ScriptedClient& guest, const std::string& g) {
     guest.Send("-10,803,43," + g + ",4321,1,-1*");
     EXPECT_EQ(guest.Next(), (Fields{g, "-10", "853", "0", "0", "1"}));
+    EXPECT_EQ(guest.Next(), (Fields{g, "100", "0"}));
     auto first = guest.Next();
     auto second = guest.Next();
     EXPECT_TRUE(first && MemberOf(*first) == kHost);

@@ -710,10 +710,12 @@ TEST_F(GameServerTest, AFriendlyRoomsStartPlaysItsGameToTheHostsLengthWithTheGue
   other.seat = 1;
   std::optional<Fields> theirOver;
   std::thread guestPlays([&] { theirOver = PlayToTheEnd(guest, other); });
+  // The room told its game state (not started) when it opened; the next one is the start.
   auto started = host.UntilCommand("100");
+  if (started && (*started)[2] == "0") started = host.UntilCommand("100");
   std::optional<Fields> over;
   if (started) {
-    EXPECT_EQ((*started)[2], "1") << "the first game state of the room is the start";
+    EXPECT_EQ((*started)[2], "1") << "after the opening's state the room's game state is the start";
     over = PlayToTheEnd(host, g);
   }
   guestPlays.join();
