@@ -527,15 +527,8 @@ void FriendlyScreen::StartGameClicked() {
     table_helpers::SendFrame(kWho, TableFrames::NewHand(game.GameId));
     return;
   }
-  SetCollidersOnRoot(false);
-  GenericDialogueBox* dialog =
-      GenericDialogueBox::ShowLocalized("WARNING", "FRIENDLY_MISSING_PLAYERS", {B::YES, B::NO});
-  if (!dialog) {
-    SetCollidersOnRoot(true);
-    return;
-  }
-  dialog->object().SetName("DialogueBox");
-  currentPopup = dialog;
+  GenericDialogueBox* dialog = OpenRoomDialog("WARNING", "FRIENDLY_MISSING_PLAYERS", true);
+  if (!dialog) return;
   const platform::Ref<FriendlyScreen> self(this);
   dialog->YESClickEvent.Add([self](GenericDialogueBox&) {
     FriendlyScreen* screen = self.get();
@@ -585,15 +578,23 @@ void FriendlyScreen::SetCollidersOnRoot(bool enabled) {
   GameManager::EnableColliders(Root(object()), enabled);
 }
 
-void FriendlyScreen::NotHostPopup(std::string_view key) {
+// The room's own dialogs keep the room still while they are open; none opened, it stays touchable.
+GenericDialogueBox* FriendlyScreen::OpenRoomDialog(std::string_view title, std::string_view key, bool yesNo) {
   SetCollidersOnRoot(false);
-  GenericDialogueBox* dialog = GenericDialogueBox::ShowLocalized("INFO", key, {B::OK});
+  GenericDialogueBox* dialog = GenericDialogueBox::ShowLocalized(
+      title, key, yesNo ? std::vector<B>{B::YES, B::NO} : std::vector<B>{B::OK});
   if (!dialog) {
     SetCollidersOnRoot(true);
-    return;
+    return nullptr;
   }
   dialog->object().SetName("DialogueBox");
   currentPopup = dialog;
+  return dialog;
+}
+
+void FriendlyScreen::NotHostPopup(std::string_view key) {
+  GenericDialogueBox* dialog = OpenRoomDialog("INFO", key, false);
+  if (!dialog) return;
   const platform::Ref<FriendlyScreen> self(this);
   auto ok = [self](GenericDialogueBox&) {
     if (FriendlyScreen* screen = self.get()) screen->DialogNoAction();
@@ -611,15 +612,8 @@ void FriendlyScreen::DialogNoAction() {
 void FriendlyScreen::BackButtonClicked() {
   GAManager::DesignEvent("GUI:CustomRoom:ExitBackBtn");
   GameManager::PlayClickSound();
-  SetCollidersOnRoot(false);
-  GenericDialogueBox* dialog =
-      GenericDialogueBox::ShowLocalized("WARNING", "LEAVE_MATCHING_SCREEN", {B::YES, B::NO});
-  if (!dialog) {
-    SetCollidersOnRoot(true);
-    return;
-  }
-  dialog->object().SetName("DialogueBox");
-  currentPopup = dialog;
+  GenericDialogueBox* dialog = OpenRoomDialog("WARNING", "LEAVE_MATCHING_SCREEN", true);
+  if (!dialog) return;
   const platform::Ref<FriendlyScreen> self(this);
   dialog->YESClickEvent.Add([self](GenericDialogueBox&) {
     GAManager::DesignEvent("GUI:GameSelectionScreen:FriendlyScreen:DialogueBox:YesBtn");

@@ -150,6 +150,8 @@ class FriendlyScreen : public platform::Component {
   void SendGameLength(std::string_view value);
   void GameStarts();
   void NotHostPopup(std::string_view key);
+  // YES and NO, or OK alone.
+  GenericDialogueBox* OpenRoomDialog(std::string_view title, std::string_view key, bool yesNo);
   void DialogNoAction();
   void ShowHostLeft();
   void ApplyIpadLayout();
