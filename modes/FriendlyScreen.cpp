@@ -47,8 +47,10 @@
 #include "table/TableFrames.h"
 #include "table/TableHelpers.h"
 #include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/widgets/BaseTransition.h"
 #include "ui/widgets/PlayerProfile.h"
 #include "ui/widgets/ScreenRatioUtils.h"
+#include "ui/widgets/ScreenTransitionSystem.h"
 
 namespace {
 
@@ -719,7 +721,14 @@ void FriendlyScreen::OpenStore(std::string_view buttonName) {
   platform::SceneObject* store = Link<ModesLink>::Ask(
       "OpenStore", "the store from the friendly room", static_cast<platform::SceneObject*>(nullptr),
       [&](ModesLink& modes) { return modes.OpenStore(object(), std::move(request)); });
-  if (!store) SetCollidersOnRoot(true);
+  if (!store) {
+    SetCollidersOnRoot(true);
+    return;
+  }
+  // The room stays behind the store.
+  ScreenTransitionSystem* system = ScreenTransitionSystem::Instance();
+  auto* to = store->GetComponent<BaseTransition>();
+  if (system && to) system->DoTransition(transition.get(), to, false);
 }
 
 void FriendlyScreen::Update() {
@@ -771,7 +780,7 @@ void DebugFriendsModeButton::Fire() {
 REGISTER_COMPONENT(FriendlyScreen, playerButtons, HostLbl, BackBtn, StartGame, InviteFriendsButton,
                    SwapButton, EnableVoiceChat, SendChat, scrollView, WaitingOtherPlayers, SpeakerFeedback,
                    RoomIdLabel, GrapeLeavesLbl, CrystalLbl, VIPLbl, levelLbl, levelProgressBar, playerProfile,
-                   AddLeaves, AddCrystals, AddVIP, PlayerData, RoomTitle, OutineSeat0, OutineSeat1,
-                   OutineSeat2, OutineSeat3, CenterBG, RightBG, chatInput, chatTextList, chatTextLbl, FreeVip,
-                   FreeVipWithCrystalEN, FreeVipWithCrystalAR, PlayAgain);
+                   AddLeaves, AddCrystals, AddVIP, transition, PlayerData, RoomTitle, OutineSeat0,
+                   OutineSeat1, OutineSeat2, OutineSeat3, CenterBG, RightBG, chatInput, chatTextList,
+                   chatTextLbl, FreeVip, FreeVipWithCrystalEN, FreeVipWithCrystalAR, PlayAgain);
 REGISTER_COMPONENT(DebugFriendsModeButton, longClickTime);

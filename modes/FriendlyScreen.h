@@ -31,6 +31,7 @@ class TextList;
 class Widget;
 }  // namespace platform
 
+class BaseTransition;
 class GenericDialogueBox;
 class PlayerProfile;
 
@@ -83,6 +84,8 @@ class FriendlyScreen : public platform::Component {
   platform::Ref<platform::Button> AddLeaves;
   platform::Ref<platform::Button> AddCrystals;
   platform::Ref<platform::Button> AddVIP;
+  // The room's own transition, from which the store slides in.
+  platform::Ref<BaseTransition> transition;
   platform::Ref<platform::SceneObject> PlayerData;
   platform::Ref<platform::SceneObject> RoomTitle;
   platform::Ref<platform::Widget> OutineSeat0;
