@@ -31,6 +31,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Collider.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
@@ -50,6 +51,8 @@
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
+#include "ui/widgets/BaseTransition.h"
+#include "ui/widgets/ScreenTransitionSystem.h"
 
 namespace {
 
@@ -557,6 +560,47 @@ TEST_F(FriendlyScreenTest, TheHomeScreensHiddenEntryActsOnlyInDeveloperModeAfter
 }  // namespace
 
 namespace {
+
+TEST_F(FriendlyScreenTest, TheStoreShortcutsSlideTheirPageInOverTheRoomAndGiveItBackItsTouches) {
+  auto& transitions = SceneObject::Create("ScreenTransitionSystem").AddComponent<ScreenTransitionSystem>();
+  auto& fade = SceneObject::Create("Fade").AddComponent<platform::Panel>();
+  fade.SetAlpha(0);
+  transitions.fadePanel = platform::Ref<platform::Panel>(&fade);
+  auto& modes = testing_support::Fake<testing_support::FakeModes>();
+  platform::Ref<SceneObject> store;
+  modes.openStore = [&store](SceneObject& parent, const testing_support::FakeModes::StoreRequest&) {
+    store = platform::Ref<SceneObject>(&SceneObject::Create("ShopScreen", &parent));
+    store->AddComponent<platform::Panel>();
+    store->AddComponent<DefaultTransition>();
+    return store.get();
+  };
+  Connect();
+  FriendlyScreen& room = Open();
+  auto* back = room.BackBtn->object().GetComponent<platform::BoxCollider2D>();
+  ASSERT_NE(back, nullptr);
+  struct Case {
+    platform::Button* button;
+    const char* call;
+  };
+  for (const Case& c :
+       {Case{room.AddLeaves.get(), "OpenStore 3 page"}, Case{room.AddCrystals.get(), "OpenStore 2 page"}}) {
+    ASSERT_NE(c.button, nullptr) << c.call;
+    c.button->Click();
+    EXPECT_EQ(modes.calls.back(), c.call);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->parent(), &room.object());
+    EXPECT_FALSE(back->enabled()) << "the room is still while the store is over it";
+    engine.Step(0.2);
+    EXPECT_GT(fade.alpha(), 0.F) << "the store comes in through the screen's fade";
+    engine.Step(1);
+    EXPECT_TRUE(store->activeInHierarchy()) << c.call;
+    EXPECT_NE(FriendlyScreen::INSTANCE, nullptr) << "the room stays behind the store";
+    modes.storeRequests.back().onClosing();
+    EXPECT_TRUE(back->enabled()) << c.call;
+    platform::Destroy(store.get());
+    engine.RunFrames(1);
+  }
+}
 
 TEST_F(FriendlyScreenTest, PictureOfTheHostsRoomWithAFriendAChatLineAndTheMicrophoneOffer) {
   platform::Screen::SetSize(960, 540);
