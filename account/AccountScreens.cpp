@@ -35,9 +35,7 @@ void ClickSound(std::string_view designEvent) {
 }
 
 platform::SceneObject* TopRoot(platform::SceneObject& object) {
-  platform::SceneObject* top = &object;
-  while (top->parent()) top = top->parent();
-  return top;
+  return &object.Topmost();
 }
 
 GenericDialogueBox* ShowNotice(std::string_view titleKey, const std::string& message, Answer button,

@@ -65,12 +65,6 @@ void SetText(const Ref<platform::Label>& label, std::string text) {
   if (label) label->SetText(std::move(text));
 }
 
-SceneObject& TopmostObject(SceneObject& object) {
-  SceneObject* top = &object;
-  while (top->parent()) top = top->parent();
-  return *top;
-}
-
 template <typename T>
 T* Part(SceneObject& slot, std::string_view path) {
   SceneObject* found = slot.Find(path);
@@ -598,9 +592,9 @@ void ArenaScreen::Update() {
   if (!UserPrefs::GameData.Rotating) return;
   const RotatingLivesBO& lives = UserPrefs::RotatingLives;
   if (GetLiveslabel) {
-    std::string text = platform::Localization::Get("Get Lives");
-    const std::string count = std::to_string(lives.Purchased) + "/" + std::to_string(lives.MaxExtra);
-    if (const std::size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, count);
+    const std::string text =
+        platform::Format(platform::Localization::Get("Get Lives"),
+                         std::to_string(lives.Purchased) + "/" + std::to_string(lives.MaxExtra));
     GetLiveslabel->SetText(UserPrefs::LangType == UserPrefs::LangTypeEnum::EN ? text
                                                                               : GameManager::ArabicFix(text));
   }
@@ -790,7 +784,7 @@ void ArenaScreen::QuitBtnClicked() {
   if (object().IsMarkedForDestroy()) return;
   SendDesignEvent("GUI:RotatingPrepareScreen:exitBackBtn");
   Click();
-  SceneObject& root = TopmostObject(object());
+  SceneObject& root = object().Topmost();
   GameManager::EnableColliders(&root, true);
   BaseTransition* home = nullptr;
   for (BaseTransition* found : root.GetComponentsInChildren<BaseTransition>(true)) {

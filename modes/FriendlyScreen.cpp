@@ -79,12 +79,6 @@ std::optional<int> WinScoreOf(std::string_view value) {
   return IntegerText::Parse<int>(value);
 }
 
-platform::SceneObject* Root(platform::SceneObject& object) {
-  platform::SceneObject* root = &object;
-  while (root->parent()) root = root->parent();
-  return root;
-}
-
 void SetAbsolute(platform::Widget* widget, std::optional<int> left, std::optional<int> right) {
   if (!widget) return;
   if (left) widget->leftAnchor.absolute = *left;
@@ -577,7 +571,7 @@ void FriendlyScreen::GameStarts() {
 // ---- dialogs and leaving ----
 
 void FriendlyScreen::SetCollidersOnRoot(bool enabled) {
-  GameManager::EnableColliders(Root(object()), enabled);
+  GameManager::EnableColliders(&object().Topmost(), enabled);
 }
 
 // The room's own dialogs keep the room still while they are open; none opened, it stays touchable.
@@ -700,20 +694,7 @@ void FriendlyScreen::RefreshTopBar() {
 void FriendlyScreen::OpenStore(std::string_view buttonName) {
   GameManager::PlayClickSound();
   SetCollidersOnRoot(false);
-  ModesLink::StoreRequest request;
-  if (buttonName == "Addleaves") {
-    request.page = ModesLink::StorePage::GRAPELEAVE;
-    GAManager::DesignEvent("GUI:GameSelectionScreen:buycoinsBtn");
-  } else if (buttonName == "Addcrystals") {
-    request.page = ModesLink::StorePage::CRYSTAL;
-    GAManager::DesignEvent("GUI:GameSelectionScreen:buycrystalsBtn");
-  } else if (buttonName == "VipPanel" || buttonName == "AddVIP") {
-    request.page = ModesLink::StorePage::VIP;
-    GAManager::DesignEvent("GUI:GameSelectionScreen:goVIPBtn");
-  } else {
-    GAManager::DesignEvent("GUI:GameSelectionScreen:shopBtn");
-  }
-  request.isShop = !request.page;
+  ModesLink::StoreRequest request = member_top_bar::StoreRequestOf(buttonName);
   const platform::Ref<FriendlyScreen> self(this);
   request.onClosing = [self] {
     if (FriendlyScreen* screen = self.get()) screen->SetCollidersOnRoot(true);
@@ -773,7 +754,7 @@ void DebugFriendsModeButton::Fire() {
   if (UserPrefs::GameData.Friendly) {
     ChangeState(GameManager::GameState::GAMEPLAYSCCREEN);
   } else {
-    GameManager::EnableColliders(Root(object()), true);
+    GameManager::EnableColliders(&object().Topmost(), true);
   }
 }
 

@@ -69,19 +69,6 @@ constexpr std::string_view kGameFeaturesWatched = "GAME_FEATURES_WATCHED";
 
 constexpr platform::Color kCountdownColour{0.9882f, 0.7686f, 0.44705f, 1.0f};
 
-// A store opener's name: the page it opens and its design event.
-struct ShopPage {
-  std::string_view name;
-  StorePage page;
-  std::string_view designEvent;
-};
-constexpr std::array kShopPages{
-    ShopPage{"Addleaves", StorePage::GRAPELEAVE, "GUI:GameSelectionScreen:buycoinsBtn"},
-    ShopPage{"Addcrystals", StorePage::CRYSTAL, "GUI:GameSelectionScreen:buycrystalsBtn"},
-    ShopPage{"VipBtn", StorePage::VIP, "GUI:GameSelectionScreen:goVIPBtn"},
-    ShopPage{"AddVIP", StorePage::VIP, "GUI:GameSelectionScreen:goVIPBtn"},
-};
-
 // The open ban or suspension notice; it outlives any one home screen.
 platform::Ref<platform::SceneObject>& BannedDialogObject() {
   static platform::Ref<platform::SceneObject> dialog;
@@ -399,16 +386,7 @@ void GameSelectionScreen::OpenShopScreen(std::string_view shopName) {
     if (const platform::Button* pressed = platform::Button::Current()) name = pressed->object().name();
   GameManager::PlayClickSound();
   GameManager::EnableColliders(&object(), false);
-  ModesLink::StoreRequest request;
-  const auto* page = std::find_if(kShopPages.begin(), kShopPages.end(),
-                                  [&](const ShopPage& candidate) { return candidate.name == name; });
-  if (page == kShopPages.end()) {
-    SendDesignEvent("GUI:GameSelectionScreen:shopBtn");
-  } else {
-    request.page = page->page;
-    request.isShop = false;
-    SendDesignEvent(page->designEvent);
-  }
+  ModesLink::StoreRequest request = member_top_bar::StoreRequestOf(name);
   platform::SceneObject* store =
       Link<ModesLink>::Ask("OpenStore", "the store", static_cast<platform::SceneObject*>(nullptr),
                            [&](ModesLink& modes) { return modes.OpenStore(object(), std::move(request)); });

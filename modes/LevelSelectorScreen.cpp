@@ -84,9 +84,7 @@ bool AskModes(std::string_view member, bool (ModesLink::*ask)()) {
 }
 
 SceneObject& TopmostObject(SceneObject& object) {
-  SceneObject* top = &object;
-  while (top->parent()) top = top->parent();
-  return *top;
+  return object.Topmost();
 }
 
 void SetSprite(platform::Sprite* sprite, const std::string& name) {

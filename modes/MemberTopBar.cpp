@@ -1,7 +1,11 @@
 #include "modes/MemberTopBar.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/ServicesLink.h"
 #include "core/records/MemberRecords.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Format.h"
@@ -11,6 +15,40 @@
 #include "ui/widgets/PlayerProfile.h"
 
 namespace member_top_bar {
+
+namespace {
+
+using StorePage = ModesLink::StorePage;
+
+struct StoreButton {
+  std::string_view name;
+  StorePage page;
+  std::string_view designEvent;
+};
+constexpr std::array kStoreButtons{
+    StoreButton{"Addleaves", StorePage::GRAPELEAVE, "GUI:GameSelectionScreen:buycoinsBtn"},
+    StoreButton{"Addcrystals", StorePage::CRYSTAL, "GUI:GameSelectionScreen:buycrystalsBtn"},
+    StoreButton{"VipBtn", StorePage::VIP, "GUI:GameSelectionScreen:goVIPBtn"},
+    StoreButton{"AddVIP", StorePage::VIP, "GUI:GameSelectionScreen:goVIPBtn"},
+    StoreButton{"VipPanel", StorePage::VIP, "GUI:GameSelectionScreen:goVIPBtn"},
+};
+
+}  // namespace
+
+ModesLink::StoreRequest StoreRequestOf(std::string_view buttonName) {
+  ModesLink::StoreRequest request;
+  const auto* button =
+      std::find_if(kStoreButtons.begin(), kStoreButtons.end(),
+                   [&](const StoreButton& candidate) { return candidate.name == buttonName; });
+  if (button == kStoreButtons.end()) {
+    SendDesignEvent("GUI:GameSelectionScreen:shopBtn");
+    return request;
+  }
+  request.page = button->page;
+  request.isShop = false;
+  SendDesignEvent(button->designEvent);
+  return request;
+}
 
 std::string VipText(const MemberBO& member) {
   if (member.PremiumSubscriptionActive) return "\u221e";

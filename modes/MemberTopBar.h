@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "modes/links/ModesLink.h"
 
 struct MemberBO;
 class PlayerProfile;
@@ -21,5 +24,9 @@ std::string LevelText(int level);
 void ShowExperience(platform::ProgressBar* bar, const MemberBO& member);
 // Binds the avatar to the signed-in member unless it already shows that member.
 void BindSignedInMember(PlayerProfile* profile, platform::SceneObject& owner);
+// The store a top bar's store button opens, by the button's object name: "Addleaves" the coins
+// page, "Addcrystals" the crystals page, "VipBtn", "AddVIP" or "VipPanel" the VIP page, each alone;
+// any other name the general store. Sends the button's design event.
+ModesLink::StoreRequest StoreRequestOf(std::string_view buttonName);
 
 }  // namespace member_top_bar

@@ -16,6 +16,7 @@
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
 #include "core/links/ServicesLink.h"
+#include "modes/MemberTopBar.h"
 #include "modes/ParticleAnimate.h"
 #include "modes/PremiumScreenGameSelect.h"
 #include "modes/links/ModesLink.h"
@@ -656,24 +657,8 @@ void PremiumScreen::InfoBtnClicked() {
 void PremiumScreen::ShopBtnClicked(std::string_view buttonName) {
   ClickSound();
   GameManager::EnableColliders(&object(), false);
-  int page = -1;
-  bool isShop = true;
-  if (buttonName == "Addleaves") {
-    SendDesignEvent("GUI:GameSelectionScreen:buycoinsBtn");
-    page = static_cast<int>(ModesLink::StorePage::GRAPELEAVE);
-    isShop = false;
-  } else if (buttonName == "Addcrystals") {
-    SendDesignEvent("GUI:GameSelectionScreen:buycrystalsBtn");
-    page = static_cast<int>(ModesLink::StorePage::CRYSTAL);
-    isShop = false;
-  } else if (buttonName == "VipBtn") {
-    SendDesignEvent("GUI:GameSelectionScreen:goVIPBtn");
-    page = static_cast<int>(ModesLink::StorePage::VIP);
-    isShop = false;
-  } else {
-    SendDesignEvent("GUI:GameSelectionScreen:shopBtn");
-  }
-  OpenStore(page, isShop, false);
+  ModesLink::StoreRequest request = member_top_bar::StoreRequestOf(buttonName);
+  OpenStore(request.page ? static_cast<int>(*request.page) : -1, request.isShop, false);
 }
 
 // ---- Leaving -----------------------------------------------------------------------------------

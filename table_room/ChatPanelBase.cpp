@@ -162,9 +162,7 @@ platform::SceneObject* ChatPanelBase::FrontRoot() {
     platform::SceneObject* front = platform::Scene::FindWithTag("FrontUIRoot");
     if (!front) {
       // The table's own layout names its front root.
-      platform::SceneObject* root = &object();
-      while (root->parent()) root = root->parent();
-      front = root->Find("FrontUIRoot");
+      front = object().Topmost().Find("FrontUIRoot");
     }
     gamePlayRoot = front;
   }

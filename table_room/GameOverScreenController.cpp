@@ -62,9 +62,7 @@ void EndTableQueue() {
 }
 
 platform::SceneObject* FrontUIRoot(platform::SceneObject& from) {
-  platform::SceneObject* root = &from;
-  while (root->parent()) root = root->parent();
-  platform::SceneObject* front = root->Find("FrontUIRoot");
+  platform::SceneObject* front = from.Topmost().Find("FrontUIRoot");
   if (!front) front = platform::Scene::Find("FrontUIRoot");
   if (!front)
     platform::Console::Warning("GameOverScreenController: no \"FrontUIRoot\" to open the next screen under");

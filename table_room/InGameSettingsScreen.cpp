@@ -182,9 +182,7 @@ void InGameSettingsScreen::SetPrizeIcon(std::string_view sprite) {
 // ---- Closing and leaving ----------------------------------------------------------------------
 
 platform::SceneObject* InGameSettingsScreen::SceneRoot() const {
-  platform::SceneObject* top = &object();
-  while (top->parent()) top = top->parent();
-  return top;
+  return &object().Topmost();
 }
 
 void InGameSettingsScreen::QuitBtnClicked() {

@@ -82,8 +82,6 @@ void KivraProfileDialogue::RemoveKivraClicked() {
 }
 
 void KivraProfileDialogue::Close() {
-  platform::SceneObject* root = &object();
-  while (root->parent()) root = root->parent();
-  GameManager::EnableColliders(root, true);
+  GameManager::EnableColliders(&object().Topmost(), true);
   platform::Destroy(&object());
 }

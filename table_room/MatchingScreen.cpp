@@ -415,9 +415,7 @@ void MatchingScreen::BackButtonClicked() {
     LeaveForHome();
   });
   auto stay = [this](GenericDialogueBox&) {
-    platform::SceneObject* root = &object();
-    while (root->parent()) root = root->parent();
-    GameManager::EnableColliders(root, true);
+    GameManager::EnableColliders(&object().Topmost(), true);
     _diagBack = nullptr;
   };
   dialog->NOClickEvent.Add(stay);

@@ -69,8 +69,7 @@ constexpr float kPopupSlideSeconds = 0.4f;
 constexpr float kPopupSlideFrom = 1000;
 
 platform::SceneObject* RootOf(platform::SceneObject* object) {
-  while (object && object->parent()) object = object->parent();
-  return object;
+  return object ? &object->Topmost() : nullptr;
 }
 
 }  // namespace

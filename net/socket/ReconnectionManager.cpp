@@ -42,9 +42,7 @@ void SendFrame(const std::string& frame) {
 }
 
 platform::SceneObject& RootOf(platform::SceneObject& object) {
-  platform::SceneObject* root = &object;
-  while (root->parent()) root = root->parent();
-  return *root;
+  return object.Topmost();
 }
 
 }  // namespace

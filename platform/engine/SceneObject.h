@@ -81,6 +81,12 @@ class SceneObject : public Object {
   void SetActive(bool active);
 
   SceneObject* parent() const { return parent_; }
+  // The root of this object's hierarchy: itself when it has no parent.
+  SceneObject& Topmost() {
+    SceneObject* top = this;
+    while (top->parent_) top = top->parent_;
+    return *top;
+  }
   const std::vector<SceneObject*>& children() const { return children_; }
   // Reparents; keeps the world position unless asked not to. A null parent makes it a root.
   void SetParent(SceneObject* parent, bool worldPositionStays = true);
