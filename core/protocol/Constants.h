@@ -23,7 +23,7 @@ struct Endpoint {
   bool noBody = false;
   // A POST that carries "AuthorizationKey".
   bool securityHeader = false;
-  // The time-out a POST's sender passes, in seconds.
+  // The time-out of a POST, PUT or DELETE, in seconds.
   float timeoutTimer = 20;
 
   constexpr operator std::string_view() const { return path; }

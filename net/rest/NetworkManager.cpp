@@ -162,11 +162,11 @@ platform::Routine NextAttempt(const AttemptArgs& a) {
     case HttpMethod::Post:
       return NetworkManager::PostRequest(a.body, a.url, a.kind, a.securityHeader, a.retry + 1, kRetryTimeout);
     case HttpMethod::Put:
-      return NetworkManager::PutRequest(a.body, a.url, a.kind, a.retry + 1);
+      return NetworkManager::PutRequest(a.body, a.url, a.kind, a.retry + 1, kRetryTimeout);
     case HttpMethod::Delete:
       break;
   }
-  return NetworkManager::DELETERequest(a.url, a.kind, a.retry + 1);
+  return NetworkManager::DELETERequest(a.url, a.kind, a.retry + 1, kRetryTimeout);
 }
 
 // Ends an unfinished transfer with the routine, so a stopped attempt leaves nothing running.
@@ -256,24 +256,22 @@ platform::Routine RunAttempt(AttemptArgs a) {
       platform::Http::Send(method, address, sendsBody ? a.body : std::string(), std::move(options));
   const platform::HttpRequest& request = transfer.request;
 
-  double timeout = 0;
-  if (method == HttpMethod::Get) timeout = kGetTimeout;
-  if (method == HttpMethod::Post) {
-    timeout = a.timeoutTimer;
-    if (a.kind == Kind::SIGN_UP || a.kind == Kind::UPLOAD_PHOTO || a.kind == Kind::UPGRADE_USER)
-      timeout = kLongPostTimeout;
+  // A PUT or DELETE waits as long as a POST: a service that never answers must not hold its
+  // caller for ever.
+  double timeout = a.timeoutTimer;
+  if (method == HttpMethod::Get) {
+    timeout = kGetTimeout;
+  } else if (a.kind == Kind::SIGN_UP || a.kind == Kind::UPLOAD_PHOTO || a.kind == Kind::UPGRADE_USER) {
+    timeout = kLongPostTimeout;
   }
-  const bool limited = method == HttpMethod::Get || method == HttpMethod::Post;
   double elapsed = 0;
   bool timedOut = false;
   while (!request.done()) {
-    if (limited) {
-      elapsed += platform::Time::deltaTime();
-      if (elapsed >= timeout) {
-        transfer.request.Abort();
-        timedOut = true;
-        break;
-      }
+    elapsed += platform::Time::deltaTime();
+    if (elapsed >= timeout) {
+      transfer.request.Abort();
+      timedOut = true;
+      break;
     }
     co_await platform::Frames{1};
   }
@@ -356,8 +354,10 @@ platform::Routine NetworkManager::PostRequest(std::string data, std::string url,
 }
 
 platform::Routine NetworkManager::PutRequest(std::string Data, std::string url,
-                                             ParseManager::ParserType ParseType, int retry) {
-  return RunAttempt({HttpMethod::Put, std::move(url), ParseType, retry, std::move(Data), false, 0});
+                                             ParseManager::ParserType ParseType, int retry,
+                                             float timeoutTimer) {
+  return RunAttempt(
+      {HttpMethod::Put, std::move(url), ParseType, retry, std::move(Data), false, timeoutTimer});
 }
 
 platform::Routine NetworkManager::Send(const Endpoint& endpoint, std::string url, std::string body) {
@@ -367,9 +367,9 @@ platform::Routine NetworkManager::Send(const Endpoint& endpoint, std::string url
                          endpoint.timeoutTimer);
     case HttpMethod::Put:
       return PutRequest(endpoint.noBody ? std::string("PUT") : std::move(body), std::move(url), endpoint.kind,
-                        0);
+                        0, endpoint.timeoutTimer);
     case HttpMethod::Delete:
-      return DELETERequest(std::move(url), endpoint.kind, 0);
+      return DELETERequest(std::move(url), endpoint.kind, 0, endpoint.timeoutTimer);
     case HttpMethod::Get:
       break;
   }
@@ -377,8 +377,8 @@ platform::Routine NetworkManager::Send(const Endpoint& endpoint, std::string url
 }
 
 platform::Routine NetworkManager::DELETERequest(std::string url, ParseManager::ParserType ParseType,
-                                                int retry) {
-  return RunAttempt({HttpMethod::Delete, std::move(url), ParseType, retry, {}, false, 0});
+                                                int retry, float timeoutTimer) {
+  return RunAttempt({HttpMethod::Delete, std::move(url), ParseType, retry, {}, false, timeoutTimer});
 }
 
 std::string NetworkManager::GetSecurityHash() {

@@ -51,11 +51,14 @@ class NetworkManager : public SingletonBase<NetworkManager> {
   // UPGRADE_USER, 20 on a retry); "AuthorizationKey" when `securityHeader`.
   static platform::Routine PostRequest(std::string data, std::string url, ParseManager::ParserType ParseType,
                                        bool securityHeader, int retry, float timeoutTimer);
-  // `Data` is sent unless empty or the literal "PUT"; no time-out.
+  // `Data` is sent unless empty or the literal "PUT"; the time-out as a POST's (30 s for
+  // UPLOAD_PHOTO, 20 on a retry).
   static platform::Routine PutRequest(std::string Data, std::string url, ParseManager::ParserType ParseType,
-                                      int retry);
-  // No body, no signature, no time-out; the parser always receives the empty text.
-  static platform::Routine DELETERequest(std::string url, ParseManager::ParserType ParseType, int retry);
+                                      int retry, float timeoutTimer = 20);
+  // No body, no signature, the time-out as a POST's; the parser receives the empty text on a
+  // success.
+  static platform::Routine DELETERequest(std::string url, ParseManager::ParserType ParseType, int retry,
+                                         float timeoutTimer = 20);
 
   // Sets one header with its value form-URL-encoded; a header the client refuses is logged and
   // left out.

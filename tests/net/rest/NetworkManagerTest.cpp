@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -501,6 +502,42 @@ TEST_F(NetworkManagerTest, APostThatNeverHearsBackWaitsItsTimeOutsOnTheEngineClo
     ASSERT_EQ(Errors().size(), 4u);
     EXPECT_NE(Errors().back().find(" TIMEOUT"), std::string::npos) << Errors().back();
     analytics->Clear();
+  }
+}
+
+TEST_F(NetworkManagerTest, APutOrDeleteThatNeverHearsBackFailsAfterAPostsTimeOuts) {
+  struct Case {
+    const char* name;
+    const char* method;
+    std::function<platform::Routine()> start;
+    std::size_t attempts;
+    double total;  // every attempt's time-out, 20 s on a retry
+  };
+  const std::string url = server.Url("/v0.1/members/7/friends/8");
+  const Case cases[] = {
+      {"a PUT", "PUT", [&] { return NetworkManager::PutRequest("PUT", url, Kind::WEAR_ITEM, 0); }, 4, 4 * 20},
+      {"a DELETE by its endpoint", "DELETE",
+       [] { return NetworkManager::Request(Constants::DELETE_FRIEND, 7, 8); }, 4, 4 * 20},
+      {"the last attempt of a photo upload", "PUT",
+       [&] { return NetworkManager::PutRequest("{}", url, Kind::UPLOAD_PHOTO, NetworkManager::MAX_RETRY); },
+       1, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    deliveries.clear();
+    analytics->Clear();
+    server.Reply(c.method, "/v0.1/members/7/friends/8", Hanging());
+    const double started = platform::Time::time();
+    const auto handle = Start(c.start());
+    engine.Step(c.total - 0.5);
+    EXPECT_TRUE(deliveries.empty());
+    EXPECT_FALSE(handle.done());
+    ASSERT_TRUE(Finish(handle, 2)) << "still waiting after its time-outs";
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].text, "Failed");
+    EXPECT_NEAR(deliveries[0].at - started, c.total, 0.2);
+    ASSERT_EQ(Errors().size(), c.attempts);
+    EXPECT_NE(Errors().back().find(" TIMEOUT"), std::string::npos) << Errors().back();
   }
 }
 
