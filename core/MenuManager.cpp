@@ -1,5 +1,6 @@
 #include "core/MenuManager.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "core/UserPrefs.h"
@@ -24,8 +25,11 @@ namespace {
 using GameState = GameManager::GameState;
 
 constexpr const char* kHomeScreen = "MenusPrefab/GameSelectionScreen";
-// Seconds between two version requests while offline or after one that brought no version.
+// Seconds between two looks at the connection while offline, and the first pause after a
+// version request that brought no version; each further such request doubles the pause up to
+// the longest.
 constexpr double kVersionRetryPause = 5;
+constexpr double kLongestVersionRetryPause = 60;
 
 // A version text as the decimal number it is compared as ("2.45" < "2.5").
 std::optional<double> VersionNumber(std::string_view text) {
@@ -143,6 +147,7 @@ platform::Routine MenuManager::VersionCheck() {
   auto remoteEmpty = [] {
     return !UserPrefs::AppVersion.remoteVersion || UserPrefs::AppVersion.remoteVersion->empty();
   };
+  double pause = kVersionRetryPause;
   while (remoteEmpty()) {
     // Offline nothing is sent and the attempt would end at once: wait rather than spin.
     if (!platform::Connectivity::Reachable()) {
@@ -155,9 +160,13 @@ platform::Routine MenuManager::VersionCheck() {
     }
     co_await Rest::Request(Constants::DEVICE_VERSIONS);
     // A request that brought no version (the service down, failing or answering something else)
-    // is asked again after a pause, as offline: without it a failing service gets a request chain
-    // every few frames for as long as the client runs.
-    if (remoteEmpty()) co_await platform::Seconds{kVersionRetryPause};
+    // is asked again after a pause that grows while it keeps failing: a failing service would
+    // otherwise get a request chain every few seconds for as long as the client runs. A version
+    // ends the check and its pause with it.
+    if (remoteEmpty()) {
+      co_await platform::Seconds{pause};
+      pause = std::min(pause * 2, kLongestVersionRetryPause);
+    }
   }
   const auto remote = VersionNumber(*UserPrefs::AppVersion.remoteVersion);
   const auto local = VersionNumber(AppVersionBO::CURRENT_VERSION);

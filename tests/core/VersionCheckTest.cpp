@@ -1,5 +1,5 @@
 // The once-per-run check for a newer version in the store: asking until the server names one,
-// with a pause after each request that brought none, comparing the versions as numbers and the
+// with a growing pause after each request that brought none, comparing the versions as numbers and the
 // update box it opens.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Time.h"
 #include "platform/settings/Settings.h"
 #include "platform/vendor/Browser.h"
 #include "platform/vendor/MessageBox.h"
@@ -113,19 +114,24 @@ TEST_F(VersionCheck, TheUpdateButtonOpensTheStoreAndEndsTheClient) {
   EXPECT_NE(opened.back().find("https://store.example/kolvisa"), std::string::npos) << opened.back();
 }
 
-TEST_F(VersionCheck, AsksAgainFiveSecondsAfterEachRequestThatBroughtNoVersion) {
+TEST_F(VersionCheck, ThePauseAfterARequestThatBroughtNoVersionDoublesFromFiveToSixtySeconds) {
   server.version = "2.45";
-  server.answerFrom = 4;
+  server.answerFrom = 7;
   Launch();  // three frames
   EXPECT_EQ(server.requests, 1);
-  engine.Step(4.8);
-  EXPECT_EQ(server.requests, 1) << "no request during the pause";
-  engine.Step(0.4);
-  EXPECT_EQ(server.requests, 2);
-  engine.Step(10.5);
-  EXPECT_EQ(server.requests, 4);
-  engine.Step(10);
-  EXPECT_EQ(server.requests, 4) << "a named version ends the check";
+  // Seconds from the first request, sent in one of the last frames: pauses of 5, 10, 20, 40,
+  // then 60 twice.
+  const double first = platform::Time::time();
+  int expected = 1;
+  for (const double due : {5.0, 15.0, 35.0, 75.0, 135.0, 195.0}) {
+    SCOPED_TRACE(due);
+    engine.Step(first + due - 0.2 - platform::Time::time());
+    EXPECT_EQ(server.requests, expected) << "a request during the pause";
+    engine.Step(0.4);
+    EXPECT_EQ(server.requests, ++expected);
+  }
+  engine.Step(200);
+  EXPECT_EQ(server.requests, 7) << "a named version ends the check";
 }
 
 TEST_F(VersionCheck, WaitsFiveSecondsBetweenAttemptsWhileOffline) {

@@ -1,7 +1,9 @@
 // The launch's version check against a service that fails: the REST client's whole request
-// chain, then a pause, never a storm of requests, and one console line for each failed request.
+// chain, then a pause that grows while the service keeps failing, never a storm of requests, and
+// one console line for each failed request.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,11 @@
 #include "net/parse/ParseManager.h"
 #include "net/rest/NetworkManager.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/net/Http.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/TestEngine.h"
@@ -58,9 +63,14 @@ class VersionCheckAgainstFailingService : public testing::Test {
     platform::SceneObject::Create("GameManager").AddComponent<GameManager>();
     platform::SceneObject::Create("MenuManager").AddComponent<MenuManager>();
   }
-  // Engine time with the loopback server's replies let in between frames.
+  // Engine time; while a request is under way each frame first lets the loopback server's reply
+  // in, so a slow reply is not taken for a time-out.
   void RunFor(double seconds) {
-    engine.RunUntil([] { return false; }, seconds);
+    const double end = platform::Time::time() + seconds;
+    while (platform::Time::time() < end - 1e-9) {
+      if (platform::Http::activeCount() > 0) platform::MainThread::WaitForWork(std::chrono::milliseconds(2));
+      engine.RunFrames(1);
+    }
   }
   int WireRequests() const {
     int sent = 0;
@@ -83,19 +93,24 @@ class VersionCheckAgainstFailingService : public testing::Test {
   platform::EventToken token = 0;
 };
 
-TEST_F(VersionCheckAgainstFailingService, AsksEveryFiveSecondsWithOneLineARequestUntilAVersionArrives) {
+TEST_F(VersionCheckAgainstFailingService, BacksOffWhileItFailsWithOneLineARequestUntilAVersionArrives) {
   platform::ConsoleCapture console;
   server.Reply("GET", kPath, Reply(500, "Internal Server Error", "text/plain"));
   Launch();
-  RunFor(15);
+  RunFor(30);
+  EXPECT_EQ(chains, 3) << "asked at 0, 5 and 15 s";
+  EXPECT_EQ(WireRequests(), 4 * chains) << "each failed request is the client's four attempts";
+  EXPECT_LE(WireRequests(), 12) << "30 s of a failing service";
+
+  RunFor(90);
+  const int afterTwoMinutes = WireRequests();
+  RunFor(60);
+  EXPECT_EQ(WireRequests() - afterTwoMinutes, 4) << "once a minute after two minutes of failures";
   const int failedChains = chains;
-  EXPECT_GE(failedChains, 2);
-  EXPECT_EQ(WireRequests(), 4 * failedChains) << "each failed request is the client's four attempts";
 
   server.Reply("GET", kPath, Reply(200, "<html>\n<body>Maintenance</body>\n</html>", "text/html"));
-  RunFor(15);
-  EXPECT_LE(chains, 7) << "30 s of a failing service";
-  EXPECT_GE(chains, 5);
+  RunFor(60);
+  EXPECT_EQ(chains, failedChains + 1) << "the pause stays at a minute";
   EXPECT_EQ(WireRequests(), 4 * failedChains + (chains - failedChains))
       << "a page answered 200 is one attempt, read and refused";
   EXPECT_EQ(FailureLines(console), chains) << "one console line for each request";
@@ -106,9 +121,9 @@ TEST_F(VersionCheckAgainstFailingService, AsksEveryFiveSecondsWithOneLineAReques
                      R"([{"DeviceType":"quorinAndroid","Mandatory":false,"Version":"2.45",)"
                      R"("VersionDate":"2026-01-02","UpdateUrl":"https://play.example/kolvisa"}])",
                      "application/json"));
-  ASSERT_TRUE(engine.RunUntil([] { return UserPrefs::AppVersion.remoteVersion.has_value(); }, 6));
+  ASSERT_TRUE(engine.RunUntil([] { return UserPrefs::AppVersion.remoteVersion.has_value(); }, 61));
   const int sent = WireRequests();
-  RunFor(12);
+  RunFor(120);
   EXPECT_EQ(WireRequests(), sent) << "a named version ends the check";
   EXPECT_EQ(*UserPrefs::AppVersion.remoteVersion, "2.45");
 }
