@@ -146,6 +146,68 @@ TEST_F(CatalogueRepliesTest, ACatalogueFillsEveryModeAndIsCachedAsReceived) {
   EXPECT_TRUE(LifeRewardTargets().empty()) << "no event is current";
 }
 
+// A room of fx::CatalogueRoom as the reader fills it.
+GameDataBO ReadCatalogueRoom(int settingsId, const std::string& key, Mode mode) {
+  GameDataBO room;
+  room.AltCr = 1;
+  room.EntryCr = 5;
+  room.EntryGL = 1000;
+  room.LeavePenalty = 100;
+  room.LoseCr = 2;
+  room.LoseGL = 900;
+  room.LoseXP = 5;
+  room.BugattiOnly = false;
+  room.AllowChat = true;
+  room.AllowTaunt = false;
+  room.HasChatCooldown = true;
+  room.KolvisaGameTypeSettingsId = settingsId;
+  room.WinCr = 3;
+  room.WinGL = 1800;
+  room.WinXP = 20;
+  room.MinQuorinLevel = 4;
+  room.ThemeID = 6;
+  room.ThemeURLHi = 12;
+  room.RoomType = key;
+  room.gameMode = mode;
+  return room;
+}
+
+TEST_F(CatalogueRepliesTest, ALargeCatalogueIsStoredByteForByteEachTimeItArrives) {
+  GameDataTypeBO expected;
+  expected.FFA.emplace();
+  expected.Premium.emplace();
+  for (int i = 0; i < 150; ++i)
+    expected.FFA->push_back(ReadCatalogueRoom(1000 + i, "Room_Casual_" + std::to_string(i), Mode::CASUAL));
+  for (int i = 0; i < 50; ++i)
+    expected.Premium->push_back(ReadCatalogueRoom(3000 + i, "Room_VIP_" + std::to_string(i), Mode::VIP));
+  expected.VIPArenaOpened = true;
+  const std::string records = RecordJson::ToEngineJson(expected);
+
+  const std::string reply = fx::CatalogueOf200Rooms();
+  ASSERT_GT(reply.size(), 75000u);
+  json changedReply = json::parse(reply);
+  changedReply["FFA"][7]["WinCr"] = 4;
+  const std::string changed = changedReply.dump();
+  GameDataTypeBO changedRecords = expected;
+  (*changedRecords.FFA)[7].WinCr = 4;
+
+  // The periodic sync brings the same catalogue again, then one room changes, then the first
+  // catalogue comes back.
+  struct Step {
+    const std::string* text;
+    std::string records;
+  };
+  for (const Step& step : {Step{&reply, records}, Step{&reply, records},
+                           Step{&changed, RecordJson::ToEngineJson(changedRecords)}, Step{&reply, records}}) {
+    UserPrefs::GameData = {};
+    ParseManager::ParseResponse(*step.text, Kind::GAMEDATA_URL);
+    EXPECT_EQ(RecordJson::ToEngineJson(UserPrefs::GameData), step.records);
+    EXPECT_TRUE(Cached() == *step.text);
+    Prefs::Reload();
+    EXPECT_TRUE(Cached() == *step.text) << "the store file holds the reply as received";
+  }
+}
+
 TEST_F(CatalogueRepliesTest, AnEventCarriesItsPeriodDefinitionAndTiers) {
   const json rewards = {fx::TierReward("coins", 1), fx::TierReward("vip", 2), fx::TierReward("crystals", 3),
                         fx::TierReward("sheesha", 4)};

@@ -167,6 +167,16 @@ inline nlohmann::json LeagueRoom(int settingsId, const std::string& league) {
   return room;
 }
 
+// A catalogue of 200 rooms (about 80 KB), as large as the service sends: 150 casual rooms with
+// settings ids from 1000 and keys "Room_Casual_<n>", 50 VIP rooms from 3000, "Room_VIP_<n>".
+inline std::string CatalogueOf200Rooms() {
+  nlohmann::json casual = nlohmann::json::array();
+  nlohmann::json premium = nlohmann::json::array();
+  for (int i = 0; i < 150; ++i) casual.push_back(CatalogueRoom(1000 + i, "Room_Casual_" + std::to_string(i)));
+  for (int i = 0; i < 50; ++i) premium.push_back(CatalogueRoom(3000 + i, "Room_VIP_" + std::to_string(i)));
+  return nlohmann::json{{"FFA", casual}, {"Premium", premium}, {"VIPArenaOpened", "True"}}.dump();
+}
+
 // A store or closet item with every key the item reader takes.
 inline nlohmann::json StoreItem() {
   return {{"PurchaseDate", "/Date(1735689600000+0000)/"},
