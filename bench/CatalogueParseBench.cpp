@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/UserPrefs.h"
 #include "net/parse/ParseManager.h"
 #include "platform/engine/Console.h"
@@ -17,25 +15,23 @@
 
 namespace {
 
-std::string CatalogueOf200Rooms() {
-  nlohmann::json casual = nlohmann::json::array();
-  nlohmann::json premium = nlohmann::json::array();
-  for (int i = 0; i < 150; ++i)
-    casual.push_back(reply_fixtures::CatalogueRoom(1000 + i, "Room_Casual_" + std::to_string(i)));
-  for (int i = 0; i < 50; ++i)
-    premium.push_back(reply_fixtures::CatalogueRoom(3000 + i, "Room_VIP_" + std::to_string(i)));
-  return nlohmann::json{{"FFA", casual}, {"Premium", premium}, {"VIPArenaOpened", "True"}}.dump();
-}
-
+// The same catalogue every time (`changed` 0), as the periodic sync mostly brings it, or a
+// different one every time (`changed` 1), which rewrites the preference store.
 void BM_ParseRoomCatalogue200(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kolvisa-catalogue-bench";
   std::filesystem::create_directories(dir);
   platform::Paths::SetPersistentData(dir);
   platform::Engine engine(std::make_unique<platform::ManualClock>());
   const platform::ConsoleCapture quiet(true);
-  const std::string reply = CatalogueOf200Rooms();
+  const std::string reply = reply_fixtures::CatalogueOf200Rooms();
+  // Another room key of the same length: the same number of bytes to read.
+  std::string other = reply;
+  other.replace(other.find("Room_Casual_0"), 13, "Room_Casual_X");
+  const bool changes = state.range(0) != 0;
+  bool flip = false;
   for (auto _ : state) {
-    ParseManager::ParseResponse(reply, ParseManager::ParserType::GAMEDATA_URL);
+    flip = changes && !flip;
+    ParseManager::ParseResponse(flip ? other : reply, ParseManager::ParserType::GAMEDATA_URL);
     benchmark::DoNotOptimize(UserPrefs::GameData.FFA);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -43,7 +39,7 @@ void BM_ParseRoomCatalogue200(benchmark::State& state) {
   state.counters["reply_bytes"] = static_cast<double>(reply.size());
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_ParseRoomCatalogue200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRoomCatalogue200)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -384,6 +384,12 @@ void UserPrefs::SaveMemberInfo(const std::string& text) {
 }
 
 void UserPrefs::SaveGameDataInfo(const std::string& text) {
+  // The periodic sync brings the same catalogue again and again: rewriting the whole store for
+  // it was most of the cost of reading the reply.
+  if (Prefs::KindOf("GameData") == Prefs::Kind::Text && Prefs::GetString("GameData") == text) {
+    Prefs::SaveIfChanged();
+    return;
+  }
   Prefs::SetString("GameData", text);
   Flush();
 }
