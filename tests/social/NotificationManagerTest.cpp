@@ -55,6 +55,14 @@ class NotificationPollTest : public testing::Test {
     ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
   }
 
+  // Lets every request the client has under way reach the loopback service and come back,
+  // without moving the engine clock: what the service recorded is then all the client asked.
+  static void Drain() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (platform::Http::activeCount() > 0 && std::chrono::steady_clock::now() < limit)
+      platform::Http::Step();
+  }
+
   std::vector<std::string> Targets() const {
     std::vector<std::string> targets;
     for (const auto& request : http.Requests()) targets.push_back(request.target);
@@ -79,10 +87,8 @@ TEST_P(NotificationManagerGate, PollsOnlyForAWelcomedApprovedMember) {
   UserPrefs::LogInApproved = c.approved;
 
   NotificationManager::Instance()->SyncNotifications();
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (platform::Http::activeCount() > 0 && std::chrono::steady_clock::now() < limit)
-    platform::Http::Step();
   engine.RunFrames(2);
+  Drain();
 
   // The manager's own poll is due on its first frame too: every request is the same poll.
   const std::vector<std::string> targets = Targets();
@@ -101,18 +107,21 @@ TEST_F(NotificationPollTest, AsksOnItsFirstFrameThenEveryFiveSecondsAndWaitsForA
   UserPrefs::LogInApproved = 1;
   NotificationManager* notifications = NotificationManager::Instance();
   ASSERT_NE(notifications, nullptr);
-  const auto asked = [&](std::size_t count) { return http.Requests().size() >= count; };
+  // Engine time, then whatever the client sent in it taken by the service.
+  const auto polls = [&](double seconds) {
+    engine.Step(seconds);
+    Drain();
+    return Targets().size();
+  };
 
-  ASSERT_TRUE(engine.RunUntil([&] { return asked(1); }, 1));
-  engine.Step(4.8);
-  EXPECT_EQ(Targets().size(), 1U) << "a second poll before 5 s";
-  ASSERT_TRUE(engine.RunUntil([&] { return asked(2); }, 1)) << "no poll 5 s after the first";
+  EXPECT_EQ(polls(TestEngine::kFrame), 1U) << "no poll on its first frame";
+  EXPECT_EQ(polls(4.8), 1U) << "a second poll before 5 s";
+  EXPECT_EQ(polls(0.4), 2U) << "no poll 5 s after the first";
 
   notifications->putNotifRequestsIsFinished = false;
-  engine.Step(6);
-  EXPECT_EQ(Targets().size(), 2U) << "polled while a friend-request answer was under way";
+  EXPECT_EQ(polls(6), 2U) << "polled while a friend-request answer was under way";
   notifications->putNotifRequestsIsFinished = true;
-  ASSERT_TRUE(engine.RunUntil([&] { return asked(3); }, 1)) << "the poll did not resume";
+  EXPECT_EQ(polls(TestEngine::kFrame), 3U) << "the poll did not resume";
   for (const std::string& target : Targets()) EXPECT_EQ(target, kPollTarget);
 }
 

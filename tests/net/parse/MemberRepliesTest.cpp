@@ -621,26 +621,45 @@ TEST_F(MemberReplies, TieredAwardsAreReplacedOnlyWhenTheAnswerListsThem) {
   EXPECT_EQ(Profile().TopTieredRankAchievement->History.size(), 2u);
 }
 
-TEST_F(MemberReplies, HugeListsAreReadWhole) {
-  constexpr int kCount = 100000;
-  json badges = json::array();
-  json items = json::array();
-  for (int i = 0; i < kCount; ++i) {
-    badges.push_back({{"MemberId", 1}, {"Position", i}});
-    items.push_back({{"ProductId", i}});
-  }
+// A member answer whose badge, tiered-award and wardrobe lists have `count` elements each, written
+// out as text: building them as JSON values first costs more than reading them.
+std::string AnswerWithLongLists(int count) {
   json answer = MemberAnswer();
-  answer["TopRankAchievements"] = badges;
-  answer["TopTieredRankAchievements"] = badges;
-  answer["Wardrobe"] = {{"Id", 1}, {"Items", items}};
-  Parse(answer, Kind::MEMBER_INFO);
-  Parse(answer, Kind::MEMBER_INFO_BY_ID_WITH_HISTORY);
-  for (const MemberBO* m : std::vector<const MemberBO*>{&UserPrefs::MemberInfo, &Profile()}) {
-    EXPECT_EQ(m->TopRankAchievement->History.size(), static_cast<std::size_t>(kCount));
-    EXPECT_EQ(m->TopTieredRankAchievement->History.size(), static_cast<std::size_t>(kCount));
-    EXPECT_EQ(m->Wardrobe.Items->back().ProductId, kCount - 1);
+  for (const char* key : {"TopRankAchievements", "TopTieredRankAchievements", "Wardrobe"}) answer.erase(key);
+  std::string badges = "[";
+  std::string items = "[";
+  badges.reserve(static_cast<std::size_t>(count) * 32);
+  items.reserve(static_cast<std::size_t>(count) * 20);
+  for (int i = 0; i < count; ++i) {
+    const char* comma = i ? "," : "";
+    badges += comma + std::string(R"({"MemberId":1,"Position":)") + std::to_string(i) + "}";
+    items += comma + std::string(R"({"ProductId":)") + std::to_string(i) + "}";
   }
+  badges += "]";
+  items += "]";
+  std::string text = answer.dump();
+  text.insert(1, R"("TopRankAchievements":)" + badges + R"(,"TopTieredRankAchievements":)" + badges +
+                     R"(,"Wardrobe":{"Id":1,"Items":)" + items + "},");
+  return text;
 }
+
+class MemberRepliesHugeLists : public MemberReplies, public testing::WithParamInterface<Kind> {};
+
+// Each reader on its own: the own member's strict one and the profile view's lenient one.
+TEST_P(MemberRepliesHugeLists, AreReadWhole) {
+  // Longer than a 16-bit count could hold.
+  constexpr int kCount = 100000;
+  ParseManager::ParseResponse(AnswerWithLongLists(kCount), GetParam());
+  const MemberBO& m = GetParam() == Kind::MEMBER_INFO ? UserPrefs::MemberInfo : Profile();
+  EXPECT_EQ(m.TopRankAchievement->History.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(m.TopTieredRankAchievement->History.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(m.TopTieredRankAchievement->History.back().Position, kCount - 1);
+  EXPECT_EQ(m.Wardrobe.Items->back().ProductId, kCount - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, MemberRepliesHugeLists,
+                         testing::Values(Kind::MEMBER_INFO, Kind::MEMBER_INFO_BY_ID_WITH_HISTORY),
+                         [](const testing::TestParamInfo<Kind>& info) { return ParserTypeName(info.param); });
 
 TEST_F(MemberReplies, DeeplyNestedValuesAreRefusedOrReadAsZeroWithoutExhaustingTheStack) {
   struct Case {
