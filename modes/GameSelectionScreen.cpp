@@ -325,11 +325,17 @@ platform::Routine GameSelectionScreen::ShowGameFeatures() {
     Link<ModesLink>::Call("ShowDailyRewardsPopup", "the daily rewards after the game features",
                           [](ModesLink& modes) { modes.ShowDailyRewardsPopup(); });
   };
-  howToPlay->SetButtonEvents({[this, answered, dailyRewards] {
+  // The popup lies on the dialog root and outlives this screen after a sign-out: the video plays
+  // over this screen, so without it the press does nothing.
+  const platform::Ref<GameSelectionScreen> self(this);
+  howToPlay->SetButtonEvents({[self, answered, dailyRewards] {
+                               GameSelectionScreen* screen = self.get();
+                               if (!screen || screen->IsMarkedForDestroy()) return;
                                SendDesignEvent("Tutorial:GameFeatures:WATCH");
                                const bool arabic = UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
                                GameManager::ShowTutorialVideo(
-                                   &object(), arabic ? _featuresARVideoClip : _featuresVideoClip,
+                                   &screen->object(),
+                                   arabic ? screen->_featuresARVideoClip : screen->_featuresVideoClip,
                                    dailyRewards, "Tutorial:GameFeatures");
                                answered();
                              }},

@@ -309,9 +309,13 @@ void GameOverScreenController::CheckChestAvailability(const std::function<void()
   if (popups) popups->HideLoadingScreen();
   const AdsPlacement placement =
       UserPrefs::ChestTypeToShow.value_or("") == "booster" ? AdsPlacement::booster : AdsPlacement::afterGame;
+  const platform::Ref<GameOverScreenController> self(this);
+  auto whileShown = [self, next] {
+    if (self && !self->IsMarkedForDestroy()) next();
+  };
   const bool opened =
       Link<ModesLink>::Ask("OpenChestReward", "the after-game chest offer", false,
-                           [&](ModesLink& modes) { return modes.OpenChestReward(placement, next); });
+                           [&](ModesLink& modes) { return modes.OpenChestReward(placement, whileShown); });
   // An offer that cannot open must not strand the player on an inert screen.
   if (!opened) next();
 }

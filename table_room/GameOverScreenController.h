@@ -39,6 +39,8 @@ class GameOverScreenController : public platform::Component {
   static void OKRotatingClicked();
   void OKFriendsClicked();
 
+  // Runs `next` at once, or when the chest offer closes if this screen still stands then: the offer
+  // can outlive the table (the server may send the player home meanwhile).
   void CheckChestAvailability(const std::function<void()>& next);
   static bool CanShowChest();
   platform::Routine SendRetry(bool isVip);

@@ -232,8 +232,10 @@ void ClientManager::OnConnected(Connection* connection, platform::SocketError er
   connection->socket->SetNoDelay(true);
   connection->socket->SetKeepAlive(true);
   connection->socket->SetReceiveBufferSize(static_cast<int>(kReceiveBufferBytes));
-  // The report opens first, so whoever sees the connection open finds its report.
+  // The report opens and the time-out is asked for first, so whoever sees the connection open
+  // finds both.
   StartConnectionLog();
+  startReceiveTimeout = true;
   isConnected = true;
   Log("Socket connected successfully");
   // The text after the last separator belongs to the connection before.
@@ -255,7 +257,6 @@ void ClientManager::Receive(Connection* connection) {
                                      const CompletionScope scope(*this);
                                      if (scope.Live()) OnReceived(connection, error, data);
                                    });
-  startReceiveTimeout = true;
   Log("Receive request sent succesfully");
 }
 
@@ -281,6 +282,9 @@ void ClientManager::OnReceived(Connection* connection, platform::SocketError err
     EndConnection(std::string(kPeerClosed));
     return;
   }
+  // Asked for before the frames are handed on: when the main loop reads them, their restart of the
+  // time-out is already asked for.
+  startReceiveTimeout = true;
   const std::string text = connection->decoder.Decode(data);
   if (!text.empty()) SendStringToParser(text);
   Receive(connection);
@@ -544,6 +548,9 @@ void ClientManager::StopReceiveTimeout() {
 }
 
 void ClientManager::Update() {
+  // Taken first: what the socket's thread handed over before it flagged a disconnect (the
+  // time-out's stop, the warning, the closed report) is then dealt with below, before the event.
+  const bool disconnected = disconnectSemaphore.exchange(false);
   if (stopReceiveTimeout.exchange(false)) {
     StopReceiveTimeout();
     startReceiveTimeout = false;
@@ -575,7 +582,7 @@ void ClientManager::Update() {
     }
   }
 
-  if (disconnectSemaphore.exchange(false)) {
+  if (disconnected) {
     _handShakeDone = false;
     OnSocketDisconnected.Raise();
   }

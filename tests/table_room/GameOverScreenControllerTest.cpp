@@ -380,6 +380,42 @@ TEST_F(GameOverScreenControllerTest, TheChestOfferPlacementAndItsSkipInTheArena)
   }
 }
 
+// The chest offer lives on the dialog root and can outlive the table: the server's shutdown notice
+// sends the player home while it is open. Closing it then leaves the home screen as it is.
+TEST_F(GameOverScreenControllerTest, AChestOfferClosedAfterTheServerSentThePlayerHomeDoesNothing) {
+  struct Case {
+    const char* button;
+    void (GameOverScreenView::*press)();
+  };
+  for (const Case& c : {Case{"play again", &GameOverScreenView::OnPlayAgainClicked},
+                        Case{"leave", &GameOverScreenView::OnLeaveClicked}}) {
+    SCOPED_TRACE(c.button);
+    manager->ChangeState(kAtTable);
+    UserPrefs::ShouldShowAdsAfterGame = true;
+    AdsManager::rewardedVideoLoaded = true;
+    Fake<FakeModes>().chestFinished = nullptr;
+    Open(false);
+    (view->*c.press)();
+    ASSERT_TRUE(Fake<FakeModes>().chestFinished) << "the offer did not open";
+
+    server.Push("-10,25,224;");
+    ASSERT_TRUE(
+        engine.RunUntil([&] { return manager->GetCurrentGameState() == State::GAMESELECTIONSCREEN; }, 2));
+    // The screen switch takes the table away.
+    platform::Destroy(tableObject);
+    engine.RunFrames(1);
+    tableObject = &SceneObject::Create("Table");
+
+    int stateChanges = 0;
+    const platform::EventToken counting = manager->OnGameStateChange.Add([&] { ++stateChanges; });
+    Fake<FakeModes>().chestFinished();
+    engine.RunFrames(1);
+    manager->OnGameStateChange.Remove(counting);
+    EXPECT_EQ(front->Find("MatchingScreen(Clone)"), nullptr);
+    EXPECT_EQ(stateChanges, 0) << "the home screen was switched to again";
+  }
+}
+
 TEST_F(GameOverScreenControllerTest, PlayAgainOpensTheWaitingRoomThatRejoins) {
   Open(true);
   view->OnPlayAgainClicked();

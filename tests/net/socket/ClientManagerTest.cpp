@@ -14,6 +14,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "core/records/RecordJson.h"
 #include "net/socket/CommParseManager.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/settings/Settings.h"
@@ -234,6 +238,42 @@ TEST_F(ClientManagerTest, ServerClosingEndsTheConnectionWithItsReasonOnTheMainTh
   EXPECT_EQ(client->gameSessionConnectionCounter.load(), 2);
 }
 
+// The socket's thread hands a disconnect's warning and report over before it flags the disconnect:
+// the event finds both sent, wherever in a frame the close lands. Here it lands in the middle of
+// the frame that posts the previous connection's message.
+TEST_F(ClientManagerTest, TheDisconnectEventFindsTheWarningAndTheReportOfItsConnectionSent) {
+  Connect();
+  Welcome();
+  server.CloseClient();
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 5));
+  Connect();
+  std::vector<std::string> warningsHeard;
+  std::size_t reportsHeard = 0;
+  client->OnSocketDisconnected.Add([&] {
+    warningsHeard = Warnings();
+    reportsHeard = Posted().size();
+  });
+  // Shared with the hook, which may outlive this body when an assertion ends it early.
+  const auto closedMidFrame = std::make_shared<bool>(false);
+  ClientManager* const closing = client;
+  logService->onCall = [closedMidFrame, closing, this](const testing_support::RecordedCall&) {
+    if (*closedMidFrame) return;
+    *closedMidFrame = true;
+    server.CloseClient();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!closing->disconnectSemaphore.load() && std::chrono::steady_clock::now() < limit)
+      platform::MainThread::WaitForWork(std::chrono::milliseconds(1));
+  };
+  // The welcome lets the next frame post the message the first connection left.
+  ASSERT_TRUE(server.Write("-10,900,4711,0,1;"));
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 2; }, 5));
+  ASSERT_TRUE(*closedMidFrame);
+  const std::string lost = "Connection lost. Reason: received zero bytes! the server closed the connection";
+  EXPECT_EQ(warningsHeard, (std::vector<std::string>{lost, lost}));
+  EXPECT_EQ(reportsHeard, 2u);
+  EXPECT_EQ(RemoteLogs(), std::vector<std::string>{lost});
+}
+
 TEST_F(ClientManagerTest, AServerClosingDuringATwoMegabyteUnterminatedFrameIsNoticedWithinASecond) {
   Connect();
   Welcome();
@@ -320,6 +360,39 @@ TEST_F(ClientManagerTest, SilenceForTheReceiveTimeOutSendsTheNoticeAndDisconnect
 TEST_F(ClientManagerTest, AServerThatAcceptsAndStaysSilentIsEndedByTheTimeOut) {
   Connect();
   engine.Step(14.8);
+  EXPECT_EQ(disconnects, 0);
+  engine.Step(0.4);
+  ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 2));
+  EXPECT_NE(server.Read(40).find("-10,-999,4711,"), std::string::npos);
+}
+
+// The time-out counts from the connect itself, not from the end of the connect's handlers on the
+// socket's thread, however long they take.
+TEST_F(ClientManagerTest, TheTimeOutCountsFromTheConnectWhileItsHandlersStillRun) {
+  // Shared with the handler, which may outlive this body when an assertion ends it early.
+  struct Hold {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = true;
+    bool handled = false;
+  };
+  const auto hold = std::make_shared<Hold>();
+  client->OnSocketConnected.Add("Slow", [hold] {
+    std::unique_lock waiting(hold->lock);
+    hold->changed.wait_for(waiting, std::chrono::seconds(10), [&] { return !hold->held; });
+    hold->handled = true;
+    hold->changed.notify_all();
+  });
+  client->ConnectSocket();
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load(); }, 5));
+  engine.Step(14.8);
+  {
+    std::unique_lock waiting(hold->lock);
+    hold->held = false;
+    hold->changed.notify_all();
+    ASSERT_TRUE(hold->changed.wait_for(waiting, std::chrono::seconds(5), [&] { return hold->handled; }));
+  }
   EXPECT_EQ(disconnects, 0);
   engine.Step(0.4);
   ASSERT_TRUE(engine.RunUntil([&] { return disconnects == 1; }, 2));
