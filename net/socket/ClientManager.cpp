@@ -622,6 +622,14 @@ void ClientManager::OnApplicationQuit() {
 }
 
 void ClientManager::OnDestroy() {
+  Teardown();
+}
+
+ClientManager::~ClientManager() {
+  Teardown();
+}
+
+void ClientManager::Teardown() {
   // A completion past its checks may still retire the current connection; only once none runs is
   // every connection in client_ or retired_.
   destroying_ = true;

@@ -33,6 +33,9 @@ enum class SocketError : int;
 
 class ClientManager : public platform::Component {
  public:
+  // An engine that goes away frees its objects without notices: the teardown then runs here, so no
+  // socket thread outlives the client and `instance` never points at a freed one.
+  ~ClientManager() override;
   using ConnectionDataLog = ::ConnectionDataLog;
   using PauseLogInterval = ::PauseLogInterval;
 
@@ -132,6 +135,8 @@ class ClientManager : public platform::Component {
   static bool DataLost(platform::SocketError error);
   void Retire(std::shared_ptr<Connection> connection);
   void ReleaseRetired();
+  // Joins every socket thread and forgets the instance; a second call finds nothing left to do.
+  void Teardown();
   void FileClosedConnectionLogs();
   void SetHandOver(std::string& field, std::string value);
   std::string TakeHandOver(std::string& field);

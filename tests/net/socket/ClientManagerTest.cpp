@@ -516,4 +516,27 @@ TEST_F(ClientManagerTest, TheReportNamesTheLiveGameWhenClosedAtTheTable) {
             std::string::npos);
 }
 
+// An engine that goes away frees its objects without notices. The server hanging up at that
+// moment has the socket's thread ending the connection while the client is being freed: the
+// client waits for that thread before any of its parts goes.
+TEST(ClientManagerShutdownTest, AClientFreedWithoutNoticesWhileTheServerHangsUpWaitsForItsSocket) {
+  LoopbackTcpServer server;
+  for (int round = 0; round < 20; ++round) {
+    auto engine = std::make_unique<TestEngine>();
+    UserPrefs::SetMemberId(4711);
+    platform::SceneObject& parser = platform::SceneObject::Create("CommParser");
+    parser.SetTag("CommParser");
+    parser.AddComponent<CommParseManager>();
+    ClientManager& client = platform::SceneObject::Create("ClientManager").AddComponent<ClientManager>();
+    ClientManager::HostAddress() = "127.0.0.1";
+    ClientManager::port() = server.port();
+    engine->RunFrames(1);
+    client.ConnectSocket();
+    ASSERT_TRUE(server.Accept()) << "round " << round;
+    ASSERT_TRUE(engine->RunUntil([&] { return client.isConnected.load(); }, 5)) << "round " << round;
+    server.CloseClient();
+    engine.reset();
+  }
+}
+
 }  // namespace
