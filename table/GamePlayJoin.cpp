@@ -140,8 +140,10 @@ void GamePlay::FindTableParts() {
 
 void GamePlay::JoinTable() {
   const GameSettingsBO& settings = UserPrefs::GameSettings;
+  // This screen's own root: while it replaces another table screen, both are in the scene.
+  platform::SceneObject& screen = object().Topmost();
   if (settings.gameMode == Mode::FRIENDS) {
-    table_helpers::OpenFriendlyRoom(kWho);
+    table_helpers::OpenFriendlyRoom(kWho, screen);
     if (settings.gameType == GameType::JOIN_GAME) {
       GAManager::AttributionEvent(GAManager::AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START);
       SendFriendlyJoin();
@@ -152,9 +154,7 @@ void GamePlay::JoinTable() {
     RejoinGameSetup();
     return;
   }
-  platform::SceneObject* screen = &object();
-  while (screen->parent()) screen = screen->parent();
-  platform::SceneObject* front = screen->Find("FrontUIRoot");
+  platform::SceneObject* front = screen.Find("FrontUIRoot");
   if (!front || !platform::Resources::Instantiate("GamePlay/MatchingScreen", front))
     platform::Console::Warning(
         "GamePlay: no waiting room shown (no \"FrontUIRoot\" or no \"GamePlay/MatchingScreen\")");
