@@ -90,6 +90,16 @@ std::string LobbyTime() {
 
 // What the server's online friend says once seated in a room.
 constexpr const char* kFriendGreeting = "Hello! Thanks for the invitation. Good luck to us all";
+// What she says to a guest of a room of her own, which she starts on the guest's word.
+constexpr const char* kFriendHostGreeting =
+    "Welcome to my room! Write a line when you are ready and we start";
+// The room she hosts: the friendly room's setting, and the length her client would pick.
+constexpr int kFriendlySetting = 25;
+constexpr int kFriendRoomLength = 31;
+// Her invitation waits for this many of the member's heartbeats (the client's come every 5 s of its
+// clock): one once it left its own room, two after her game, when its client shows the results.
+constexpr int kHeartbeatsBeforeInvitation = 1;
+constexpr int kHeartbeatsBeforeInvitationBack = 2;
 
 }  // namespace
 
@@ -120,7 +130,14 @@ struct GameServer::Impl final : TableHost, RoomHost {
   std::map<int, int> tableOf;  // member id to the game id of its latest table
   std::map<int, std::unique_ptr<FriendlyRoom>> rooms;
   std::map<int, int> roomOf;  // member id to the friendly room it sits in
-  std::set<int> dropped;      // members whose first connection was dropped as asked
+  // The invitations of the server's friend still to go out, by member: her room, and how many of
+  // the member's heartbeats are still to come first.
+  struct PendingInvitation {
+    int gameId = 0;
+    int heartbeats = 0;
+  };
+  std::map<int, PendingInvitation> invitations;
+  std::set<int> dropped;  // members whose first connection was dropped as asked
   // Members dropped mid-hand whose next connection is refused, as a network still down would: the
   // client's own attempt fails and its dialog offers the reconnect button.
   std::set<int> refuseNext;
@@ -281,7 +298,8 @@ struct GameServer::Impl final : TableHost, RoomHost {
         // A relay to a member; the heartbeat relays to its own sender, and that is all offered here.
         const std::optional<int> target = f.size() >= 4 ? ParseInt(f[2]) : std::nullopt;
         if (target != conn->memberId) return Say(Who(*conn) + ": relays go only to the sender here; ignored");
-        return SendRaw(conn, Join(f, 3, ','));
+        SendRaw(conn, Join(f, 3, ','));
+        return HeartbeatHeard(conn->memberId);
       }
       case 800:
       case 805:
@@ -413,7 +431,14 @@ struct GameServer::Impl final : TableHost, RoomHost {
     if (auto room = rooms.find(*game); room != rooms.end()) {
       if (auto of = roomOf.find(conn->memberId); of == roomOf.end() || of->second != *game)
         return Say(Who(*conn) + ": refused a frame for room " + f[0] + ", which this member is not in");
-      return room->second->OnFrame(conn->memberId, f);
+      // The room lives on until this call returns, even when the frame ends it.
+      FriendlyRoom& r = *room->second;
+      const bool hostLeaves = f[1] == "71" && r.hostId() == conn->memberId;
+      r.OnFrame(conn->memberId, f);
+      if (!options.friendHosts) return;
+      if (hostLeaves && !r.Seated(conn->memberId)) return FriendOpensRoomFor(conn->memberId);
+      if (f[1] == "69" && FriendHosts(r) && !r.Playing()) FriendStarts(r);
+      return;
     }
     auto table = tables.find(*game);
     if (table == tables.end())
@@ -437,6 +462,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
     auto current = byMember.find(conn->memberId);
     if (current == byMember.end() || current->second.lock() != conn) return;
     byMember.erase(current);
+    invitations.erase(conn->memberId);
     if (auto of = roomOf.find(conn->memberId); of != roomOf.end())
       if (auto room = rooms.find(of->second); room != rooms.end() && !room->second->Playing())
         room->second->Leave(conn->memberId, "its connection closed");
@@ -578,7 +604,9 @@ struct GameServer::Impl final : TableHost, RoomHost {
       LeaveRoom(conn->memberId, "it joined another room");
     if (!room->second->Seated(conn->memberId))
       AbandonTable(conn->memberId, "the player joined a friendly room");
-    if (room->second->Join(conn->memberId)) roomOf[conn->memberId] = *game;
+    if (!room->second->Join(conn->memberId)) return;
+    roomOf[conn->memberId] = *game;
+    if (FriendHosts(*room->second)) room->second->Chat(Members::kOnlineFriend, kFriendHostGreeting);
   }
 
   // [-10, 504, to, local time, kind, game id, from, screen name, payload]: kind 7 an invitation
@@ -633,6 +661,64 @@ struct GameServer::Impl final : TableHost, RoomHost {
       room->second->Chat(Members::kOnlineFriend, kFriendGreeting);
   }
 
+  // The rooms of the server's friend: she is on seat 0, played by the server, and her guests are
+  // the people on the other seats.
+
+  static bool FriendHosts(const FriendlyRoom& room) { return room.hostId() == Members::kOnlineFriend; }
+
+  std::vector<int> PeopleIn(const FriendlyRoom& room) const {
+    std::vector<int> people;
+    for (int id : room.seats()) {
+      const std::optional<Member> member = id > 0 ? members.Find(id) : std::nullopt;
+      if (member && !member->computer) people.push_back(id);
+    }
+    return people;
+  }
+
+  void FriendOpensRoomFor(int memberId) {
+    const Room* room = FindRoom(kFriendlySetting, 803);
+    if (!room) return;
+    const int gameId = nextGameId++;
+    auto& made = rooms[gameId];
+    made = std::make_unique<FriendlyRoom>(gameId, *room, kFriendRoomLength, members, log, *this);
+    made->Open(Members::kOnlineFriend);
+    Say("the server's friend opens room " + std::to_string(gameId) + " for member " +
+        std::to_string(memberId));
+    InviteLater(gameId, memberId, kHeartbeatsBeforeInvitation);
+  }
+
+  // Her invitations go out a while after what prompted them, as a person's would: with the
+  // member's heartbeats, which its client sends on its own clock, so a client that runs its frames
+  // faster than real time meets them as soon.
+  void InviteLater(int gameId, int memberId, int heartbeats) { invitations[memberId] = {gameId, heartbeats}; }
+
+  void HeartbeatHeard(int memberId) {
+    auto pending = invitations.find(memberId);
+    if (pending == invitations.end() || --pending->second.heartbeats > 0) return;
+    const int gameId = pending->second.gameId;
+    invitations.erase(pending);
+    auto room = rooms.find(gameId);
+    const std::optional<Member> buddy = members.Find(Members::kOnlineFriend);
+    if (room == rooms.end() || !FriendHosts(*room->second) || !buddy) return;
+    const std::string g = std::to_string(gameId);
+    // The room as her client would describe it, its commas written as the lobby carries them.
+    const std::string json = "{\"gameid\":" + g + "2Xx@xX2\"EntryFee\":02Xx@xX2\"WinPrize\":02Xx@xX2" +
+                             "\"privateGame\":true2Xx@xX2\"ThemeID\":42Xx@xX2\"GameTypeSetting\":" +
+                             std::to_string(kFriendlySetting) + "}";
+    Say("the server's friend invites member " + std::to_string(memberId) + " to room " + g);
+    SendTo(memberId, "-10,504," + std::to_string(memberId) + "," + LobbyTime() + ",7," + g + "," +
+                         std::to_string(buddy->id) + "," + FrameField(buddy->screenName) + "," + json);
+  }
+
+  // A guest's word starts her game: computer players on the free seats, then her start.
+  void FriendStarts(FriendlyRoom& room) {
+    const std::string g = std::to_string(room.gameId());
+    for (int seat = 1; seat < 4; ++seat)
+      if (room.seats()[static_cast<std::size_t>(seat)] == 0)
+        room.OnFrame(Members::kOnlineFriend, {g, "63", std::to_string(seat)});
+    room.OnFrame(Members::kOnlineFriend, {g, "40"});
+  }
+
   // RoomHost
   void StartGame(int gameId) override {
     auto room = rooms.find(gameId);
@@ -645,6 +731,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
     setup.memberId = r.hostId();
     setup.seat = 0;
     setup.seatMembers = r.seats();
+    setup.serverPlays = FriendHosts(r);
     for (int id : r.seats()) {
       const std::optional<Member> member = members.Find(id);
       if (id != r.hostId() && id != Members::kOnlineFriend && member && !member->computer)
@@ -671,6 +758,14 @@ struct GameServer::Impl final : TableHost, RoomHost {
   void MemberLeft(int memberId, int gameId) override {
     if (auto of = roomOf.find(memberId); of != roomOf.end() && of->second == gameId) roomOf.erase(of);
     if (auto table = tables.find(gameId); table != tables.end()) table->second->DropWatcher(memberId);
+    // Her room closes with its last guest, once the room has finished with this leave.
+    auto room = rooms.find(gameId);
+    if (room == rooms.end() || !FriendHosts(*room->second) || !PeopleIn(*room->second).empty()) return;
+    asio::post(io, [this, gameId] {
+      auto left = rooms.find(gameId);
+      if (left != rooms.end() && FriendHosts(*left->second) && PeopleIn(*left->second).empty())
+        left->second->Leave(Members::kOnlineFriend, "her last guest left");
+    });
   }
 
   void RoomEnded(int gameId) override {
@@ -681,10 +776,15 @@ struct GameServer::Impl final : TableHost, RoomHost {
     asio::post(io, [this, gameId] {
       if (auto room = rooms.find(gameId); room != rooms.end()) {
         room->second->GameEnded();
-        // A host gone during the game does not come back to its room.
         const int hostId = room->second->hostId();
-        if (auto conn = byMember.find(hostId); conn == byMember.end() || conn->second.expired())
+        if (FriendHosts(*room->second)) {
+          // She asks her guests back for the next game, as a host does.
+          if (options.friendHosts)
+            for (int id : PeopleIn(*room->second)) InviteLater(gameId, id, kHeartbeatsBeforeInvitationBack);
+        } else if (auto conn = byMember.find(hostId); conn == byMember.end() || conn->second.expired()) {
+          // A host gone during the game does not come back to its room.
           room->second->Leave(hostId, "its connection closed during the game");
+        }
       }
       auto it = tables.find(gameId);
       if (it == tables.end()) return;

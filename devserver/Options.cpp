@@ -47,6 +47,9 @@ std::string Usage() {
          "  --max-connections N game connections at once (default 64)\n"
          "  --quiet             no log lines on standard error\n"
          "  --vip               serve every member as VIP (the member record, the tables)\n"
+         "  --friend-hosts      the online friend Layla hosts: she invites a member who left its own\n"
+         "                      room to hers, starts when a guest writes in its chat, and invites her\n"
+         "                      guests back after each game\n"
          "  --mail-file PATH    append the password-reset mails (their PINs) to this file\n"
          "The REST signing secret comes from KOLVISA_REST_SIGNING_KEY (64 hexadecimal characters) and\n"
          "the table password from KOLVISA_TABLE_PASSWORD (four digits), as for the client.\n";
@@ -74,6 +77,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     }
     if (name == "--vip") {
       options.vip = true;
+      continue;
+    }
+    if (name == "--friend-hosts") {
+      options.friendHosts = true;
       continue;
     }
     if (i + 1 >= argc) {

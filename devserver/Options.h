@@ -29,6 +29,10 @@ struct Options {
   int maxConnections = 64;
   bool quiet = false;  // keep log lines in memory only
   bool vip = false;    // every member is served as VIP, its record and its tables
+  // The server's online friend hosts rooms of her own: she invites each member that leaves a room
+  // it hosted, starts her game when a guest writes in her room's chat, and invites her guests back
+  // after each game.
+  bool friendHosts = false;
 
   // Where password-reset mails go (appended, owner-only); empty: none can be sent.
   std::string mailFile;

@@ -47,6 +47,9 @@ struct TableSetup {
   // who see the game while the server plays their seats.
   std::array<int, 4> seatMembers{};
   std::vector<int> watchers;
+  // The player is the server's own online friend, hosting the room: its seat answers at once, as a
+  // computer player's does.
+  bool serverPlays = false;
   std::uint64_t seed = 0;
   double turnLimitSeconds = 45;
   double awayTurnSeconds = 10;
@@ -101,14 +104,16 @@ class Table {
   }
   void PayResult(int memberId, int seat);
   // No answer can come from the player's seat: the server plays it.
-  bool Absent() const { return away_ || paused_ || left_; }
+  bool Absent() const { return away_ || paused_ || left_ || setup_.serverPlays; }
   std::string Frame(std::initializer_list<std::string> fields) const;
   std::string G() const { return std::to_string(setup_.gameId); }
   void Note(const std::string& text) const;
   int MemberAt(int seat) const;
   int GuestSeat(int memberId) const;
   // A person answers for the seat: the player, a guest, or the server at once for one who left it.
-  bool Answers(int seat) const { return seat == setup_.seat || guest_[seat] || dropped_[seat]; }
+  bool Answers(int seat) const {
+    return (seat == setup_.seat && !setup_.serverPlays) || guest_[seat] || dropped_[seat];
+  }
 
   void SendSeating();
   void SendMemberData(int seat);

@@ -108,6 +108,8 @@ std::vector<int> EmptySeats() {
 
 void FriendlyScreen::Awake() {
   INSTANCE = this;
+  const GameSettingsBO& settings = UserPrefs::GameSettings;
+  _joining = settings.gameType == GameSettingsBO::GAMETYPE::JOIN_GAME && settings.gameMode == Mode::FRIENDS;
   if (WaitingOtherPlayers && WaitingOtherPlayers->activeSelf()) return;
   FindDecoder("KolvisaUIMessage", "KolvisaUIMessage");
   _uiToken =
@@ -153,9 +155,7 @@ void FriendlyScreen::Opening() {
   settings.gameTypeName = "FriendlyScreen";
   settings.GameTypeSetting = 25;
   settings.ThemeID = 4;
-  const bool joining =
-      settings.gameType == GameSettingsBO::GAMETYPE::JOIN_GAME && settings.gameMode == Mode::FRIENDS;
-  if (!joining) {
+  if (!_joining) {
     if (PlayAgain) {
       if (Game().GameId == 0) Game().GameId = UserPrefs::FriendlyGameId;
     } else {

@@ -180,6 +180,9 @@ class FriendlyScreen : public platform::Component {
   platform::EventToken _voiceToken = 0;
   bool _voiceSubscribed = false;
   bool _opened = false;
+  // Made to join an invitation, as told when it was made: the room's header, read before its first
+  // frame on a fast connection, already marks the room as open.
+  bool _joining = false;
   bool _started = false;
   bool _waitingShown = false;
 };

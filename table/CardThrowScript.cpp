@@ -665,6 +665,9 @@ void CardThrowScript::CollectCardsStep() {
     }
     slot.Reset();
   }
+  // The report of the own card switched the hand off for the trick; the next trick's pick needs
+  // it again. The swept card is hidden, so it cannot be picked a second time.
+  if (GamePlayPlayerCards* flat = GetComponent<GamePlayPlayerCards>()) flat->ActivateAllCards();
 }
 
 void CardThrowScript::GenerateCards(bool forceGen) {

@@ -119,6 +119,11 @@ void GamePlayBetPanel::SendPassUnlessAnswered() {
   SendBid(-1);
 }
 
+// A panel shown again waits for a new answer: hiding it sent the pass for the last one.
+void GamePlayBetPanel::OnEnable() {
+  _hasBet = false;
+}
+
 void GamePlayBetPanel::OnDisable() {
   SendPassUnlessAnswered();
 }

@@ -1,6 +1,6 @@
 // The player's bid panel, "GamePlay/BetPanel": the bids 7 to 13 and the pass. The panel answers
-// once: its first press sends the bid and switches every button off while it slides away, and a
-// panel that goes without a bid sends the pass.
+// once each time it is shown: its first press sends the bid and switches every button off while it slides
+// away, and a panel that goes without a bid sends the pass.
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ class GamePlayBetPanel : public platform::Component {
 
  protected:
   void Start() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 

@@ -140,8 +140,10 @@ void GamePlay::FindTableParts() {
 
 void GamePlay::JoinTable() {
   const GameSettingsBO& settings = UserPrefs::GameSettings;
+  // This screen's own root: while it replaces another table screen, both are in the scene.
+  platform::SceneObject& screen = object().Topmost();
   if (settings.gameMode == Mode::FRIENDS) {
-    table_helpers::OpenFriendlyRoom(kWho);
+    table_helpers::OpenFriendlyRoom(kWho, screen);
     if (settings.gameType == GameType::JOIN_GAME) {
       GAManager::AttributionEvent(GAManager::AttributionEventsDescription::ATTRIBUTION_EVENT_GAME_START);
       SendFriendlyJoin();
@@ -152,9 +154,7 @@ void GamePlay::JoinTable() {
     RejoinGameSetup();
     return;
   }
-  platform::SceneObject* screen = &object();
-  while (screen->parent()) screen = screen->parent();
-  platform::SceneObject* front = screen->Find("FrontUIRoot");
+  platform::SceneObject* front = screen.Find("FrontUIRoot");
   if (!front || !platform::Resources::Instantiate("GamePlay/MatchingScreen", front))
     platform::Console::Warning(
         "GamePlay: no waiting room shown (no \"FrontUIRoot\" or no \"GamePlay/MatchingScreen\")");
@@ -430,16 +430,19 @@ void GamePlay::UpdatePlayerSheesha(int seatNo) {
   const int local = UserPrefs::LiveGame().CurrentMembersDetail.localSeats[static_cast<std::size_t>(seatNo)];
   if (local < 0 || static_cast<std::size_t>(local) >= container->children().size()) return;
   platform::SceneObject* place = container->children()[static_cast<std::size_t>(local)];
-  place->SetActive(false);
   const GameMemberInfoBO& members = UserPrefs::LiveGame().CurrentMembersDetail;
   const bool own = seatNo == UserPrefs::LiveGame().PlayerSeat;
   const MemberBO& member = own ? UserPrefs::MemberInfo : *members.GetMemberForSeat(seatNo);
   const GameSettingsBO& settings = UserPrefs::GameSettings;
   if (!member.Wardrobe.Items || member.Wardrobe.Items->empty() || settings.gameMode == Mode::ROTATING ||
-      settings.gameMode == Mode::FRIENDS)
+      settings.gameMode == Mode::FRIENDS) {
+    place->SetActive(false);
     return;
-  // The signed-in member without an equipped sheesha keeps the place as it is.
+  }
+  // The signed-in member without an equipped sheesha keeps the place as it is: the booster worn
+  // into the game is forgotten locally when the game starts, and still shows.
   if (own && member.Id == UserPrefs::MemberId() && settings.equipSheeshaID == 0) return;
+  place->SetActive(false);
   if (!UserPrefs::ShishaItems) return;
   for (const ItemsBO& worn : *member.Wardrobe.Items) {
     const auto offer = std::find_if(UserPrefs::ShishaItems->begin(), UserPrefs::ShishaItems->end(),

@@ -66,10 +66,14 @@ void GamePlayPlayerCards::DeActivateAllCards() {
   EachCard(CardHandHolder, [this](SceneObject& card, int) { SetActiveCard(card, false); });
 }
 
+void GamePlayPlayerCards::ActivateAllCards() {
+  EachCard(CardHandHolder, [this](SceneObject& card, int) { SetActiveCard(card, true); });
+}
+
 void GamePlayPlayerCards::ActivateCards() {
   const std::string deck = UserPrefs::CurrentGame ? UserPrefs::CurrentGame->Cards.ActiveDeck : std::string();
   if (deck == "A") {
-    EachCard(CardHandHolder, [this](SceneObject& card, int) { SetActiveCard(card, true); });
+    ActivateAllCards();
   } else if (deck == "H" || deck == "C" || deck == "S" || deck == "D") {
     EachCard(CardHandHolder, [this, &deck](SceneObject& card, int) {
       SetActiveCard(card, CodeOf(card).find(deck) != std::string::npos);

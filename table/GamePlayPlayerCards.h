@@ -20,6 +20,8 @@ class GamePlayPlayerCards : public platform::Component {
   void DisplayCards();
   // Playable by the suit led: "A" for any card, a suit letter for that suit, else none.
   void ActivateCards();
+  // Every card lit and touchable, as for "A".
+  void ActivateAllCards();
   void DeActivateAllCards();
   void DisableAllCards();
 

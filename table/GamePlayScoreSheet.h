@@ -1,6 +1,7 @@
 // The score sheet of the finished hands: one row per hand with both running totals and what the
 // hand added, under the names of both partnerships. The player's own partnership is always the
-// first column, so its names stand over its own totals whatever seat the player holds.
+// first column, so its names stand over its own totals whatever seat the player holds. The rows
+// scroll under the sheet's window (the layout's scroll view), so a long game keeps every hand.
 #pragma once
 
 #include "platform/engine/Component.h"

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -163,35 +165,61 @@ std::optional<RewardBO> RotatingReward(int id, bool single) {
   return std::nullopt;
 }
 
-void ReadGameOver(const SocketFrame& frame) {
+// A group's amounts into the sheet's fields, all of them or, when the group does not read
+// (missing, not an object, or an amount unreadable), none: they stay 0 and `unread` says why.
+void ReadGroup(const nlohmann::json& node, std::string_view key,
+               std::initializer_list<std::pair<const char*, long*>> amounts,
+               std::vector<std::string>& unread) {
+  try {
+    const nlohmann::json& group = Object(node, key);
+    std::vector<long> read;
+    for (const auto& amount : amounts) read.push_back(JsonInt(group, amount.first));
+    auto value = read.begin();
+    for (const auto& amount : amounts) *amount.second = *value++;
+  } catch (const FrameFormatError& failure) {
+    unread.emplace_back(failure.what());
+  }
+}
+
+GameOverSheetBO GameOverSheet(const SocketFrame& frame, std::vector<std::string>& unread) {
   const nlohmann::json root = JsonField(frame, 3);
-  GameOverSheetBO& sheet = UserPrefs::LiveGame().GameOverSheet;
+  GameOverSheetBO sheet;
   sheet.isWIN = JsonFlag(root, "Win");
   sheet.isPremium = JsonFlag(root, "IsPremium");
-  const nlohmann::json& rewards = Object(root, "Rewards");
-  const nlohmann::json& coins = Object(rewards, "Coins");
-  sheet.baseCoins = JsonInt(coins, "Base");
-  sheet.sheeshaCoinsBonus = JsonInt(coins, "SheeshaBonus");
-  sheet.vipCoins = JsonInt(coins, "PremiumBonus");
-  sheet.totalCoins = JsonInt(coins, "Total");
-  const nlohmann::json& crystals = Object(rewards, "Crystals");
-  sheet.baseCR = JsonInt(crystals, "Base");
-  sheet.sheeshaCR = JsonInt(crystals, "SheeshaBonus");
-  sheet.PremiumCR = JsonInt(crystals, "PremiumBonus");
-  sheet.TotalCr = JsonInt(crystals, "Total");
-  const nlohmann::json& xp = Object(rewards, "XP");
-  sheet.baseXP = JsonInt(xp, "Base");
-  sheet.vipXP = JsonInt(xp, "PremiumBonus");
-  sheet.TotalXP = JsonInt(xp, "Total");
-  sheet.beforeXP = JsonInt(Object(root, "Score"), "XP");
+  static const nlohmann::json kNoRewards = nlohmann::json::object();
+  const nlohmann::json* rewards = &kNoRewards;
+  try {
+    rewards = &Object(root, "Rewards");
+  } catch (const FrameFormatError& failure) {
+    unread.emplace_back(failure.what());
+  }
+  ReadGroup(*rewards, "Coins",
+            {{"Base", &sheet.baseCoins},
+             {"SheeshaBonus", &sheet.sheeshaCoinsBonus},
+             {"PremiumBonus", &sheet.vipCoins},
+             {"Total", &sheet.totalCoins}},
+            unread);
+  ReadGroup(*rewards, "Crystals",
+            {{"Base", &sheet.baseCR},
+             {"SheeshaBonus", &sheet.sheeshaCR},
+             {"PremiumBonus", &sheet.PremiumCR},
+             {"Total", &sheet.TotalCr}},
+            unread);
+  ReadGroup(*rewards, "XP",
+            {{"Base", &sheet.baseXP}, {"PremiumBonus", &sheet.vipXP}, {"Total", &sheet.TotalXP}}, unread);
+  ReadGroup(root, "Score", {{"XP", &sheet.beforeXP}}, unread);
 
   sheet.itemRewards.emplace();
-  const auto item = rewards.find("Item");
-  if (item != rewards.end() && item->is_object() && item->contains("Id")) {
-    const int id = JsonInt(*item, "Id");
-    const auto type = item->find("Type");
-    const bool single = type != item->end() && ParseHelper::NodeText(*type) == "single";
-    if (std::optional<RewardBO> reward = RotatingReward(id, single)) sheet.itemRewards->push_back(*reward);
+  const auto item = rewards->find("Item");
+  if (item != rewards->end() && item->is_object() && item->contains("Id")) {
+    try {
+      const int id = JsonInt(*item, "Id");
+      const auto type = item->find("Type");
+      const bool single = type != item->end() && ParseHelper::NodeText(*type) == "single";
+      if (std::optional<RewardBO> reward = RotatingReward(id, single)) sheet.itemRewards->push_back(*reward);
+    } catch (const FrameFormatError& failure) {
+      unread.emplace_back(failure.what());
+    }
   }
 
   // Every game carries the league's points; wide arithmetic, as the catalogue's numbers are the
@@ -205,6 +233,26 @@ void ReadGameOver(const SocketFrame& frame) {
   }
   sheet.winLP = static_cast<int>(winPoints - entryPoints);
   sheet.loseLP = static_cast<int>(-entryPoints);
+  return sheet;
+}
+
+// The game ends whatever the sheet holds: a player is never left at a table that has ended.
+void ReadGameOver(const SocketFrame& frame) {
+  GameOverSheetBO& sheet = UserPrefs::LiveGame().GameOverSheet;
+  std::vector<std::string> unread;
+  try {
+    sheet = GameOverSheet(frame, unread);
+  } catch (const FrameFormatError& failure) {
+    sheet = GameOverSheetBO();
+    platform::Console::Warning(std::string("KolvisaUILayer: the game-over sheet did not read (") +
+                               failure.what() + "); the game ends with an empty sheet");
+    return;
+  }
+  if (unread.empty()) return;
+  std::string why;
+  for (const std::string& one : unread) why += (why.empty() ? "" : "; ") + one;
+  platform::Console::Warning("KolvisaUILayer: the game-over sheet read what it could, the rest as 0 (" + why +
+                             ")");
 }
 
 // --- Error frames

@@ -4,7 +4,9 @@
 //
 // A frame that does not read (a field missing, text where a number belongs, bad Base64 or JSON) is
 // abandoned where it fails: what was stored stays stored, nothing is announced for it, and the
-// FrameFormatError reaches the frame splitter, which logs and drops the frame.
+// FrameFormatError reaches the frame splitter, which logs and drops the frame. The game over (120)
+// is the exception: it always ends the game; a reward group that does not read counts as zeros, a
+// sheet that does not read stays empty, and either is logged once.
 #pragma once
 
 #include <functional>

@@ -19,15 +19,19 @@ void SendFrame(std::string_view who, const std::string& text) {
   platform::Console::Warning(std::string(who) + ": no game socket; not sent: " + FrameText::Loggable(text));
 }
 
+void OpenFriendlyRoom(std::string_view who, platform::SceneObject& screen) {
+  platform::SceneObject* front = screen.Find("FrontUIRoot");
+  if (!platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front ? front : &screen))
+    platform::Console::Warning(std::string(who) + ": the friendly room's layout did not build");
+}
+
 void OpenFriendlyRoom(std::string_view who) {
   platform::SceneObject* screen = platform::Scene::FindWithTag("GamePlayScreen");
   if (!screen) {
     platform::Console::Warning(std::string(who) + ": no table screen to open the friendly room on");
     return;
   }
-  platform::SceneObject* front = screen->Find("FrontUIRoot");
-  if (!platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front ? front : screen))
-    platform::Console::Warning(std::string(who) + ": the friendly room's layout did not build");
+  OpenFriendlyRoom(who, *screen);
 }
 
 void TutorialHide(std::string_view what, const char* file, int line) {

@@ -419,7 +419,8 @@ void MatchingScreen::BackButtonClicked() {
     _diagBack = nullptr;
   };
   dialog->NOClickEvent.Add(stay);
-  dialog->CloseClickEvent.Add(stay);
+  // The dialog's close button raises the quit event.
+  dialog->QuitClickEvent.Add(stay);
 }
 
 void MatchingScreen::LeaveButtonClicked() {

@@ -2,8 +2,8 @@
 // through a whole game of one hand to its results and home again, then a second start on the stored
 // login; the same road with the game connection dropped in the middle of the hand; the table's
 // chat, a taunt and the in-game menu on the way home; the VIP rooms and an arena game; and a
-// friendly room. The scripts are the ones the README's run command plays as its demonstration,
-// without their screenshots.
+// friendly room, hosted and then as the guest of another host. The scripts are the ones the README's run
+// command plays as its demonstration, without their screenshots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -189,8 +189,10 @@ TEST_F(MainRoad, AVipMemberMeetsTheRoomsLevelThenPlaysAnArenaTierAndBuysASecondL
   ExpectNothingRefused(back.server());
 }
 
-TEST_F(MainRoad, AHostChatsInvitesAndPlaysAFriendlyRoomWithComputerPlayersThenIsBackInARoom) {
-  testing_support::DevServerFixture back(RoadOptions());
+TEST_F(MainRoad, AHostPlaysAFriendlyRoomThenAsAGuestTakesTheHostsNextInvitationOntoANewTable) {
+  devserver::Options options = RoadOptions();
+  options.friendHosts = true;
+  testing_support::DevServerFixture back(options);
   ASSERT_TRUE(back.started());
   back.ExportForClient();
   ASSERT_NO_FATAL_FAILURE(StoreLoginPastTheFirstGame(Data()));
@@ -206,6 +208,8 @@ TEST_F(MainRoad, AHostChatsInvitesAndPlaysAFriendlyRoomWithComputerPlayersThenIs
   EXPECT_EQ(Count(run.output, "[SEND] 1001,69,guest42,Hello  friends: ready?*"), 1U) << run.output;
   EXPECT_EQ(Count(run.output, "[SEND] 1001,63,1*,1001,63,2*,1001,63,3*"), 1U);
   EXPECT_NE(run.output.find(",120,"), std::string::npos) << "the game went to its end";
+  // Layla's room: the invitation taken on the home screen, then her next one taken at once.
+  EXPECT_EQ(Count(run.output, "[SEND] -10,803,42,1003,***,1,-1*"), 2U) << run.output;
   ExpectNothingRefused(back.server());
 }
 

@@ -742,3 +742,97 @@ TEST_F(GameServerTest, AFriendlyRoomsStartPlaysItsGameToTheHostsLengthWithTheGue
   const auto theirs = nlohmann::json::parse(Decode64((*theirOver)[3]));
   EXPECT_NE(mine["Win"], theirs["Win"]) << "seats 0 and 1 play on different sides";
 }
+
+// With --friend-hosts the server's friend hosts rooms of her own: a member that leaves the room it
+// hosted is invited to hers with its next heartbeat, its word in her chat starts her game with
+// computer players on the free seats, she plays her own seat at once, and with the member's second
+// heartbeat after the game she invites it back.
+TEST_F(GameServerTest, TheServersFriendHostsAMemberWhoLeftItsRoomAndInvitesItBackAfterTheGame) {
+  auto options = TestOptions();
+  options.winScore = 2;
+  options.friendHosts = true;
+  Start(options);
+  ScriptedClient c(port());
+  ASSERT_TRUE(Identify(c));
+  const auto logged = [this](const std::string& text) {
+    const std::vector<std::string> lines = server_->log().Lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  const auto isInvitation = [](const Fields& f) { return f.size() == 9 && f[0] == "-10" && f[1] == "504"; };
+  // A heartbeat and its echo; true when an invitation came with it.
+  int beat = 0;
+  const auto heartbeat = [&] {
+    const std::string n = std::to_string(++beat);
+    c.Send("-10,911,555,-10,-911,5," + n + ",1*");
+    bool invited = false;
+    const auto echo = c.Until([&](const Fields& f) {
+      invited = invited || isInvitation(f);
+      return f.size() > 3 && f[1] == "-911" && f[3] == n;
+    });
+    EXPECT_TRUE(echo);
+    // The invitation follows the echo it came with.
+    c.Send("-10,911,555,-10,-911,6," + n + ",1*");
+    c.Until([&](const Fields& f) {
+      invited = invited || isInvitation(f);
+      return f.size() > 3 && f[1] == "-911" && f[2] == "6" && f[3] == n;
+    });
+    return invited;
+  };
+  const auto lastInvitation = [&c, &isInvitation] {
+    const auto found = std::find_if(c.seen().rbegin(), c.seen().rend(), isInvitation);
+    return found == c.seen().rend() ? Fields{} : *found;
+  };
+
+  c.Send("-10,806,555,1,31,1,4321,1,0,25*");
+  auto own = c.Next();
+  ASSERT_TRUE(own && own->size() == 6 && (*own)[2] == "853");
+  const std::string mine = (*own)[0];
+  ASSERT_TRUE(c.UntilCommand("16"));
+  EXPECT_FALSE(heartbeat()) << "nothing while the member is in its own room";
+  c.Send(mine + ",71," + mine + ",555*");
+  ASSERT_TRUE(heartbeat()) << "the next heartbeat after it left brings her invitation";
+  const Fields invited = lastInvitation();
+  const std::string g = invited[5];
+  EXPECT_NE(g, mine) << "a room of her own";
+  EXPECT_EQ((Fields{invited[2], invited[4], invited[6], invited[7]}), (Fields{"555", "7", "7005", "Layla"}));
+  EXPECT_EQ(invited[3].size(), 19u) << "MM/dd/yyyy HH:mm:ss: " << invited[3];
+  EXPECT_NE(invited[8].find("\"gameid\":" + g + "2Xx@xX2"), std::string::npos) << invited[8];
+
+  c.Send("-10,803,555," + g + ",4321,1,-1*");
+  EXPECT_EQ(c.Next(), (Fields{g, "-10", "853", "0", "0", "1"}));
+  EXPECT_EQ(c.UntilCommand("6"), (Fields{g, "6", "7005", "555", "0", "0"}))
+      << "her seat 0, the guest's seat 1";
+  auto greeting = c.UntilCommand("69");
+  ASSERT_TRUE(greeting && greeting->size() == 4);
+  EXPECT_EQ((*greeting)[2], "Layla");
+  c.Send(g + ",68,1*");
+  EXPECT_FALSE(heartbeat());
+  for (const Fields& f : c.seen()) EXPECT_FALSE(IsTable(f, "99")) << "no game before the guest's word";
+
+  c.Send(g + ",69,Nadia,ready*");
+  Game guest;
+  guest.id = g;
+  guest.seat = 1;
+  ASSERT_TRUE(PlayToTheEnd(c, guest));
+  EXPECT_FALSE(guest.bids.empty()) << "the guest bid for its own seat";
+  const auto state =
+      std::find_if(c.seen().rbegin(), c.seen().rend(), [](const Fields& f) { return IsTable(f, "6"); });
+  ASSERT_NE(state, c.seen().rend());
+  EXPECT_EQ(*state, (Fields{g, "6", "7005", "555", "404", "404"})) << "computer players took the free seats";
+  EXPECT_FALSE(logged("ran out")) << "nobody's turn waited: she plays her seat at once";
+
+  EXPECT_FALSE(heartbeat()) << "the guest's client is still on its way to the results";
+  ASSERT_TRUE(heartbeat()) << "she asks her guest back after the game";
+  EXPECT_EQ(lastInvitation()[5], g);
+  EXPECT_EQ(lastInvitation()[6], "7005");
+
+  c.Send(g + ",71," + g + ",555*");
+  EXPECT_FALSE(heartbeat());
+  EXPECT_FALSE(heartbeat()) << "leaving her room is no leaving of a room of its own";
+  c.Send("-10,803,555," + g + ",4321,1,-1*");
+  EXPECT_EQ(c.Until([](const Fields& f) { return f.size() > 1 && f[0] == "-10" && f[1] == "25"; }),
+            (Fields{"-10", "25", "210", "555"}))
+      << "her room closed with its last guest";
+  EXPECT_TRUE(logged("her last guest left"));
+}

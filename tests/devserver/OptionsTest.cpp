@@ -18,7 +18,7 @@ TEST(DevServerOptionsTest, ReadsEveryKnob) {
   std::string error;
   auto options = Parse({"--rest-port", "18001", "--game-port", "18002", "--win-score", "2", "--seed", "77",
                         "--silent", "--drop-after", "1.5", "--drop-after-tricks", "4", "--away-turn", "0",
-                        "--max-connections", "3", "--vip"},
+                        "--max-connections", "3", "--vip", "--friend-hosts"},
                        &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->restPort, 18001);
@@ -34,6 +34,9 @@ TEST(DevServerOptionsTest, ReadsEveryKnob) {
   EXPECT_TRUE(options->vip);
   EXPECT_FALSE(Parse({}, &error)->vip) << "members are served as they are unless asked";
   EXPECT_NE(devserver::Usage().find("--vip"), std::string::npos);
+  EXPECT_TRUE(options->friendHosts);
+  EXPECT_FALSE(Parse({}, &error)->friendHosts) << "the server's friend hosts nothing unless asked";
+  EXPECT_NE(devserver::Usage().find("--friend-hosts"), std::string::npos);
 }
 
 TEST(DevServerOptionsTest, RefusesWhatItCannotRun) {

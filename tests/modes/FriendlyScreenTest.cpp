@@ -223,6 +223,23 @@ TEST_F(FriendlyScreenTest, AJoinerSendsNoCreateFrameTakesItsSeatOnceAndAsksForTh
   EXPECT_EQ(http.Requests("GET").size(), 1U) << "a seat already showing its member asks nothing again";
 }
 
+// A guest's tap on an invitation builds the room and sends its join in one frame; on loopback the
+// room's header can be read before the room's first frame, and it sets the type of an open room.
+// The room still joins rather than creating one of its own.
+TEST_F(FriendlyScreenTest, AJoinerWhoseRoomAnswersBeforeItsFirstFrameStillCreatesNoRoom) {
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  Connect();
+  front = &SceneObject::Create("FrontUIRoot");
+  ASSERT_NE(platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front), nullptr);
+  platform::Scene::FindObjectOfType<KolvisaUILayer>()->UIMessagesParser(
+      {std::to_string(kGame), "-10", "853", "0", "0", "1"});
+  ASSERT_EQ(UserPrefs::GameSettings.gameType, GameSettingsBO::GAMETYPE::FRIEND_GAME);
+  engine.RunFrames(2);
+  engine.RunUntil([] { return false; }, 0.3);
+  EXPECT_FALSE(Sent("-10,806,42,1,31,1,***,1,0,25*"));
+  EXPECT_TRUE(server.Frames().empty()) << "the room sends nothing of its own before its seats are known";
+}
+
 TEST_F(FriendlyScreenTest, ThePickerSnapsToTheNearestLengthTiesGoingToTheLongerAndSendsIt) {
   Connect();
   FriendlyScreen& room = Open();

@@ -179,6 +179,21 @@ TEST_F(BidPanelsTest, APanelRemovedWithoutABidSendsOnePass) {
   EXPECT_EQ(FramesStartingWith("321,43,"), std::vector<std::string>{"321,43,0,-1,0"});
 }
 
+// A panel hidden without a bid has passed; shown again it takes the player's answer once more.
+TEST_F(BidPanelsTest, APanelShownAgainAnswersAgain) {
+  Connect();
+  SceneObject* panel = OpenBidPanel(7);
+  ASSERT_NE(panel, nullptr);
+  platform::Ref<SceneObject> alive(panel);
+  panel->SetActive(false);
+  engine.RunFrames(1);
+  panel->SetActive(true);
+  engine.RunFrames(1);
+  Tap(*panel->FindChild("9"));
+  ASSERT_TRUE(engine.RunUntil([&] { return !alive; }, 2));
+  EXPECT_EQ(FramesStartingWith("321,43,"), (std::vector<std::string>{"321,43,0,-1,0", "321,43,0,9,0"}));
+}
+
 TEST_F(BidPanelsTest, TheChooserSendsThePressedSuitOnceAndLiftsAway) {
   Connect();
   AtTable(true, 3);

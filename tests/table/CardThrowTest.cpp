@@ -251,6 +251,27 @@ TEST_F(CardThrowTest, AButtonPlayOnThePlayersTurnFliesEachStyleAndReportsTheCard
   }
 }
 
+// Reporting the own card switches the hand off for the rest of the trick, so neither the card on
+// the table nor another is picked; once the trick is swept the next pick finds the hand again.
+TEST_F(CardThrowTest, TheHandIsOffFromTheReportedCardUntilTheTrickIsSwept) {
+  ReadyHand();
+  script->useFlickType = FlickTypeEnum::BasicThrow;
+  PlayWithButton(4, true);
+  ASSERT_TRUE(engine.RunUntil([&] { return script->currentGameState == State::None; }, 5));
+  ASSERT_EQ(Sent(1), std::vector<std::string>{"5512,41,0,6D"});
+  for (int i : {0, 4, 11})
+    EXPECT_FALSE(HandCard(i)->GetComponent<platform::BoxCollider>()->enabled()) << "card " << i;
+
+  script->cardsOnBoard[0] = HandCard(4);
+  script->CollectGameState(1);
+  ASSERT_TRUE(engine.RunUntil([&] { return script->currentGameState == State::WaitForPlayerToPickCard; }, 3));
+  EXPECT_FALSE(HandCard(4)->activeSelf()) << "the played card went with the trick";
+  for (int i : {0, 11})
+    EXPECT_TRUE(HandCard(i)->GetComponent<platform::BoxCollider>()->enabled()) << "card " << i;
+  engine.Step(1);
+  Pick(0);
+}
+
 TEST_F(CardThrowTest, TheAceRiseSpawnsItsParticleOnceAfterAThirdOfASecond) {
   ReadyHand();
   script->useFlickType = FlickTypeEnum::AceThrow;

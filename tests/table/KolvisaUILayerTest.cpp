@@ -395,6 +395,59 @@ TEST_F(KolvisaUILayerTest, ServerFramesBecomeTableStateAndUICodes) {
   }
 }
 
+// The table never stays open after the server ended the game: a sheet lacking a reward group
+// reads that group as zeros, and one that does not read at all leaves the sheet empty; either is
+// one log line.
+TEST_F(KolvisaUILayerTest, AGameOverEndsTheGameWhateverItsSheetHolds) {
+  Connect();
+  const std::string coins = R"("Coins":{"Base":100,"SheeshaBonus":5,"PremiumBonus":7,"Total":112})";
+  const std::string crystals = R"("Crystals":{"Base":2,"SheeshaBonus":0,"PremiumBonus":1,"Total":3})";
+  const std::string xp = R"("XP":{"Base":40,"PremiumBonus":4,"Total":44})";
+  auto sheet = [](const std::string& rewards) {
+    return Base64(R"({"Win":"True","IsPremium":false,"Rewards":{)" + rewards + R"(},"Score":{"XP":900}})");
+  };
+  struct Case {
+    const char* name;
+    std::string field3;
+    long coins, crystals, xp;  // the totals read
+    bool win;
+    const char* logged;  // a fragment of the one warning, or null for none
+  };
+  const std::vector<Case> cases{
+      {"every group", sheet(coins + "," + crystals + "," + xp), 112, 3, 44, true, nullptr},
+      {"no coins", sheet(crystals + "," + xp), 0, 3, 44, true, "\"Coins\" is missing"},
+      {"no crystals", sheet(coins + "," + xp), 112, 0, 44, true, "\"Crystals\" is missing"},
+      {"no experience", sheet(coins + "," + crystals), 112, 3, 0, true, "\"XP\" is missing"},
+      {"groups that are not objects", sheet(R"("Coins":5,"Crystals":[1],)" + xp), 0, 0, 44, true,
+       "\"Coins\" is not an object; JSON key \"Crystals\" is not an object"},
+      {"a group with an unreadable value", sheet(R"("Coins":{"Base":"many"},)" + crystals + "," + xp), 0, 3,
+       44, true, "\"Base\" is not a 32-bit integer"},
+      {"no rewards at all", Base64(R"({"Win":"True","IsPremium":false,"Score":{"XP":900}})"), 0, 0, 0, true,
+       "\"Rewards\" is missing"},
+      {"JSON that does not read", Base64("{\"Win\":"), 0, 0, 0, false, "did not read"},
+      {"not Base64", "%%%", 0, 0, 0, false, "did not read"},
+      {"no sheet field", "", 0, 0, 0, false, "did not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AtTable(77, true, 0);
+    Game().GameOverSheet.totalCoins = 999;  // left by nothing: the sheet is read afresh
+    raised.clear();
+    console.Clear();
+    PushAndWait(c.field3.empty() ? "77,120,x;" : "77,120,x," + c.field3 + ";", 1);
+    EXPECT_EQ(raised, (std::vector<Raised>{{118, ""}}));
+    EXPECT_EQ(Game().GameId, 0);
+    const GameOverSheetBO& read = Game().GameOverSheet;
+    EXPECT_EQ(read.totalCoins, c.coins);
+    EXPECT_EQ(read.TotalCr, c.crystals);
+    EXPECT_EQ(read.TotalXP, c.xp);
+    EXPECT_EQ(read.isWIN, c.win);
+    EXPECT_FALSE(console.Contains("Dropped an unreadable frame"));
+    EXPECT_EQ(console.Count("KolvisaUILayer: the game-over sheet"), c.logged ? 1 : 0);
+    if (c.logged) EXPECT_TRUE(console.Contains(c.logged));
+  }
+}
+
 TEST_F(KolvisaUILayerTest, ACancelledOrEndedHandIsAnsweredWithTheNextHand) {
   Connect();
   AtTable(77, true, 0);

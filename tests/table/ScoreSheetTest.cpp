@@ -7,6 +7,7 @@
 
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -15,7 +16,9 @@
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/UIInput.h"
 #include "platform/widgets/UIRoot.h"
+#include "platform/widgets/Widget.h"
 #include "table/GamePlayScoreSheet.h"
 #include "table/GameplayInfoLabel.h"
 #include "tests/support/SeatedPlayers.h"
@@ -148,6 +151,51 @@ TEST_F(ScoreSheetTest, ClosingReportsItGivesTheTableItsTouchesBackAndDestroysThe
   EXPECT_NE(
       UserPrefs::DataToEmail.Text().find("Analytics log (Design Event): GUI:GamePlay:ScoreSheet:CloseBtn"),
       std::string::npos);
+}
+
+// A game to 41 runs to more hands than the window shows: a finger dragging the rows up brings the
+// last hand into the window and down again the first, the rows springing back to rest inside it.
+TEST_F(ScoreSheetTest, TheRowsScrollSoEveryHandOfALongGameIsReachable) {
+  auto& scores = UserPrefs::LiveGame().ScoreSheet.TeamScores;
+  for (int hand = 0; hand < 16; ++hand) scores[std::to_string(hand)] = {3 * (hand + 1), 2 * (hand + 1)};
+  SceneObject* sheet = Open();
+  ASSERT_NE(sheet, nullptr);
+  const std::vector<SceneObject*> rows = Rows(*sheet);
+  ASSERT_EQ(rows.size(), 16U);
+  const platform::Panel* window = sheet->Find("Frame/View")->GetComponent<platform::Panel>();
+  auto shown = [&](const SceneObject& row) {
+    const platform::Rect clip = window->worldClipRect();
+    const platform::Rect r = row.GetComponent<platform::Widget>()->worldRect();
+    const float slack = clip.height() / 1000;
+    return r.xMin >= clip.xMin - slack && r.xMax <= clip.xMax + slack && r.yMin >= clip.yMin - slack &&
+           r.yMax <= clip.yMax + slack;
+  };
+  ASSERT_TRUE(shown(*rows.front()));
+  ASSERT_FALSE(shown(*rows.back())) << "more hands than the window holds";
+
+  // A finger on a row in the window, moved `dy` pixels up over a quarter of a second.
+  auto drag = [&](const SceneObject& from, float dy) {
+    ASSERT_TRUE(shown(from));
+    const auto at = platform::UIInput::ScreenPointOf(from);
+    ASSERT_TRUE(at);
+    platform::Vector2 p = *at;
+    platform::Input::TouchDown(0, p);
+    engine.RunFrames(1);
+    for (int step = 0; step < 15; ++step) {
+      p.y += dy / 15;
+      platform::Input::TouchMove(0, p);
+      engine.RunFrames(1);
+    }
+    platform::Input::TouchUp(0, p);
+    engine.Step(1.5);  // momentum and spring settle
+  };
+  drag(*rows[4], 900);
+  EXPECT_TRUE(shown(*rows.back())) << "the last hand is in the window";
+  EXPECT_FALSE(shown(*rows.front()));
+  EXPECT_EQ(LabelText(*rows.back(), "RoundLbl"), "#16");
+  drag(*rows[12], -900);
+  EXPECT_TRUE(shown(*rows.front())) << "back at the first hand";
+  EXPECT_FALSE(shown(*rows.back()));
 }
 
 // The banner: a panel at alpha 0 under an inactive object, as the table layout carries it.

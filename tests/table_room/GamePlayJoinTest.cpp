@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/MenuManager.h"
 #include "core/UserPrefs.h"
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Resources.h"
@@ -189,6 +190,34 @@ TEST_F(GamePlayJoinTest, AFriendsRoomJoinSendsTheFriendlyJoin) {
   EXPECT_EQ(FramesAfter(0.5), (std::vector<std::string>{"-10,803,42,555,4321,1,-1"}));
   EXPECT_FALSE(table->FindChild("GamePanel") &&
                table->FindChild("GamePanel")->GetComponent<GamePlay>()->SetupTimeoutRunning());
+}
+
+// A guest at a finished friendly table accepts the host's next invitation at once: the screen
+// switcher builds the new table screen before it destroys the old one, and the new one holds the
+// friendly room it joins.
+TEST_F(GamePlayJoinTest, TheHostsNextInvitationOpensTheFriendlyRoomOnTheNewTable) {
+  engine.RunFrames(1);  // the game manager's start-up first: the switcher then sees only this change
+  SceneObject::Create("MenuManager").AddComponent<MenuManager>();
+  engine.RunFrames(1);
+  UserPrefs::GameSettings.gameMode = Mode::FRIENDS;
+  UserPrefs::GameSettings.gameType = Type::FRIEND_GAME;
+  UserPrefs::CurrentGame.emplace().PlayerState.Player0ID = 9001;
+  manager->ChangeState(State::GAMEPLAYSCCREEN);
+  engine.RunFrames(3);
+  table = platform::Scene::FindWithTag("GamePlayScreen");
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->Find("FrontUIRoot/FriendlyScreen(Clone)"), nullptr);
+  const platform::Ref<SceneObject> old(table);
+  Lobby::AutoAcceptFromFinishedTable();  // as the game-over screen does for a guest
+  ASSERT_TRUE(Lobby::AUTO_ACCEPT);
+
+  mark = server.Frames().size();
+  server.Push("-10,504,42,03/07/2026 09:00:00,7,556,9001,Host,{\"gameid\":556};");
+  EXPECT_EQ(FramesAfter(1).back(), "-10,803,42,556,4321,1,-1") << "the new table joins the host's room";
+  const std::vector<SceneObject*> screens = platform::Scene::FindAllWithTag("GamePlayScreen");
+  ASSERT_EQ(screens.size(), 1U);
+  EXPECT_FALSE(old) << "the old table is gone";
+  EXPECT_NE(screens[0]->Find("FrontUIRoot/FriendlyScreen(Clone)"), nullptr);
 }
 
 TEST_F(GamePlayJoinTest, AGameStartIsAttributedToTheLevelAndToTheRoomOfItsEnglishName) {

@@ -42,6 +42,7 @@
 #include "platform/vendor/AppEvents.h"
 #include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
@@ -501,6 +502,38 @@ TEST_F(WaitingRoomTest, AFreshWelcomeOrAConfirmedBackLeavesTheTableAndGoesHome) 
     EXPECT_EQ(UserPrefs::CurrentGameId(), 0) << "the table is given up";
     if (MatchingScreen* open = Screen()) platform::Destroy(&open->object());
     engine.RunFrames(1);
+  }
+}
+
+// Refusing the leave, by its no or by closing the dialog, keeps the player waiting with the
+// screen's buttons live again.
+TEST_F(WaitingRoomTest, ALeaveRefusedOrClosedKeepsWaitingWithTheScreenLive) {
+  Connect();
+  manager->ChangeState(GameManager::GameState::GAMEPLAYSCCREEN);
+  MatchingScreen& screen = OpenScreen();
+  PushAndWait(G("-10,850,0,0,x;"), static_cast<int>(COMMConstants::UIMessages::GAME_MODE));
+  platform::Collider* back = screen.BackBtn->object().GetComponent<platform::Collider>();
+  ASSERT_NE(back, nullptr);
+  for (const char* answer : {"NO", "CloseButton"}) {
+    SCOPED_TRACE(answer);
+    const std::size_t sentBefore = server.Frames().size();
+    screen.BackButtonClicked();
+    platform::Ref<GenericDialogueBox> dialog(screen._diagBack.get());
+    ASSERT_TRUE(dialog);
+    back->SetEnabled(false);  // as an open dialog leaves the screen behind it
+    engine.RunFrames(3);      // the dialog's buttons are bound two frames after creation
+    platform::Button* pressed = nullptr;
+    for (platform::Button* button : dialog->object().GetComponentsInChildren<platform::Button>(false))
+      if (button->object().name() == answer) pressed = button;
+    ASSERT_NE(pressed, nullptr);
+    pressed->Click();
+    EXPECT_TRUE(back->enabled());
+    EXPECT_FALSE(screen._diagBack.get());
+    ASSERT_TRUE(engine.RunUntil([&] { return !dialog; }, 3));
+    engine.RunUntil([] { return false; }, 0.3);
+    EXPECT_EQ(server.Frames().size(), sentBefore) << "no leave frame";
+    EXPECT_EQ(manager->GetCurrentGameState(), GameManager::GameState::GAMEPLAYSCCREEN);
+    EXPECT_NE(Screen(), nullptr);
   }
 }
 

@@ -240,6 +240,51 @@ std::vector<std::string> SuitCards(char suit) {
   return cards;
 }
 
+// The booster worn into a game is forgotten locally when the game starts; its place keeps showing
+// it, while a seat whose member wears no listed sheesha shows none.
+TEST_F(TableControllerTest, TheOwnWornSheeshaStillShowsOnceTheGameStarts) {
+  auto wearing = [](int product) {
+    WaderobeBO wardrobe;
+    wardrobe.Items.emplace(1);
+    wardrobe.Items->front().ProductId = product;
+    return wardrobe;
+  };
+  ClosetItemsBO offer;
+  offer.Id = 71;
+  UserPrefs::ShishaItems = std::vector<ClosetItemsBO>{offer};
+  UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::CASUAL;
+  UserPrefs::GameSettings.equipSheeshaID = 71;
+  UserPrefs::MemberInfo.Wardrobe = wearing(71);
+  OpenTable();
+  engine.RunFrames(2);
+  SceneObject* places = Find("GamePlay(Clone)/Sheeshas");
+  ASSERT_NE(places, nullptr);
+  SceneObject* own = places->Find("Sheesha0");
+  SceneObject* right = places->Find("Sheesha1");
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_TRUE(own->activeSelf()) << "the table opens with the equipped sheesha";
+
+  UserPrefs::GameSettings.equipSheeshaID = 0;  // as the waiting room does when the game starts
+  GameMemberInfoBO& members = UserPrefs::LiveGame().CurrentMembersDetail;
+  members.Seat0MemberInfo.Id = kOwnId;
+  members.Seat1MemberInfo.Id = 7001;
+  members.Seat1MemberInfo.Wardrobe = wearing(99);
+  members.Seat2MemberInfo.Id = 7002;
+  members.Seat3MemberInfo.Id = 7003;
+  right->SetActive(true);
+  Push("77,99;");
+  for (const int id : {kOwnId, 7001, 7002, 7003}) {
+    MinMemberDataBO details;
+    details.memberID = id;
+    UserPrefs::LiveGame().MinimumMemebersDetail.push_back(details);
+  }
+  engine.RunFrames(3);
+  EXPECT_FALSE(right->activeSelf()) << "the seat details arrived and the seats were shown";
+  EXPECT_TRUE(own->activeSelf());
+  EXPECT_EQ(own->GetComponent<platform::Sprite>()->spriteName(), "71-0");
+}
+
 TEST_F(TableControllerTest, AWholeHandFromTheJoinToGameOverLeavesTheQueueEmptyAndTheGateOpen) {
   SignInAndConnect();
   UserPrefs::MemberInfo.Level = 9;
