@@ -543,7 +543,7 @@ void FriendlyScreen::StartGameClicked() {
     if (FriendlyScreen* screen = self.get()) screen->DialogNoAction();
   };
   dialog->NOClickEvent.Add(no);
-  dialog->CloseClickEvent.Add(no);
+  dialog->QuitClickEvent.Add(no);
 }
 
 void FriendlyScreen::GameStarts() {
@@ -596,7 +596,7 @@ void FriendlyScreen::NotHostPopup(std::string_view key) {
     if (FriendlyScreen* screen = self.get()) screen->DialogNoAction();
   };
   dialog->OKClickEvent.Add(ok);
-  dialog->CloseClickEvent.Add(ok);
+  dialog->QuitClickEvent.Add(ok);
 }
 
 void FriendlyScreen::DialogNoAction() {
@@ -620,7 +620,7 @@ void FriendlyScreen::BackButtonClicked() {
     if (FriendlyScreen* screen = self.get()) screen->DialogNoAction();
   };
   dialog->NOClickEvent.Add(no);
-  dialog->CloseClickEvent.Add(no);
+  dialog->QuitClickEvent.Add(no);
 }
 
 void FriendlyScreen::ShowHostLeft() {

@@ -341,6 +341,26 @@ TEST_F(FriendlyScreenTest, StartWithEmptySeatsAsksThenFillsOnlyTheEmptyOnesReadi
             (std::vector<std::string>{"5001,63,1*,5001,63,3*", "5001,68,0*", "5001,40,0*"}));
 }
 
+// The dialog's close button, like its no, leaves the room as it was with its touches back.
+TEST_F(FriendlyScreenTest, ClosingTheMissingPlayersQuestionSendsNothingAndGivesTheRoomBack) {
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("42,0,9,0");
+  const std::size_t before = Sends().size();
+  room.StartGameClicked();
+  platform::Ref<GenericDialogueBox> ask(DialogSaying("FRIENDLY_MISSING_PLAYERS"));
+  ASSERT_TRUE(ask);
+  engine.RunFrames(3);  // the dialog's buttons are bound two frames after creation
+  platform::Button* close = nullptr;
+  for (platform::Button* button : ask->object().GetComponentsInChildren<platform::Button>(false))
+    if (button->object().name() == "CloseButton") close = button;
+  ASSERT_NE(close, nullptr);
+  close->Click();
+  EXPECT_FALSE(room.currentPopup);
+  engine.RunUntil([&] { return !ask; }, 3);
+  EXPECT_TRUE(SendsAfter(before).empty());
+}
+
 TEST_F(FriendlyScreenTest, StartWithFourSeatsStartsAtOnce) {
   Connect();
   FriendlyScreen& room = Open();
