@@ -313,7 +313,7 @@ platform::Routine GameSelectionScreen::ShowGameFeatures() {
   if (platform::Prefs::GetInt(kGameFeaturesWatched) == 1 || UserPrefs::MemberInfo.GamesStarted != 1 ||
       !config || !config->enabled)
     co_return;
-  SendDesignEvent("Tutorial:GameFeatures:SHOW");
+  AppEventsManager::SendDesignAndNamedEvent("Tutorial:GameFeatures:SHOW");
   platform::SceneObject* popup = config->DisplayDialog();
   auto* howToPlay = popup ? popup->GetComponent<HowToPlayPopup>() : nullptr;
   if (!howToPlay) co_return;
@@ -326,7 +326,7 @@ platform::Routine GameSelectionScreen::ShowGameFeatures() {
                           [](ModesLink& modes) { modes.ShowDailyRewardsPopup(); });
   };
   howToPlay->SetButtonEvents({[this, answered, dailyRewards] {
-                               SendDesignEvent("Tutorial:GameFeatures:WATCH");
+                               AppEventsManager::SendDesignAndNamedEvent("Tutorial:GameFeatures:WATCH");
                                const bool arabic = UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
                                GameManager::ShowTutorialVideo(
                                    &object(), arabic ? _featuresARVideoClip : _featuresVideoClip,
@@ -334,7 +334,7 @@ platform::Routine GameSelectionScreen::ShowGameFeatures() {
                                answered();
                              }},
                              {[answered, dailyRewards] {
-                               SendDesignEvent("Tutorial:GameFeatures:CLOSE");
+                               AppEventsManager::SendDesignAndNamedEvent("Tutorial:GameFeatures:CLOSE");
                                answered();
                                dailyRewards();
                              }});
