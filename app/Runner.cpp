@@ -22,6 +22,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/storage/Paths.h"
 #include "platform/storage/Prefs.h"
+#include "platform/widgets/Screen.h"
 
 namespace app {
 namespace {
@@ -38,7 +39,34 @@ bool ParseNumber(const std::string& text, T& out) {
   return !in.fail() && in.eof();
 }
 
+// The screen the client draws on, from its setting; one that does not read is one console line and
+// the default size.
+void ApplyScreenSize() {
+  const std::string text = platform::Settings::Text("ScreenSize");
+  if (const std::optional<ScreenSize> size = ParseScreenSize(text)) {
+    platform::Screen::SetSize(size->width, size->height);
+    return;
+  }
+  platform::Console::Error("settings: ScreenSize \"" + text + "\" is not WIDTHxHEIGHT with sides of 1 to " +
+                           std::to_string(kMaxScreenSide) + " pixels; the screen stays " +
+                           std::to_string(platform::Screen::kDefaultWidth) + "x" +
+                           std::to_string(platform::Screen::kDefaultHeight));
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
 }  // namespace
+
+std::optional<ScreenSize> ParseScreenSize(std::string_view text) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = IntegerText::Parse<int>(text.substr(0, x));
+  const std::optional<int> height = IntegerText::Parse<int>(text.substr(x + 1));
+  const auto fits = [](const std::optional<int>& side) {
+    return side && *side >= 1 && *side <= kMaxScreenSide;
+  };
+  if (!fits(width) || !fits(height)) return std::nullopt;
+  return ScreenSize{*width, *height};
+}
 
 std::string Usage() {
   return "usage: kolvisa [--seconds S] [--frames N] [--script FILE] [--dump-scene] [--screenshot FILE]\n"
@@ -155,6 +183,7 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
     clock = std::move(manual);
   }
   platform::Engine engine(std::move(clock));
+  ApplyScreenSize();
   InstallLinks();
   if (!platform::Resources::LoadScene(options.scene)) {
     err << "kolvisa: the scene \"" << options.scene << "\" could not be built (see the lines above)\n";

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -42,6 +43,15 @@ constexpr int kExitScriptFailed = 3;
 constexpr int kExitScreenshotFailed = 4;
 
 int RunClient(const Options& options, std::ostream& out, std::ostream& err);
+
+// The setting "ScreenSize": "WIDTHxHEIGHT" in pixels, each side 1 to kMaxScreenSide; nullopt for a
+// text that does not read so.
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+constexpr int kMaxScreenSide = 8192;
+std::optional<ScreenSize> ParseScreenSize(std::string_view text);
 
 // The preference command's own exits: a missing key or an unreadable store (left as it is), and a
 // change that could not be saved.

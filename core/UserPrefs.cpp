@@ -127,6 +127,10 @@ constexpr std::string_view kLoginPromoSuffix = "LoginPromoNextTime";
 std::vector<std::string> g_reportedBeforeLogLoad;
 bool g_collectingReports = true;
 
+// Signed out: the language shown is not stored again.
+bool g_languageForgotten = false;
+FRESH_PER_TEST(g_languageForgotten);
+
 // The log keeps its lock: it is emptied in place, never replaced.
 const bool kResetsForEachTest = platform::StaticReset::Register("UserPrefs log", [] {
   UserPrefs::DataToEmail.Replace({});
@@ -248,11 +252,13 @@ std::string LoginPromoKey() {
 
 void UserPrefs::SetMemberId(int value) {
   memberId_ = value;
+  if (value > 0) g_languageForgotten = false;
   if (value > 0 && MemberIdLoaded.HasSubscribers()) MemberIdLoaded.Raise();
 }
 
 void UserPrefs::ChangeLanguage(LangTypeEnum language) {
   LangType = language;
+  if (language != LangTypeEnum::None) g_languageForgotten = false;
   platform::Localization::SetLanguage(language == LangTypeEnum::AR ? "Arabic" : "English");
 }
 
@@ -331,7 +337,7 @@ void UserPrefs::Save() {
   Prefs::SetInt("isGuest", isGuest ? 1 : 0);
   Prefs::SetInt("MemberId", MemberId());
   Prefs::SetInt("LogInApproved", LogInApproved);
-  Prefs::SetInt("LangType", static_cast<int>(LangType));
+  Prefs::SetInt("LangType", static_cast<int>(g_languageForgotten ? LangTypeEnum::None : LangType));
   Prefs::SetInt("Sound", Sound);
   Prefs::SetInt("Music", Music);
   Prefs::SetInt("Vibrate", Vibrate);
@@ -352,6 +358,7 @@ void UserPrefs::Delete() {
   }
   DelAssociateId();
   Prefs::SetInt("LangType", static_cast<int>(LangTypeEnum::None));
+  g_languageForgotten = true;
   Prefs::SetInt("LogInApproved", LogInApproved);
   Flush();
 }

@@ -276,7 +276,8 @@ class UserPrefs {
 
   // --- Operations (main thread)
 
-  // Sets LangType and the texts' language ("Arabic" for AR, else "English"); does not save.
+  // Sets LangType and the texts' language ("Arabic" for AR, else "English"); does not save. EN or
+  // AR is a choice that Save stores again after a sign-out.
   static void ChangeLanguage(LangTypeEnum language);
   // The session's start state, with the stored switches, member id and login flag read back.
   static void InitDefaultValues();
@@ -284,9 +285,10 @@ class UserPrefs {
   // restores the profile picture and the saved log. A replay that fails is logged and the rest
   // still runs.
   static void Load();
-  // Stores the main switches, flushes the store and rewrites "logs.txt".
+  // Stores the main switches, flushes the store and rewrites "logs.txt". After Delete the stored
+  // language stays unchosen until a language is chosen or a member signs in.
   static void Save();
-  // Forgets the signed-in member on disk (picture, member keys) and sets MemberId 0.
+  // Forgets the signed-in member on disk (picture, member keys, the language) and sets MemberId 0.
   static void Delete();
   // A game was left or aborted.
   static void ResetValues();

@@ -313,7 +313,7 @@ platform::Routine GameSelectionScreen::ShowGameFeatures() {
   if (platform::Prefs::GetInt(kGameFeaturesWatched) == 1 || UserPrefs::MemberInfo.GamesStarted != 1 ||
       !config || !config->enabled)
     co_return;
-  SendDesignEvent("Tutorial:GameFeatures:SHOW");
+  AppEventsManager::SendDesignAndNamedEvent("Tutorial:GameFeatures:SHOW");
   platform::SceneObject* popup = config->DisplayDialog();
   auto* howToPlay = popup ? popup->GetComponent<HowToPlayPopup>() : nullptr;
   if (!howToPlay) co_return;
@@ -331,7 +331,7 @@ platform::Routine GameSelectionScreen::ShowGameFeatures() {
   howToPlay->SetButtonEvents({[self, answered, dailyRewards] {
                                GameSelectionScreen* screen = self.get();
                                if (!screen || screen->IsMarkedForDestroy()) return;
-                               SendDesignEvent("Tutorial:GameFeatures:WATCH");
+                               AppEventsManager::SendDesignAndNamedEvent("Tutorial:GameFeatures:WATCH");
                                const bool arabic = UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
                                GameManager::ShowTutorialVideo(
                                    &screen->object(),
@@ -340,7 +340,7 @@ platform::Routine GameSelectionScreen::ShowGameFeatures() {
                                answered();
                              }},
                              {[answered, dailyRewards] {
-                               SendDesignEvent("Tutorial:GameFeatures:CLOSE");
+                               AppEventsManager::SendDesignAndNamedEvent("Tutorial:GameFeatures:CLOSE");
                                answered();
                                dailyRewards();
                              }});

@@ -105,6 +105,22 @@ void ShowWallet(const Ref<platform::Label>& label, std::int64_t amount) {
   if (label) label->SetText(platform::FormatNumber(std::int64_t{amount}, "#,0"));
 }
 
+// An amount of a room in the currency it is paid in.
+struct Amount {
+  int value = 0;
+  bool crystals = false;
+};
+
+// A room with no coin amount but a crystal one charges or pays in crystals.
+Amount InRoomCurrency(int coins, int crystals) {
+  if (coins <= 0 && crystals > 0) return {crystals, true};
+  return {coins, false};
+}
+
+Amount EntryOf(const GameDataBO& room) {
+  return InRoomCurrency(room.EntryGL, room.EntryCr);
+}
+
 float At(const std::vector<float>& table, int index) {
   if (table.empty()) return 0;
   return table[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(table.size()) - 1))];
@@ -274,8 +290,11 @@ void PremiumScreen::Reinit() {
     const int key = std::min(n + 2, last);
     card->UpdateParameters(centre + spacing * static_cast<float>(n), At(keyPointsScale, key),
                            At(keyPointsAlpha, key));
-    card->SetGameValue(room.ThemeURLHi, std::to_string(room.WinGL), std::to_string(room.EntryGL), 0,
+    const Amount prize = InRoomCurrency(room.WinGL, room.WinCr);
+    const Amount entry = EntryOf(room);
+    card->SetGameValue(room.ThemeURLHi, std::to_string(prize.value), std::to_string(entry.value), 0,
                        room.MinQuorinLevel);
+    card->ShowCurrencies(prize.crystals, entry.crystals);
     if (card->ParticleVFX) card->ParticleVFX->SetFade(i == 0 ? 0.5f : 0);
     ++n;
   }
@@ -307,7 +326,9 @@ void PremiumScreen::UpdateGameSettings() {
   settings.GameTypeSetting = room->KolvisaGameTypeSettingsId;
   settings.ThemeID = room->ThemeID;
   settings.EntryFeeCoins = room->EntryGL;
+  settings.EntryFeeCrystals = room->EntryCr;
   settings.CoinsPrize = room->WinGL;
+  settings.CrystalsPrize = room->WinCr;
 
   const bool vip = IsVip();
   if (EntryFee) {
@@ -322,11 +343,14 @@ void PremiumScreen::UpdateGameSettings() {
     SetShown(LockSprite, true);
     return;
   }
-  if (!vip || room->EntryGL <= 0) {
+  const Amount fee = EntryOf(*room);
+  if (!vip || fee.value <= 0) {
     if (EntryFee) EntryFee->SetText(platform::Localization::Get("play"));
     SetShown(EntryFeeSprite, false);
   } else {
-    if (EntryFee) EntryFee->SetText(ToThousand(room->EntryGL));
+    if (EntryFee) EntryFee->SetText(ToThousand(fee.value));
+    if (EntryFeeSprite)
+      EntryFeeSprite->SetSpriteName(std::string(PremiumScreenGameSelect::CurrencyIcon(fee.crystals)));
     SetShown(EntryFeeSprite, true);
   }
   SetShown(LockSprite, false);
@@ -556,19 +580,21 @@ void PremiumScreen::PlayBtnClicked() {
     return;
   }
   Design("PlayBtn");
-  UserPrefs::GameSettings.PlayWithCrystal = false;
+  const Amount fee = EntryOf(*room);
+  UserPrefs::GameSettings.PlayWithCrystal = fee.crystals;
   if (!vip) {
     Design("VIPStore:PlayBtn");
     showDialogue();
     return;
   }
-  const int fee = UserPrefs::GameSettings.EntryFeeCoins;
-  if (UserPrefs::MemberInfo.GrapeLeaves >= fee) {
+  const std::int64_t held = fee.crystals ? UserPrefs::MemberInfo.Crystals : UserPrefs::MemberInfo.GrapeLeaves;
+  if (held >= fee.value) {
     StartGame();
     return;
   }
-  if (ModesLink* link = Modes("OpenCurrencyRefill", "the coin refill of the VIP room"))
-    link->OpenCurrencyRefill(ModesLink::Currency::COINS, fee);
+  if (ModesLink* link = Modes("OpenCurrencyRefill", "the refill of the VIP room's fee"))
+    link->OpenCurrencyRefill(fee.crystals ? ModesLink::Currency::CRYSTALS : ModesLink::Currency::COINS,
+                             fee.value);
 }
 
 void PremiumScreen::StartGame() {

@@ -1,5 +1,8 @@
 #include "modes/PremiumScreenGameSelect.h"
 
+#include <string_view>
+#include <utility>
+
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/ParticleAnimate.h"
@@ -62,6 +65,12 @@ void PremiumScreenGameSelect::SetGameValue(int id, const std::string& prize, con
   notes_ = StartRoutine(NoteCycle());
 }
 
+void PremiumScreenGameSelect::ShowCurrencies(bool prizeInCrystals, bool entryInCrystals) {
+  for (auto [icon, crystals] :
+       {std::pair{PrizeIcon.get(), prizeInCrystals}, std::pair{EntryIcon.get(), entryInCrystals}})
+    if (icon) icon->SetSpriteName(std::string(CurrencyIcon(crystals)));
+}
+
 void PremiumScreenGameSelect::UpdatePlayersCount(int count) {
   if (!OnlinePlayersLabel) return;
   OnlinePlayersLabel->object().SetActive(true);
@@ -108,4 +117,5 @@ platform::Routine PremiumScreenGameSelect::NoteCycle() {
 }
 
 REGISTER_COMPONENT(PremiumScreenGameSelect, CardSprite, CardPanel, PrizeLabel, EntryLabel, OnlinePlayersLabel,
-                   LevelLabel, PrizeBg, LockBg, BuggatiSheeshaMessage, ChatDisabledObject, ParticleVFX);
+                   LevelLabel, PrizeIcon, EntryIcon, PrizeBg, LockBg, BuggatiSheeshaMessage,
+                   ChatDisabledObject, ParticleVFX);

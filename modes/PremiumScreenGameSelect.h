@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -23,11 +24,14 @@ class PremiumScreenGameSelect : public platform::Component {
   static constexpr int kSheeshaOnlyRoom = 25;
   // The card pictures, named by the room's picture id.
   static constexpr std::string_view kCardAtlas = "PremiumRoomCards";
+  // The sprite of an amount's currency in the atlas "UI".
+  static constexpr std::string_view CurrencyIcon(bool crystals) { return crystals ? "Crystal" : "Coin"; }
 
   // Set in the layout.
   platform::Ref<platform::Sprite> CardSprite;
   platform::Ref<platform::Panel> CardPanel;
   platform::Ref<platform::Label> PrizeLabel, EntryLabel, OnlinePlayersLabel, LevelLabel;
+  platform::Ref<platform::Sprite> PrizeIcon, EntryIcon;
   platform::Ref<platform::SceneObject> PrizeBg, LockBg, BuggatiSheeshaMessage, ChatDisabledObject;
   platform::Ref<ParticleAnimate> ParticleVFX;
 
@@ -39,6 +43,8 @@ class PremiumScreenGameSelect : public platform::Component {
 
   void SetGameValue(int id, const std::string& prize, const std::string& entry, int playersCount,
                     int minLevel);
+  // The prize's and the entry's icons: a coin, or a crystal for an amount in crystals.
+  void ShowCurrencies(bool prizeInCrystals, bool entryInCrystals);
   void UpdatePlayersCount(int count);
   // A place on the track: local position, uniform scale and the card's alpha.
   void UpdateParameters(platform::Vector3 position, float scale, float alpha);

@@ -10,6 +10,7 @@
 #include "platform/vendor/AppEvents.h"
 #include "platform/vendor/CrashReports.h"
 #include "platform/vendor/Vendor.h"
+#include "services/GAManager.h"
 
 void AppEventsManager::Start() {
   if (IsDuplicate()) return;
@@ -161,6 +162,11 @@ void AppEventsManager::SendAppOpen() {
 void AppEventsManager::LogEvent(std::string_view name) {
   if (!initialized()) return;
   platform::Vendor<platform::AppEvents>::Get()->LogEvent(std::string(name));
+}
+
+void AppEventsManager::SendDesignAndNamedEvent(std::string_view name) {
+  GAManager::DesignEvent(name);
+  if (AppEventsManager* self = Instance()) self->LogEvent(name);
 }
 
 std::string AppEventsManager::ConvertRoomTypeToRoomName(std::string_view roomType) {

@@ -64,6 +64,8 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   void SendAppOpen();
   // A named event without parameters; nothing before the service is ready.
   void LogEvent(std::string_view name);
+  // A design event, and the same name as a named event when a manager lives and is ready.
+  static void SendDesignAndNamedEvent(std::string_view name);
   // Waits for the service, then gives crash reports the signed-in member: the keys "MemberId",
   // "ScreenName", "IsVip", "IsGuest", "Level", "Location", "SubscriptionActive" and
   // "RankingTier", then the user id. The home screen starts it each time it opens.

@@ -191,9 +191,7 @@ void TutorialManager::OnDisable() {
 }
 
 void TutorialManager::SendEvent(std::string_view name) {
-  GAManager::DesignEvent(name);
-  if (AppEventsManager* events = AppEventsManager::Instance(); events && events->initialized())
-    events->LogEvent(name);
+  AppEventsManager::SendDesignAndNamedEvent(name);
 }
 
 void TutorialManager::StartSteps() {

@@ -128,6 +128,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"GalleryPermission", "ask"},
     {"GalleryPermissionAnswer", "granted"},
     {"GalleryFolder", ""},
+    {"ScreenSize", "1920x1080"},
 };
 
 constexpr bool NamedSecret(std::string_view name) {

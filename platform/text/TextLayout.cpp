@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -87,6 +88,13 @@ struct Face {
     }
     advances.emplace(cp, result);
     return result;
+  }
+  // The middle of the glyph's ink from its origin, font units; nullopt when the face lacks it.
+  std::optional<float> InkMiddle(std::uint32_t cp) {
+    const FT_UInt index = FT_Get_Char_Index(ft, cp);
+    if (index == 0 || FT_Load_Glyph(ft, index, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
+    const FT_Glyph_Metrics& m = ft->glyph->metrics;
+    return static_cast<float>(m.horiBearingX) + static_cast<float>(m.width) / 2;
   }
   int NotdefAdvance() {
     FT_Fixed advance = 0;
@@ -180,7 +188,17 @@ struct Item {
   Color color;
   bool hasColor;
   bool control = false;  // a direction control: read by the reordering, never drawn
+  // A combining mark: the middle of its ink from its origin, in pixels. It is drawn over the
+  // middle of the glyph before it and takes no room.
+  std::optional<float> markInkMiddle;
 };
+
+// Arabic vowel and other marks, and the Latin combining marks.
+bool IsCombiningMark(std::uint32_t cp) {
+  return (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 || (cp >= 0x06D6 && cp <= 0x06DC) ||
+         (cp >= 0x06DF && cp <= 0x06E4) || cp == 0x06E7 || cp == 0x06E8 || (cp >= 0x06EA && cp <= 0x06ED) ||
+         (cp >= 0x0300 && cp <= 0x036F);
+}
 
 struct Line {
   std::size_t begin, end;  // items, in reading order
@@ -355,6 +373,9 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
   const float size = static_cast<float>(std::max(style.size, 1));
   std::vector<ColorRun> runs =
       style.markup ? Markup::Parse(text) : std::vector<ColorRun>{{std::string(text), false, Color{}}};
+  // Letters drawn one by one would stand apart: every text is drawn shaped.
+  for (ColorRun& run : runs)
+    if (ArabicShaper::ContainsArabic(run.text)) run.text = ArabicShaper::Shape(run.text);
 
   std::vector<Item> items;
   std::vector<std::size_t> breaks;  // indices of the newline items
@@ -388,16 +409,16 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
         std::uint32_t cp = DecodeUtf8(run.text, i, &malformed);
         if (cp == '\n') {
           breaks.push_back(items.size());
-          items.push_back({cp, 0, {}, run.color, run.hasColor});
+          items.push_back({cp, 0, {}, run.color, run.hasColor, false, std::nullopt});
           continue;
         }
         if (IsDirectionControl(cp)) {
-          items.push_back({cp, 0, {}, run.color, run.hasColor, true});
+          items.push_back({cp, 0, {}, run.color, run.hasColor, true, std::nullopt});
           continue;
         }
         if (IsInvisibleFormat(cp)) continue;
         std::uint32_t measured = cp == '\t' ? ' ' : cp;
-        Item item{cp, 0.5f * size, {}, run.color, run.hasColor};
+        Item item{cp, 0.5f * size, {}, run.color, run.hasColor, false, std::nullopt};
         if (primary) {
           Face* face = primary;
           int units = primary->Advance(measured);
@@ -412,6 +433,11 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
           }
           item.advance = static_cast<float>(units) * size / face->unitsPerEm;
           item.font = face->name;
+          if (IsCombiningMark(measured))
+            if (std::optional<float> middle = face->InkMiddle(measured)) {
+              item.markInkMiddle = *middle * size / face->unitsPerEm;
+              item.advance = 0;
+            }
         }
         items.push_back(item);
       }
@@ -474,6 +500,18 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
     const auto place = [&](std::size_t i) {
       const Item& item = items[i];
       if (item.control) return;
+      // Drawn in display order after its letter, a mark goes over that letter's middle.
+      if (item.markInkMiddle && !first && !out.glyphs.empty()) {
+        const GlyphPlacement& base = out.glyphs.back();
+        out.glyphs.push_back({drawn[i],
+                              {base.position.x + base.advance / 2 - *item.markInkMiddle, baseline},
+                              0,
+                              item.color,
+                              item.hasColor,
+                              static_cast<int>(l),
+                              item.font});
+        return;
+      }
       if (!first) x += style.spacingX;
       first = false;
       out.glyphs.push_back(

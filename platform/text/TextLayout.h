@@ -74,7 +74,8 @@ struct GlyphBitmap {
 class TextLayout {
  public:
   // A face that cannot be loaded is logged once and replaced by NotoSans-Regular; without any
-  // font file the text is measured with fixed stand-in metrics. Safe from any thread.
+  // font file the text is measured with fixed stand-in metrics. Arabic letters are laid out
+  // joined, whether or not the text was shaped before (ArabicShaper). Safe from any thread.
   static LaidOutText Layout(std::string_view text, const TextStyle& style);
   static Vector2 Measure(std::string_view text, const TextStyle& style) { return Layout(text, style).size; }
   // Draws a glyph of a face the layout measures with (GlyphPlacement::font), at `pixelSize` pixels

@@ -405,6 +405,27 @@ TEST(OptionReader, ReadsTheOptions) {
   EXPECT_EQ(*r.options.screenshot, "shot.png");
 }
 
+TEST(ScreenSizeReader, ReadsWidthByHeightInPixelsAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    int width;  // 0: refused
+    int height;
+  };
+  for (const Case& c : {Case{"1440x1080", 1440, 1080}, Case{"1x1", 1, 1}, Case{"8192x8192", 8192, 8192},
+                        Case{"8193x1080", 0, 0}, Case{"0x1080", 0, 0}, Case{"-1440x1080", 0, 0},
+                        Case{"1440X1080", 0, 0}, Case{"1440x", 0, 0}, Case{"x1080", 0, 0},
+                        Case{"1440x1080x2", 0, 0}, Case{" 1440x1080", 0, 0}, Case{"", 0, 0}}) {
+    const std::optional<app::ScreenSize> size = app::ParseScreenSize(c.text);
+    if (c.width == 0) {
+      EXPECT_FALSE(size) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(size) << c.text;
+    EXPECT_EQ(size->width, c.width) << c.text;
+    EXPECT_EQ(size->height, c.height) << c.text;
+  }
+}
+
 // ---- Touch commands on a scene in this process ---------------------------------------------
 
 using platform::SceneObject;

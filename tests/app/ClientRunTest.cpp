@@ -172,3 +172,38 @@ TEST_F(ClientRun, TheConnectingDialogDimsTheHomeScreenBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen's size as the setting gives it, drawn at that size; a size that does not read is one
+// console line and the default.
+TEST_F(ClientRun, TheScreenSizeSettingSizesTheScreenAndABadOneKeepsTheDefaultWithOneLine) {
+  struct Case {
+    const char* value;
+    int width;
+    int height;
+    bool refused;
+  };
+  for (const Case& c : {Case{"1440x1080", 1440, 1080, false}, Case{"1440 by 1080", 1920, 1080, true},
+                        Case{"0x1080", 1920, 1080, true}, Case{"", 1920, 1080, false}}) {
+    SCOPED_TRACE(c.value);
+    setenv("KOLVISA_SCREEN_SIZE", c.value, 1);
+    const std::string shot = (dir_ / "screen.png").string();
+    auto run = RunKolvisa({"--unpaced", "--script", Script("wait 0.2\nscreenshot " + shot + "\nquit\n"),
+                           "--data-dir", Data()});
+    unsetenv("KOLVISA_SCREEN_SIZE");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "is not WIDTHxHEIGHT"), c.refused ? 1 : 0) << run.output;
+    if (c.refused) EXPECT_NE(run.output.find("the screen stays 1920x1080"), std::string::npos) << run.output;
+    std::ifstream in(shot, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string why;
+    const auto image = platform::Image::DecodePng(bytes.str(), &why);
+    ASSERT_TRUE(image.has_value()) << why;
+    EXPECT_EQ(image->width(), c.width);
+    EXPECT_EQ(image->height(), c.height);
+  }
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // The main road in the running client against the development back end: a new guest's first start
 // through a whole game of one hand to its results and home again, then a second start on the stored
-// login; the same road with the game connection dropped in the middle of the hand; the table's
+// login; the same road in Arabic on a 4:3 screen; the same road with the game connection dropped in the middle of the hand; the table's
 // chat, a taunt and the in-game menu on the way home; the VIP rooms and an arena game; and a
 // friendly room, hosted and then as the guest of another host. The scripts are the ones the README's run
 // command plays as its demonstration, without their screenshots.
@@ -94,6 +94,23 @@ TEST_F(MainRoad, ANewGuestPlaysAWholeGameToItsResultsAndComesBackSignedIn) {
       {"--unpaced", "--script", Script(RoadScript("main-road-return.script")), "--data-dir", Data()});
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(second.output.find("createnewguest"), std::string::npos) << "the stored login signs in";
+  ExpectNothingRefused(back.server());
+}
+
+TEST_F(MainRoad, InArabicOnATabletScreenANewGuestPlaysTheSameGameToItsResultsAndHome) {
+  testing_support::DevServerFixture back(RoadOptions());
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  ::setenv("KOLVISA_SCREEN_SIZE", "1440x1080", 1);
+  auto run = RunKolvisa(
+      {"--unpaced", "--script", Script(RoadScript("main-road-arabic-4x3.script")), "--data-dir", Data()});
+  ::unsetenv("KOLVISA_SCREEN_SIZE");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("is not WIDTHxHEIGHT"), std::string::npos);
+  EXPECT_NE(run.output.find("GUI:LoginScreen:LanguageBtn:AR"), std::string::npos);
+  EXPECT_EQ(Count(run.output, "[SEND] 1001,41,3,"), 13U) << "the whole hand";
+  EXPECT_NE(run.output.find("[RECEIVE] 1001,120,"), std::string::npos);
+  EXPECT_EQ(Prefs({"get", "LangType"}).output, "1\n") << "Arabic is stored";
   ExpectNothingRefused(back.server());
 }
 

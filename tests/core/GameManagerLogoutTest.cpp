@@ -74,6 +74,47 @@ TEST(GameManagerLogout, ForgetsTheMemberAndItsStoredKeysKeepsTheSwitchesAndShows
   EXPECT_EQ(manager.GetCurrentGameState(), GameManager::GameState::LOGINSCREEN);
 }
 
+// The unchosen language that sign-out stores outlives later saves of the same run (the login
+// screen's switches save too), read back from the store's file each time, until a language is
+// chosen or a member signs in again.
+TEST(GameManagerLogout, TheUnchosenLanguageStaysStoredUntilOneIsChosenOrAMemberSignsIn) {
+  TestEngine engine;
+  auto& manager = platform::SceneObject::Create("GameManager").AddComponent<GameManager>();
+  engine.RunFrames(2);
+  const auto stored = [] {
+    platform::Prefs::Reload();
+    return platform::Prefs::GetInt("LangType", 5);
+  };
+  const auto signIn = [](int id) {
+    UserPrefs::LogInApproved = 1;
+    UserPrefs::SetMemberId(id);
+    UserPrefs::MemberInfo.Id = id;
+  };
+  signIn(42);
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  UserPrefs::Save();
+  ASSERT_EQ(stored(), 1);
+
+  manager.Logout();
+  EXPECT_EQ(stored(), -1);
+  UserPrefs::Sound = 0;
+  UserPrefs::Save();
+  EXPECT_EQ(stored(), -1) << "a later save keeps the language unchosen";
+  EXPECT_EQ(platform::Prefs::GetInt("Sound", 5), 0);
+  EXPECT_EQ(UserPrefs::LangType, UserPrefs::LangTypeEnum::AR) << "the screens stay in the language shown";
+
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
+  UserPrefs::Save();
+  EXPECT_EQ(stored(), 0) << "a language chosen after the sign-out";
+
+  manager.Logout();
+  UserPrefs::Save();
+  ASSERT_EQ(stored(), -1);
+  signIn(43);
+  UserPrefs::Save();
+  EXPECT_EQ(stored(), 0) << "a member signed in again keeps the language shown";
+}
+
 TEST(GameManagerLogout, EndsTheServicesSessionAfterTheGameSocket) {
   TestEngine engine;
   auto& network = testing_support::Fake<testing_support::FakeNetwork>();

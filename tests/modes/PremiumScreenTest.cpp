@@ -450,6 +450,49 @@ TEST_F(PremiumScreenTest, TooFewCoinsOpenTheCoinRefillForTheFee) {
   EXPECT_TRUE(Sent("GUI:PremiumPreparescreen:PlayBtn"));
 }
 
+// A room that charges and pays crystals only: its card, the fee on the play button, what the table
+// is told and the wallet play looks at are all in crystals; a coin room beside it keeps its coins.
+TEST_F(PremiumScreenTest, ACrystalRoomShowsChargesAndRefillsItsFeeInCrystals) {
+  GameDataBO crystals = VipRoom(14, 21, 0);
+  crystals.EntryCr = 5;
+  crystals.WinCr = 9;
+  UserPrefs::GameData.Premium = std::vector<GameDataBO>{VipRoom(11, 20, 1500), crystals};
+  UserPrefs::MemberInfo.Crystals = 4;
+  Open();
+  EXPECT_EQ(Card(0).EntryLabel->Text(), "1500");
+  EXPECT_EQ(Card(0).EntryIcon->spriteName(), "Coin");
+  EXPECT_EQ(Card(0).PrizeIcon->spriteName(), "Coin");
+  EXPECT_EQ(Card(1).EntryLabel->Text(), "5");
+  EXPECT_EQ(Card(1).EntryIcon->spriteName(), "Crystal");
+  EXPECT_EQ(Card(1).PrizeLabel->Text(), "9");
+  EXPECT_EQ(Card(1).PrizeIcon->spriteName(), "Crystal");
+  EXPECT_EQ(Fee(), "1.5K");
+  EXPECT_EQ(screen->EntryFeeSprite->spriteName(), "Coin");
+
+  Right();
+  EXPECT_EQ(Fee(), "5");
+  EXPECT_TRUE(screen->EntryFeeSprite->object().activeSelf());
+  EXPECT_EQ(screen->EntryFeeSprite->spriteName(), "Crystal");
+  const GameSettingsBO& settings = UserPrefs::GameSettings;
+  EXPECT_EQ(settings.GameTypeSetting, 14);
+  EXPECT_EQ(settings.EntryFeeCoins, 0);
+  EXPECT_EQ(settings.EntryFeeCrystals, 5);
+  EXPECT_EQ(settings.CoinsPrize, 0);
+  EXPECT_EQ(settings.CrystalsPrize, 9);
+
+  screen->PlayBtnClicked();
+  engine.RunFrames(1);
+  EXPECT_FALSE(OnTable()) << "100,000 coins do not pay a crystal fee";
+  ASSERT_FALSE(modes().calls.empty());
+  EXPECT_EQ(modes().calls.back(), "OpenCurrencyRefill 2 5");
+
+  UserPrefs::MemberInfo.Crystals = 5;
+  screen->PlayBtnClicked();
+  engine.RunFrames(1);
+  EXPECT_TRUE(OnTable());
+  EXPECT_TRUE(settings.PlayWithCrystal);
+}
+
 TEST_F(PremiumScreenTest, AMemberWithoutVipLandsOnTheVipPageFromPlayInfoAndSheesha) {
   UserPrefs::MemberInfo.isPremium = false;
   UserPrefs::GameData.VIPArenaOpened = true;

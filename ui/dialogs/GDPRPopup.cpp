@@ -9,7 +9,6 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Texture.h"
 #include "services/AppEventsManager.h"
-#include "services/GAManager.h"
 #include "services/RemoteConfigurationManager.h"
 
 std::string GDPRPopup::AcceptedKey(int version) {
@@ -45,9 +44,7 @@ void GDPRPopup::Button2Action() {
 }
 
 void GDPRPopup::Report(std::string_view name) {
-  if (AppEventsManager* events = AppEventsManager::Instance())
-    if (events->initialized()) events->LogEvent(name);
-  GAManager::DesignEvent(name);
+  AppEventsManager::SendDesignAndNamedEvent(name);
 }
 
 REGISTER_COMPONENT(GDPRPopup, Btn1, Btn2, PopupImage, FadeBG);

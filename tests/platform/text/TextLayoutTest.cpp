@@ -193,6 +193,48 @@ TEST_F(TextLayoutTest, ArabicTakesTheArabicFace) {
   EXPECT_EQ(n.glyphs[0].font, "NotoNaskhArabic-Regular");
 }
 
+// Text set without the shaper (a term put into a label as it is) is drawn joined all the same,
+// and a shaped text is drawn as it was shaped.
+TEST_F(TextLayoutTest, ArabicIsDrawnJoinedWhetherOrNotItWasShapedBefore) {
+  const std::string logical = "\xd9\x84\xd8\xa7\xd8\xb9\xd8\xa8\xd9\x8a\xd9\x86";  // "لاعبين"
+  const std::string shaped = platform::ArabicShaper::Shape(logical);
+  ASSERT_NE(shaped, logical);
+  const auto codepoints = [](const LaidOutText& t) {
+    std::u32string out;
+    for (const auto& g : t.glyphs) out.push_back(static_cast<char32_t>(g.codepoint));
+    return out;
+  };
+  const LaidOutText plain = TextLayout::Layout(logical, Style());
+  const LaidOutText ready = TextLayout::Layout(shaped, Style());
+  EXPECT_EQ(codepoints(plain), codepoints(ready));
+  for (const auto& g : plain.glyphs)
+    EXPECT_GE(g.codepoint, 0xFE70u) << std::hex << g.codepoint << " is a presentation form";
+  EXPECT_FLOAT_EQ(plain.size.x, ready.size.x);
+  // Coloured runs are shaped each on its own.
+  const LaidOutText coloured = TextLayout::Layout("[ff0000]" + logical + "[-]", Style());
+  EXPECT_EQ(codepoints(coloured), codepoints(ready));
+}
+
+// A vowel mark sits over the middle of its letter and takes no room: "لُعبت" is as wide as "لعبت".
+TEST_F(TextLayoutTest, AVowelMarkIsDrawnOverItsLetterAndTakesNoRoom) {
+  const std::string marked = "\xd9\x84\xd9\x8f\xd8\xb9\xd8\xa8\xd8\xaa";  // lam, damma, ain, beh, teh
+  const std::string bare = "\xd9\x84\xd8\xb9\xd8\xa8\xd8\xaa";
+  const LaidOutText t = TextLayout::Layout(marked, Style());
+  EXPECT_FLOAT_EQ(t.size.x, TextLayout::Layout(bare, Style()).size.x);
+  std::size_t mark = t.glyphs.size();
+  for (std::size_t i = 0; i < t.glyphs.size(); ++i)
+    if (t.glyphs[i].codepoint == 0x064F) mark = i;
+  ASSERT_LT(mark, t.glyphs.size());
+  ASSERT_GT(mark, 0u) << "drawn after its letter";
+  const platform::GlyphPlacement& lam = t.glyphs[mark - 1];
+  EXPECT_GE(lam.codepoint, 0xFE70u) << "the lam, shaped";
+  platform::GlyphBitmap ink;
+  ASSERT_TRUE(TextLayout::RasterizeGlyph(t.glyphs[mark].font, 0x064F, 24, ink));
+  const float middle =
+      t.glyphs[mark].position.x + static_cast<float>(ink.left) + static_cast<float>(ink.width) / 2;
+  EXPECT_NEAR(middle, lam.position.x + lam.advance / 2, 1.5f);
+}
+
 // The glyphs of one line, left to right.
 std::vector<platform::GlyphPlacement> LineGlyphs(const LaidOutText& t, int line) {
   std::vector<platform::GlyphPlacement> out;
