@@ -1,12 +1,15 @@
-# Build conventions of our own code: warnings as errors, the shared precompiled header,
-# optional sanitizers, and whole-archive linking so self-registering components are kept.
+# Build conventions of our own code: its warnings (errors under KOLVISA_WERROR), the shared
+# precompiled header, optional sanitizers, and whole-archive linking so self-registering
+# components are kept.
 
 set(KOLVISA_PCH ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 
+# The test and run commands make warnings errors (KOLVISA_WERROR); a plain build only shows them,
+# as another compiler or version may warn where these do not.
 function(kolvisa_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-qual -Wmissing-declarations -Werror
+    -Wcast-qual -Wmissing-declarations $<$<BOOL:${KOLVISA_WERROR}>:-Werror>
     # GCC 12 at -O3 reports std::string concatenations as overflows (a known false positive).
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-stringop-overflow -Wno-restrict -Wno-array-bounds>)
 endfunction()

@@ -18,7 +18,7 @@ for arg in "$@"; do
 done
 
 cmake -S "$repo" -B "$repo/build/release" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-  -DKOLVISA_TESTS=OFF >/dev/null
+  -DKOLVISA_TESTS=OFF -DKOLVISA_WERROR=ON >/dev/null
 cmake --build "$repo/build/release" -j "$(nproc)" --target kolvisa kolvisa-devserver >&2
 client="$repo/build/release/app/kolvisa"
 

@@ -61,14 +61,15 @@ phase "format check (clang-format)" format_check
 
 configure() {
   cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON \
-    -DKOLVISA_FUZZ=ON >"$logs/configure-test.log"
+    -DKOLVISA_FUZZ=ON -DKOLVISA_WERROR=ON >"$logs/configure-test.log"
   # GCC compiles nothing here but its checks: archives and binaries are empty files. The game, the
-  # client and the development back end; the tests' own sources are clang's alone (-Werror too), as
-  # checking them doubled the check for code no GCC build ever compiles.
+  # client and the development back end; the tests' own sources are clang's alone (-Werror too):
+  # checking them would double the check, and a plain GCC build (KOLVISA_WERROR off) only shows
+  # their warnings.
   cmake -S . -B build/warnings -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=None -DKOLVISA_TESTS=OFF \
-    -DKOLVISA_WARNINGS_ONLY=ON >"$logs/configure-warnings.log"
+    -DKOLVISA_WARNINGS_ONLY=ON -DKOLVISA_WERROR=ON >"$logs/configure-warnings.log"
   cmake -S . -B build/tsan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON \
-    >"$logs/configure-tsan.log"
+    -DKOLVISA_WERROR=ON >"$logs/configure-tsan.log"
 }
 phase "configure" configure
 

@@ -62,7 +62,9 @@ void AppEventsManager::SetScreenAndClass(std::string_view screenName, std::strin
 platform::Routine AppEventsManager::SetCrashReportCustomData() {
   // The state outlives the manager, so the wait never reads a destroyed one.
   const std::shared_ptr<State> state = state_;
-  co_await platform::Until([state] { return state->initialized.load(std::memory_order_acquire); });
+  // Named before the wait: GCC 12 destroys a capturing lambda written in a co_await twice.
+  auto initialized = [state] { return state->initialized.load(std::memory_order_acquire); };
+  co_await platform::Until{initialized};
   const MemberBO& member = UserPrefs::MemberInfo;
   const std::string id = std::to_string(UserPrefs::MemberId());
   const auto flag = [](bool value) { return std::string(value ? "True" : "False"); };

@@ -253,7 +253,9 @@ platform::Routine TutorialManager::StartTutorialSteps() {
       if (!found.empty() && found.front().objOriginalRoot)
         GameManager::EnableColliders(found.front().objOriginalRoot.get(), false);
     }
-    co_await platform::Until{[self] { return !self || self->moveNextStep; }};
+    // Named before the wait: GCC 12 destroys a capturing lambda written in a co_await twice.
+    auto released = [self] { return !self || self->moveNextStep; };
+    co_await platform::Until{released};
     if (!self) co_return;
     co_await platform::Seconds{kReleasePause};
     if (!self) co_return;

@@ -677,7 +677,9 @@ TEST_F(GameServerTest, TheVipOptionSeatsThePlayerAsVip) {
   EXPECT_TRUE(premium["555"]);
   EXPECT_EQ(premium.size(), 4u);
   for (const auto& [member, vip] : premium)
-    if (member != "555") EXPECT_FALSE(vip) << "computer player " << member;
+    if (member != "555") {
+      EXPECT_FALSE(vip) << "computer player " << member;
+    }
   EXPECT_EQ(server_->members().Find(kMember)->coins, 25000 - 20000) << "the sheesha lounge's fee";
 }
 
@@ -723,7 +725,9 @@ TEST_F(GameServerTest, AFriendlyRoomsStartPlaysItsGameToTheHostsLengthWithTheGue
   ASSERT_TRUE(over);
   ASSERT_TRUE(theirOver);
   for (const Fields& f : host.seen())
-    if (IsTable(f, "3")) EXPECT_EQ(f[4], "2") << "a room picked \"1\" plays to 2";
+    if (IsTable(f, "3")) {
+      EXPECT_EQ(f[4], "2") << "a room picked \"1\" plays to 2";
+    }
   EXPECT_FALSE(other.bids.empty()) << "the guest's own bids were taken";
   const auto guestHand =
       std::find_if(guest.seen().begin(), guest.seen().end(), [](const Fields& f) { return IsTable(f, "7"); });

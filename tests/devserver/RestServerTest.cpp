@@ -553,7 +553,9 @@ TEST_F(DevServerRestTest, SellsAPackForCrystalsIntoTheClosetWhileTheCrystalsLast
     EXPECT_EQ(res->body, std::to_string(answer)) << "a plain whole number";
     EXPECT_EQ(answer > 0, step.sold) << step.product << " " << res->body;
     if (step.sold && entry == 0) entry = answer;
-    if (step.sold) EXPECT_EQ(answer, entry) << "a second pack adds to the same closet entry";
+    if (step.sold) {
+      EXPECT_EQ(answer, entry) << "a second pack adds to the same closet entry";
+    }
     const json closet = GetJson("members/" + id + "/closet?forQuorin=true");
     EXPECT_EQ(closet["Id"], 100001);
     ASSERT_EQ(closet["Items"].size(), 1u) << closet.dump();

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/UserPrefs.h"
@@ -170,12 +171,13 @@ TEST_F(GameSelectionScreenOpenersTest, TheArenaTellsWhyItCannotOpenOrOpensTheCur
     events.clear();
     UserPrefs::GameData.Rotating.reset();
     if (c.events) {
-      UserPrefs::GameData.Rotating.emplace();
+      std::vector<GameDataBO> rotating;
       for (const std::string& gameFor : *c.events) {
         GameDataBO event;
         event.GameFor = gameFor;
-        UserPrefs::GameData.Rotating->push_back(event);
+        rotating.push_back(event);
       }
+      UserPrefs::GameData.Rotating = std::move(rotating);
     }
     screen->RotationModeBtnClicked();
     engine.RunFrames(2);

@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Fees, PremiumScreenFeeTest,
                                            FeeCase{"Free", true, 0, 1, "Play", false, false, -5},
                                            FeeCase{"LevelTooLow", true, 1500, 8, "", false, true, -5},
                                            FeeCase{"NotVip", false, 1500, 8, "Play", false, false, 15}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PremiumScreenTest, ToThousandWritesTheShortestQuotient) {
   EXPECT_EQ(PremiumScreen::ToThousand(999), "999");

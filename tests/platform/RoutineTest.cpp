@@ -286,13 +286,13 @@ TEST(Routine, SatisfiedConditionContinuesAtOnce) {
   }
 }
 
-Routine WaitSeconds(bool real, double seconds, Trace* t) {
+// A wait of game (platform::Seconds) or real (platform::RealSeconds) time, one awaiter type per
+// routine: clang 14 at -O3 crashes splitting a coroutine that awaits the two on two branches.
+template <typename Wait>
+Routine WaitSeconds(double seconds, Trace* t) {
   t->beganGame = Time::time();
   t->beganReal = Time::realtimeSinceStartup();
-  if (real)
-    co_await platform::RealSeconds{seconds};
-  else
-    co_await platform::Seconds{seconds};
+  co_await Wait{seconds};
   t->resumedGame = Time::time();
   t->resumedReal = Time::realtimeSinceStartup();
 }
@@ -303,8 +303,8 @@ TEST(Routine, GameTimeWaitStopsAtTimeScaleZero) {
   auto& host = MakeHost("Host");
   engine.RunFrames(1);
   Time::SetTimeScale(0);
-  host.StartRoutine(WaitSeconds(false, 1, &game));
-  host.StartRoutine(WaitSeconds(true, 1, &real));
+  host.StartRoutine(WaitSeconds<platform::Seconds>(1, &game));
+  host.StartRoutine(WaitSeconds<platform::RealSeconds>(1, &real));
   engine.Step(5);
   EXPECT_LT(game.resumedGame, 0);
   EXPECT_GE(real.resumedReal - real.beganReal, 1 - kEps);
@@ -329,8 +329,8 @@ TEST(Routine, TimedWaitsLastTheirTimeAtEveryTimeScale) {
     auto& host = MakeHost("Host");
     engine.RunFrames(1);
     Time::SetTimeScale(c.scale);
-    host.StartRoutine(WaitSeconds(false, c.seconds, &game));
-    host.StartRoutine(WaitSeconds(true, c.seconds, &real));
+    host.StartRoutine(WaitSeconds<platform::Seconds>(c.seconds, &game));
+    host.StartRoutine(WaitSeconds<platform::RealSeconds>(c.seconds, &real));
     engine.Step(c.seconds / c.scale + c.seconds + 1);
     const double gameFrame = TestEngine::kFrame * c.scale;
     EXPECT_GE(game.resumedGame - game.beganGame, c.seconds - kEps);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -26,7 +27,8 @@ class LoopbackGameServer {
  public:
   LoopbackGameServer() {
     listener_ = LoopbackTcpServer::BoundSocket(&port_);
-    if (listener_ < 0 || ::listen(listener_, 8) != 0) return;
+    if (listener_ < 0 || ::listen(listener_, 8) != 0 || ::pipe(wake_) != 0) return;
+    for (int fd : wake_) ::fcntl(fd, F_SETFL, O_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
   }
   ~LoopbackGameServer() {
@@ -34,6 +36,8 @@ class LoopbackGameServer {
     if (thread_.joinable()) thread_.join();
     for (Client& c : clients_) ::close(c.fd);
     if (listener_ >= 0) ::close(listener_);
+    for (int fd : wake_)
+      if (fd >= 0) ::close(fd);
   }
   LoopbackGameServer(const LoopbackGameServer&) = delete;
   LoopbackGameServer& operator=(const LoopbackGameServer&) = delete;
@@ -48,8 +52,13 @@ class LoopbackGameServer {
 
   // Written to every connected client from the server's thread, in the order pushed.
   void Push(const std::string& text) {
-    std::lock_guard lock(mutex_);
-    pushed_.push_back(text);
+    {
+      std::lock_guard lock(mutex_);
+      pushed_.push_back(text);
+    }
+    // The server's thread writes it now, not at its next poll: a test's frames run meanwhile.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
   }
   // Whenever a received frame (without its "*") begins with `prefix`, `reply` is written back; the
   // latest answer for a prefix wins.
@@ -73,8 +82,14 @@ class LoopbackGameServer {
     while (!stop_) {
       std::vector<pollfd> watched{{listener_, POLLIN, 0}};
       for (const Client& c : clients_) watched.push_back({c.fd, POLLIN, 0});
+      watched.push_back({wake_[0], POLLIN, 0});
       WritePushed();
       if (::poll(watched.data(), watched.size(), 5) <= 0) continue;
+      if (watched.back().revents & POLLIN) {
+        char drained[64];
+        while (::read(wake_[0], drained, sizeof drained) > 0) {
+        }
+      }
       if (watched[0].revents & POLLIN) {
         const int fd = ::accept(listener_, nullptr, nullptr);
         if (fd >= 0) {
@@ -82,7 +97,7 @@ class LoopbackGameServer {
           ++connections_;
         }
       }
-      for (std::size_t i = 1; i < watched.size(); ++i) {
+      for (std::size_t i = 1; i <= clients_.size(); ++i) {
         if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         Client& client = clients_[i - 1];
         char buffer[4096];
@@ -137,6 +152,7 @@ class LoopbackGameServer {
   }
 
   int listener_ = -1;
+  int wake_[2] = {-1, -1};  // a pipe: Push wakes the server's poll
   std::uint16_t port_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};

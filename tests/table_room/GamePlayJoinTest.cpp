@@ -336,7 +336,10 @@ TEST_F(GamePlayJoinTest, PausesAreToldAndALongAbsenceSendsThePlayerHome) {
     UserPrefs::GameSettings.gameMode = c.mode;
     UserPrefs::ReconnectRequest = ReconnectRequestBO{};
     UserPrefs::CurrentGame.emplace().GameId = 77;
+    const std::size_t beforeJoin = server.Frames().size();
     OpenTable();
+    // The table's join reaches the server in real time: what the pause sends is counted after it.
+    ASSERT_TRUE(engine.RunUntil([&] { return server.Frames().size() > beforeJoin; }, 2));
     if (c.gameOverOpen) Controller()->gameOverScreen = &SceneObject::Create("GameOverScoreSheet_v2(Clone)");
     mark = server.Frames().size();
     engine.Pause();

@@ -212,7 +212,7 @@ TEST_F(TableControllerTest, OnlyHandsAfterTheFirstEndWithTheHandSound) {
   Push("77,97;");
   engine.RunFrames(3);
   EXPECT_EQ(manager->GetCurrentSoundState(), GameManager::SoundState::WIN_ROUND);
-  EXPECT_EQ(Received("77,40,0"), 2U) << "every new hand is answered";
+  EXPECT_TRUE(ReceivedWithin("77,40,0", 2)) << "every new hand is answered";
 }
 
 TEST_F(TableControllerTest, TheGameStartRecordsANewTableOnceAndKeepsTheTrumpOfTheSameGame) {

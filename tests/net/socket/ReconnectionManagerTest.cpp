@@ -276,6 +276,8 @@ TEST_F(ReconnectionManagerTest, EachPressOfTheButtonMakesExactlyOneAttempt) {
     ++accepted;
     ASSERT_EQ(ReadFrame().rfind("102,", 0), 0u);
     ASSERT_TRUE(server.Write("-10,25,4711,7;"));
+    // The answer reaches the socket's thread in real time: it is read before the attempt's seconds run.
+    ASSERT_TRUE(engine.RunUntil([&] { return !manager->awaitingResponse(); }, 2));
     engine.Step(5.6);
     server.CloseClient();
   };
