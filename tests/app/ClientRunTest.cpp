@@ -189,8 +189,8 @@ TEST_F(ClientRun, TheScreenSizeSettingSizesTheScreenAndABadOneKeepsTheDefaultWit
     SCOPED_TRACE(c.value);
     setenv("KOLVISA_SCREEN_SIZE", c.value, 1);
     const std::string shot = (dir_ / "screen.png").string();
-    auto run = RunKolvisa({"--unpaced", "--script", Script("wait 0.2\nscreenshot " + shot + "\nquit\n"),
-                           "--data-dir", Data()});
+    auto run = RunKolvisa(
+        {"--unpaced", "--script", Script("wait 0.2\nscreenshot " + shot + "\nquit\n"), "--data-dir", Data()});
     unsetenv("KOLVISA_SCREEN_SIZE");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Occurrences(run.output, "is not WIDTHxHEIGHT"), c.refused ? 1 : 0) << run.output;
