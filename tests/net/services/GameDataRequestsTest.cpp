@@ -22,6 +22,7 @@
 #include "net/socket/ClientManager.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/net/Http.h"
@@ -129,7 +130,12 @@ class GameDataRequestsTest : public testing::Test {
     // The socket is connected before its I/O thread raises the event: wait for the event too, so
     // the manager's handler (subscribed earlier, so run earlier) has handed its work over.
     std::atomic<bool> raised = false;
-    const platform::EventToken token = client->OnSocketConnected.Add([&raised] { raised = true; });
+    // The manager's sync is posted from the same event just before; the frame that runs it may
+    // come before the wait below sees the event, so its time is taken from that frame.
+    const platform::EventToken token = client->OnSocketConnected.Add([this, &raised] {
+      platform::MainThread::Post([this] { connectedAt = platform::Time::time(); });
+      raised = true;
+    });
     client->ConnectSocket();
     ASSERT_TRUE(tcp.Accept());
     ASSERT_TRUE(engine.RunUntil([&] { return client->isConnected.load() && raised.load(); }, 5));
@@ -200,6 +206,8 @@ class GameDataRequestsTest : public testing::Test {
   GameDataRequests* requests = nullptr;
   std::vector<Seen> seen;
   std::vector<double> notificationPolls;
+  // The frame time at which the last connection's sync ran.
+  double connectedAt = 0;
 };
 
 // What a first, forced pass asks with the store full: everything but the level table.
@@ -218,7 +226,6 @@ TEST_F(GameDataRequestsTest, BeforeTheWelcomeOnlyTheFirstFrameCatalogueGoesOut) 
 TEST_F(GameDataRequestsTest, AfterTheWelcomeTheTimersRunEvery20And15Seconds) {
   CreateRequests();
   Connect(false);
-  const double connectedAt = platform::Time::time();
   Advance(3);
   client->_handShakeDone = true;
   const std::size_t welcomedAt = seen.size();
