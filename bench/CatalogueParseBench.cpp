@@ -2,15 +2,14 @@
 // service: parsed, every room read into the session store, and the raw reply cached.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchDataDir.h"
 #include "core/UserPrefs.h"
 #include "net/parse/ParseManager.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
-#include "platform/storage/Paths.h"
 #include "tests/net/parse/ReplyFixtures.h"
 
 namespace {
@@ -18,9 +17,7 @@ namespace {
 // The same catalogue every time (`changed` 0), as the periodic sync mostly brings it, or a
 // different one every time (`changed` 1), which rewrites the preference store.
 void BM_ParseRoomCatalogue200(benchmark::State& state) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kolvisa-catalogue-bench";
-  std::filesystem::create_directories(dir);
-  platform::Paths::SetPersistentData(dir);
+  const bench::BenchDataDir dir;
   platform::Engine engine(std::make_unique<platform::ManualClock>());
   const platform::ConsoleCapture quiet(true);
   const std::string reply = reply_fixtures::CatalogueOf200Rooms();
@@ -37,7 +34,6 @@ void BM_ParseRoomCatalogue200(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(reply.size()));
   state.counters["reply_bytes"] = static_cast<double>(reply.size());
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ParseRoomCatalogue200)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -3,10 +3,11 @@
 // a turn's ring filling. One iteration is a whole trick of 45 frames; the figure is per frame.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "bench/BenchDataDir.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -14,7 +15,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/storage/Paths.h"
+#include "platform/engine/StaticReset.h"
 #include "table/Card.h"
 #include "table/CardsController.h"
 #include "table/GamePlay.h"
@@ -39,10 +40,18 @@ void SeatThePlayer() {
   for (std::size_t i = 0; i < 13; ++i) game.Cards.Seat0Cards[i] = codes[i];
 }
 
+// The component on the screen's object at `path`; null when the layout lacks either.
+template <typename T>
+T* ComponentAt(platform::SceneObject* screen, std::string_view path) {
+  platform::SceneObject* object = screen ? screen->Find(path) : nullptr;
+  return object ? object->GetComponent<T>() : nullptr;
+}
+
 void BM_TableFrame(benchmark::State& state) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kolvisa-table-bench";
-  std::filesystem::create_directories(dir);
-  platform::Paths::SetPersistentData(dir);
+  // Google Benchmark runs this function several times in one process: each run starts from the
+  // statics a fresh process has, as every test does.
+  platform::StaticReset::RunAll();
+  const bench::BenchDataDir dir;
   auto clock = std::make_unique<platform::ManualClock>();
   platform::ManualClock* manual = clock.get();
   platform::Engine engine(std::move(clock));
@@ -50,8 +59,8 @@ void BM_TableFrame(benchmark::State& state) {
   platform::Resources::SetRoot(KOLVISA_BENCH_RESOURCES);
   SeatThePlayer();
   platform::SceneObject* screen = platform::Resources::Instantiate("GamePlay/GamePlay");
-  GamePlay* play = screen ? screen->Find("GamePanel")->GetComponent<GamePlay>() : nullptr;
-  CardsController* hand = screen ? screen->Find("CardHandHolder")->GetComponent<CardsController>() : nullptr;
+  GamePlay* play = ComponentAt<GamePlay>(screen, "GamePanel");
+  CardsController* hand = ComponentAt<CardsController>(screen, "HandPlace/CardHandHolder");
   if (!play || !hand) {
     state.SkipWithError("the table layout did not build");
     return;
@@ -77,7 +86,6 @@ void BM_TableFrame(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (kFramesPerTrick + 1));
   platform::Destroy(screen);
   frame();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_TableFrame)->Unit(benchmark::kMillisecond);
 
