@@ -59,6 +59,24 @@ format_check() {
 }
 phase "format check (clang-format)" format_check
 
+# The tests' sources are compiled by clang alone here, and a plain GCC build of them stops on two
+# warnings that clang does not give; those are caught by their shape instead.
+test_sources_check() {
+  local hits status=0
+  if hits=$(grep -rnE --include='*.cpp' --include='*.h' '^\s*(\} else )?if \(.*\) (EXPECT|ASSERT)_' tests); then
+    echo "$hits"
+    echo "  an expectation as the body of an if without braces: GCC warns (-Wdangling-else); add braces" >&2
+    status=1
+  fi
+  if hits=$(grep -rnE --include='*.cpp' --include='*.h' '(TestParamInfo<[^>]*>|auto)& info\)' tests); then
+    echo "$hits"
+    echo "  a suite's name lambda with a parameter named info shadows GoogleTest's own under GCC: rename it" >&2
+    status=1
+  fi
+  return $status
+}
+phase "tests' sources (GCC-only warnings)" test_sources_check
+
 configure() {
   cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON \
     -DKOLVISA_FUZZ=ON -DKOLVISA_WERROR=ON >"$logs/configure-test.log"

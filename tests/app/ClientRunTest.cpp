@@ -194,7 +194,9 @@ TEST_F(ClientRun, TheScreenSizeSettingSizesTheScreenAndABadOneKeepsTheDefaultWit
     unsetenv("KOLVISA_SCREEN_SIZE");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Occurrences(run.output, "is not WIDTHxHEIGHT"), c.refused ? 1 : 0) << run.output;
-    if (c.refused) EXPECT_NE(run.output.find("the screen stays 1920x1080"), std::string::npos) << run.output;
+    if (c.refused) {
+      EXPECT_NE(run.output.find("the screen stays 1920x1080"), std::string::npos) << run.output;
+    }
     std::ifstream in(shot, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

@@ -444,7 +444,9 @@ TEST_F(KolvisaUILayerTest, AGameOverEndsTheGameWhateverItsSheetHolds) {
     EXPECT_EQ(read.isWIN, c.win);
     EXPECT_FALSE(console.Contains("Dropped an unreadable frame"));
     EXPECT_EQ(console.Count("KolvisaUILayer: the game-over sheet"), c.logged ? 1 : 0);
-    if (c.logged) EXPECT_TRUE(console.Contains(c.logged));
+    if (c.logged) {
+      EXPECT_TRUE(console.Contains(c.logged));
+    }
   }
 }
 

@@ -659,7 +659,9 @@ TEST_P(MemberRepliesHugeLists, AreReadWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, MemberRepliesHugeLists,
                          testing::Values(Kind::MEMBER_INFO, Kind::MEMBER_INFO_BY_ID_WITH_HISTORY),
-                         [](const testing::TestParamInfo<Kind>& info) { return ParserTypeName(info.param); });
+                         [](const testing::TestParamInfo<Kind>& param) {
+                           return ParserTypeName(param.param);
+                         });
 
 TEST_F(MemberReplies, DeeplyNestedValuesAreRefusedOrReadAsZeroWithoutExhaustingTheStack) {
   struct Case {
