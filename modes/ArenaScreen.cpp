@@ -464,34 +464,46 @@ void ArenaScreen::SetupReward(SceneObject& slot, const GameDataBO& event, const 
   });
 }
 
+ArenaScreen::RewardPicture ArenaScreen::RewardPictureOf(int rewardType, int id) {
+  switch (static_cast<RewardType>(rewardType)) {
+    case RewardType::Crystals:
+      return {false, "Big Crystal"};
+    case RewardType::VIP:
+      return {false, "vip-icon"};
+    case RewardType::Coins:
+      return {false, "coin_shiny"};
+    case RewardType::Sheesha:
+      return {true, std::to_string(id)};
+    case RewardType::Taunts:
+      return {false, std::to_string(id)};
+    case RewardType::Mutliple:
+      return {false, "15"};
+  }
+  return {false, ""};
+}
+
 void ArenaScreen::SetupRewardSprite(platform::Sprite& sprite, int rewardType, int id) const {
   const auto type = static_cast<RewardType>(rewardType);
-  sprite.SetAtlas(type == RewardType::Sheesha ? _atlas_two : _atlas_one);
+  const RewardPicture picture = RewardPictureOf(rewardType, id);
+  sprite.SetAtlas(picture.sheeshaAtlas ? _atlas_two : _atlas_one);
+  sprite.SetSpriteName(picture.sprite);
   Vector3 at = sprite.transform().localPosition();
   switch (type) {
     case RewardType::Crystals:
-      sprite.SetSpriteName("Big Crystal");
       break;
     case RewardType::VIP:
-      sprite.SetSpriteName("vip-icon");
       sprite.transform().SetLocalScale({0.7f, 0.7f, 0.7f});
       at.y = 0;
       break;
     case RewardType::Coins:
-      sprite.SetSpriteName("coin_shiny");
+    case RewardType::Mutliple:
       at.y = 0;
       break;
     case RewardType::Sheesha:
-      sprite.SetSpriteName(std::to_string(id));
       at.y = 65;
       break;
     case RewardType::Taunts:
-      sprite.SetSpriteName(std::to_string(id));
       at.y = 5;
-      break;
-    case RewardType::Mutliple:
-      sprite.SetSpriteName("15");
-      at.y = 0;
       break;
   }
   at.z = 0;

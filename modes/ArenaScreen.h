@@ -41,6 +41,14 @@ class ArenaScreen : public platform::Component {
   ArenaScreen();
   ~ArenaScreen() override;
 
+  // A prize's picture by reward type and product id: its sprite, in the sheesha atlas
+  // (`_atlas_two`) or the rewards' one (`_atlas_one`).
+  struct RewardPicture {
+    bool sheeshaAtlas = false;
+    std::string sprite;
+  };
+  static RewardPicture RewardPictureOf(int rewardType, int id);
+
   // Set in the layout.
   platform::Ref<BaseTransition> transition;
   platform::Ref<platform::SceneObject> LoadingScreen;

@@ -455,7 +455,7 @@ def bid_bubble(canvas, ox, oy, w, h, tail):
                 canvas.blend(ox + x, oy + body_h - 2 + y, rgb, a)
 
 
-def table_background(w, h):
+def table_background(w, h, light_felt=FELT, dark_felt=FELT_DARK):
     """The table top behind everything: felt with a soft light in the middle, darker at the rim."""
     canvas = Canvas(w, h)
     rng = random.Random(23)
@@ -465,8 +465,26 @@ def table_background(w, h):
             v = ((y + 0.5) / h - 0.5) * h / w
             light = max(0.0, min(1.0, math.sqrt(u * u + v * v) * 2.1))
             grain = (rng.random() - 0.5) * 0.06
-            canvas.blend(x, y, mix(FELT, FELT_DARK, max(0.0, min(1.0, light * light * 0.9 + grain))), 1.0)
+            canvas.blend(x, y, mix(light_felt, dark_felt, max(0.0, min(1.0, light * light * 0.9 + grain))), 1.0)
     return canvas
+
+
+# The other rooms' table tops, "BG/<room picture id>" (the friendly room's is 4), each felt in its
+# room card's colour; "BG/1" is the casual green drawn with the atlas "UI".
+TABLE_FELTS = {
+    "2": ((36, 92, 150), (14, 40, 84)),
+    "3": ((140, 46, 40), (72, 18, 16)),
+    "4": ((26, 112, 110), (10, 54, 56)),
+    "5": ((92, 44, 130), (40, 16, 66)),
+    "6": ((120, 40, 104), (52, 12, 48)),
+    "25": ((44, 40, 96), (14, 10, 36)),
+}
+
+
+def table_backgrounds(backgrounds):
+    for name, (light_felt, dark_felt) in TABLE_FELTS.items():
+        with open(os.path.join(backgrounds, name + ".png"), "wb") as f:
+            f.write(table_background(512, 288, light_felt, dark_felt).png())
 
 
 # ---- The member profile panel: its atlas "Profile" --------------------------------------------
@@ -541,6 +559,7 @@ def main():
     jobs.append((friend_invite_art, args.out))
     jobs.append((friendly_art, args.out))
     jobs += [(arena_one_art, args.out), (arena_two_art, args.out), (arena_pictures, backgrounds)]
+    jobs.append((table_backgrounds, backgrounds))
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
@@ -1198,13 +1217,16 @@ def arrow(canvas, ox, oy, w, h, left):
 def room_cards_art(out):
     """The room card backgrounds, an atlas of their own ("RoomCards"), two a row; the frame and
     its corners stay in the borders."""
-    canvas = Canvas(2 * (CARD_W + 4), 3 * (CARD_H + 4))
+    # The VIP-only pictures the carousel shows as well (the Dubai lounge), as the VIP screen draws them.
+    vip_only = [theme for theme in PREMIUM_THEMES if theme not in ROOM_THEMES and theme in CAROUSEL_VIP_PICTURES]
+    themes = list(ROOM_THEMES) + vip_only
+    canvas = Canvas(2 * (CARD_W + 4), (len(themes) + 1) // 2 * (CARD_H + 4))
     sprites = {}
     place = placer(sprites)
     b = CARD_BORDER
-    for i, theme in enumerate(ROOM_THEMES):
+    for i, theme in enumerate(themes):
         x, y = place(theme, (i % 2) * (CARD_W + 4), (i // 2) * (CARD_H + 4), CARD_W, CARD_H, [b, b, b, b])
-        room_card(canvas, x, y, theme)
+        room_card(canvas, x, y, theme, PREMIUM_THEMES if theme in vip_only else None)
     write_atlas(out, "RoomCards", canvas, sprites, filtered=True)
 
 
@@ -1219,6 +1241,8 @@ PREMIUM_THEMES = {
     "21": ((40, 150, 170), (12, 66, 80), (18, 86, 110), (6, 34, 50), (150, 230, 240), "lattice"),
     "25": (GOLD_LIGHT, GOLD_DARK, (40, 30, 70), (12, 8, 26), GOLD, "waves"),
 }
+# The VIP rooms with a picture of their own that the room carousel lists among the others.
+CAROUSEL_VIP_PICTURES = ("25",)
 
 
 def premium_plate(canvas, ox, oy, w, h, top, bottom, rim, alpha=0.92):
