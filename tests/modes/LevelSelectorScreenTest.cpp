@@ -348,6 +348,7 @@ TEST_F(TutorialTouchTest, ATouchOnAnArrowOrAnotherCardMovesTheTrackAndPlaysNothi
   OpenInTheRoomStep({1, 25000, 50, false, false});
   ASSERT_EQ(SelectedId(), 4);
   testing_support::TapWidget(engine, carousel->RightBtn->object());
+  ASSERT_FALSE(Started()) << "the arrow's touch played a room";
   engine.RunUntil([&] { return !carousel->motion()->isSlidingByCoroutine; }, 2);
   EXPECT_EQ(SelectedId(), 12) << "the arrow steps to the VIP Lounge";
   testing_support::TapWidget(engine, carousel->LeftBtn->object());
