@@ -9,8 +9,10 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "devserver/Arena.h"
@@ -55,6 +57,16 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 std::chrono::steady_clock::duration Span(double seconds) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds));
+}
+
+// The error code with which the game's service refuses a member a room it may not enter, in the
+// order it checks: VIP, level, coins, crystals; none when the member may sit down.
+std::optional<std::string> RoomRefusal(const Room& room, const Member& member) {
+  if (room.gameType == 805 && !member.premium) return "200";       // NotMember: not a VIP member
+  if (ProgressFor(member.xp).level < room.minLevel) return "207";  // InsufLevel
+  if (member.coins < room.entryCoins) return "206";                // InsufGL
+  if (member.crystals < room.entryCrystals) return "204";          // InsufCrystal
+  return std::nullopt;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -339,6 +351,12 @@ struct GameServer::Impl final : TableHost, RoomHost {
       Say(who + ": refused a join for room setting " + std::to_string(*setting) +
           ", which it does not offer");
       return SendRaw(conn, "-10,25,201," + std::to_string(*setting));
+    }
+    const std::optional<Member> member = members.Get(conn->memberId);
+    if (!member) return Say(who + ": refused a join: the member store is full");
+    if (const std::optional<std::string> refusal = RoomRefusal(*room, *member)) {
+      Say(who + ": refused a join for room setting " + std::to_string(*setting) + " with error " + *refusal);
+      return SendRaw(conn, "-10,25," + *refusal + "," + std::to_string(conn->memberId));
     }
     TableSetup setup;
     setup.room = room;

@@ -29,6 +29,7 @@
 #include "platform/widgets/ProgressBar.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
+#include "platform/widgets/UIInput.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/gestures/Gesture.h"
 #include "platform/widgets/tween/Tween.h"
@@ -355,7 +356,11 @@ LevelSelectorGameEntry* LevelSelectorScreen::Entry(int index) const {
 }
 
 void LevelSelectorScreen::UpdateGameSettings() {
-  const int index = selectedRoomIndex();
+  // Once play accepted a room, its fees stay in the settings whatever the track does.
+  if (!starting_) CopyRoomSettings(selectedRoomIndex());
+}
+
+void LevelSelectorScreen::CopyRoomSettings(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= gameData.size()) return;
   const GameDataBO& room = gameData[static_cast<std::size_t>(index)];
   GameSettingsBO& settings = UserPrefs::GameSettings;
@@ -399,11 +404,23 @@ void LevelSelectorScreen::SheshaSelector(const std::string& /*Name*/, int /*Equi
 
 // ---- Best room and play ------------------------------------------------------------------------
 
-bool LevelSelectorScreen::CanPlayInRoom(const GameDataBO& room) {
+namespace {
+bool MeetsLevelAndFees(const GameDataBO& room) {
   const MemberBO& member = UserPrefs::MemberInfo;
-  if (IsVip(room) && !member.isPremium) return false;
   return member.Level >= room.MinQuorinLevel && member.GrapeLeaves >= room.EntryGL &&
          member.Crystals >= room.EntryCr;
+}
+}  // namespace
+
+bool LevelSelectorScreen::CanPlayInRoom(const GameDataBO& room) {
+  if (IsVip(room) && !UserPrefs::MemberInfo.isPremium) return false;
+  return MeetsLevelAndFees(room);
+}
+
+bool LevelSelectorScreen::CanEnterRoom(const GameDataBO& room) {
+  const MemberBO& member = UserPrefs::MemberInfo;
+  if (IsVip(room) && !member.isPremium && !member.PremiumSubscriptionActive) return false;
+  return MeetsLevelAndFees(room);
 }
 
 int LevelSelectorScreen::GetBestRoom() const {
@@ -469,6 +486,7 @@ void LevelSelectorScreen::PlayBtnClicked() {
   }
   UserPrefs::lastSelectedRoomIndex = index;
   starting_ = true;
+  startingRoom_ = index;
   StartRoutine(StartGame());
 }
 
@@ -479,12 +497,13 @@ platform::Routine LevelSelectorScreen::StartGame() {
       co_await StartRoutine(link->TutorialHide());
   }
   if (!self) co_return;
-  const int index = selectedRoomIndex();
+  const int index = startingRoom_;
   if (index < 0 || static_cast<std::size_t>(index) >= gameData.size()) {
     starting_ = false;
     co_return;
   }
   const GameDataBO& room = gameData[static_cast<std::size_t>(index)];
+  CopyRoomSettings(index);
   UserPrefs::LiveGame().GameReady = false;
   GameSettingsBO& settings = UserPrefs::GameSettings;
   settings.gameMode = room.gameMode;
@@ -863,7 +882,28 @@ void LevelSelectorScreen::Update() {
   if (duplicate_) return;
   if (GameManager::CurrentTutorialState() == GameManager::TutorialState::RoomSelection_FirstRoom &&
       !dismissTutorial && platform::Input::pointerWentDown())
-    PlayBtnClicked();
+    TutorialTouch();
+}
+
+// The tutorial's touch plays the centred room its hand points at. The step buttons and the other
+// cards answer the touch themselves, and a room play would refuse is left alone.
+void LevelSelectorScreen::TutorialTouch() {
+  if (platform::SceneObject* hit = platform::UIInput::HitTest(platform::Input::pointerPosition())) {
+    const auto within = [hit](const platform::SceneObject* control) {
+      return control && (hit == control || hit->IsChildOf(*control));
+    };
+    for (const Ref<platform::Button>* step : {&LeftBtn, &RightBtn})
+      if (*step && within(&(*step)->object())) return;
+    const int selected = selectedRoomIndex();
+    for (int i = 0; i < static_cast<int>(gameEntries.size()); ++i)
+      if (i != selected && gameEntries[static_cast<std::size_t>(i)] &&
+          within(&gameEntries[static_cast<std::size_t>(i)]->object()))
+        return;
+  }
+  const int index = selectedRoomIndex();
+  if (index < 0 || static_cast<std::size_t>(index) >= gameData.size()) return;
+  if (!CanEnterRoom(gameData[static_cast<std::size_t>(index)])) return;
+  PlayBtnClicked();
 }
 
 void LevelSelectorScreen::FixedUpdate() {

@@ -106,6 +106,8 @@ class LevelSelectorScreen : public platform::Component, public RoomCardCarousel 
   static std::vector<GameDataBO> RoomOrder(const GameDataTypeBO& catalogue);
   // The member may play the room: VIP only with VIP, then level, coins and crystals.
   static bool CanPlayInRoom(const GameDataBO& room);
+  // Play would start the room: VIP or a subscription for a VIP room, then level, coins, crystals.
+  static bool CanEnterRoom(const GameDataBO& room);
   // The room the carousel opens on when none is asked for; 0 for no rooms.
   int GetBestRoom() const;
   // The online-count key of the room: "VIP" or "FFA" and its place in its catalogue list.
@@ -129,6 +131,8 @@ class LevelSelectorScreen : public platform::Component, public RoomCardCarousel 
 
   void CreateRoomEntries();
   void UpdateGameSettings();
+  void CopyRoomSettings(int index);
+  void TutorialTouch();
   void SetGameTypeName();
   void SetSingleGame();
   void Set31Game(bool skipAnim);
@@ -168,5 +172,7 @@ class LevelSelectorScreen : public platform::Component, public RoomCardCarousel 
   platform::Ref<CarouselMotion> motion_;
   bool duplicate_ = false;
   bool starting_ = false;
+  // The room play accepted; the track may move while the start sequence waits.
+  int startingRoom_ = -1;
   platform::EventToken surfaceBegan_ = 0, surfaceChanged_ = 0, surfaceEnded_ = 0;
 };

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "devserver/DevServer.h"
+#include "devserver/Rooms.h"
 #include "devserver/Text.h"
 #include "platform/crypto/Encoding.h"
 #include "tests/devserver/ScriptedClient.h"
@@ -65,6 +69,14 @@ struct Game {
 std::optional<Fields> Identify(ScriptedClient& c, int member = kMember) {
   c.Send("102," + std::to_string(member) + ",Nadia,2026,12,27,16,5,0,11,1.0*");
   return c.Until([](const Fields& f) { return f.size() > 1 && f[0] == "-10" && f[1] == "900"; });
+}
+
+// The experience at which a level begins, by the server's own level table.
+std::int64_t XpOfLevel(int level) {
+  for (const devserver::Level& l : devserver::Levels())
+    if (l.level == level) return l.xp;
+  ADD_FAILURE() << "no level " << level;
+  return 0;
 }
 
 // Identification, join, seating, fee and start, up to the dealt hand.
@@ -384,12 +396,58 @@ TEST_F(GameServerTest, RefusesAJoinWithTheWrongPasswordOrAnUnknownRoom) {
   EXPECT_EQ(c.Next(), (Fields{"-10", "25", "215", "555"}));
   c.Send("-10,800,555,1,2,0,4321,1,1,12,0*");
   EXPECT_EQ(c.Next(), (Fields{"-10", "25", "201", "12"})) << "setting 12 is a VIP room, not a casual one";
+  server_->members().Update(kMember, [](devserver::Member& m) {
+    m.premium = true;
+    m.xp = XpOfLevel(3);
+  });
   c.Send("-10,805,555,1,2,1,4321,1,1,12*");
   auto placed = c.Next();
   EXPECT_TRUE(placed && (*placed)[1] == "553" && (*placed)[3] == "Seat0")
       << "a VIP join of ten fields plays again";
   for (const std::string& line : server_->log().Lines())
     EXPECT_EQ(line.find("9999"), std::string::npos) << "the table password never reaches the log: " << line;
+}
+
+TEST_F(GameServerTest, RefusesAJoinToARoomWhoseLevelVipRuleOrFeeTheMemberDoesNotMeet) {
+  struct Case {
+    const char* name;
+    std::string join;  // the join's lobby code and room setting
+    int level;
+    bool vip;
+    std::int64_t coins;
+    int crystals;
+    std::string code;  // the error frame's code; empty: seated
+  };
+  const std::vector<Case> cases = {
+      {"level below the room's", "800,555,1,2,0,4321,1,1,5", 4, false, 25000, 50, "207"},
+      {"VIP room without VIP", "805,555,1,2,0,4321,1,1,12", 3, false, 25000, 50, "200"},
+      {"too few coins", "800,555,1,2,0,4321,1,1,6", 1, false, 49999, 50, "206"},
+      {"too few crystals", "805,555,1,2,0,4321,1,1,14", 3, true, 25000, 4, "204"},
+      {"everything there", "805,555,1,2,0,4321,1,1,12", 3, true, 5000, 0, ""},
+  };
+  Start();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptedClient c(port());
+    ASSERT_TRUE(Identify(c));
+    server_->members().Update(kMember, [&](devserver::Member& m) {
+      m.xp = XpOfLevel(k.level);
+      m.premium = k.vip;
+      m.coins = k.coins;
+      m.crystals = k.crystals;
+    });
+    c.Send("-10," + k.join + ",0*");
+    const auto answer = c.Next();
+    ASSERT_TRUE(answer);
+    if (k.code.empty()) {
+      EXPECT_TRUE(answer->size() == 4 && (*answer)[1] == "553") << (*answer)[1];
+    } else {
+      EXPECT_EQ(*answer, (Fields{"-10", "25", k.code, "555"}));
+      const auto member = server_->members().Find(kMember);
+      EXPECT_EQ(member->coins, k.coins) << "a refused join takes no fee";
+      EXPECT_EQ(member->crystals, k.crystals);
+    }
+  }
 }
 
 TEST_F(GameServerTest, SurvivesWhatAClientCannotMeanToSend) {
@@ -666,6 +724,7 @@ TEST_F(GameServerTest, TheVipOptionSeatsThePlayerAsVip) {
   options.vip = true;
   Start(options);
   ScriptedClient c(port());
+  server_->members().Update(kMember, [](devserver::Member& m) { m.xp = XpOfLevel(5); });
   Game g = Sit(c, "-10,805,555,1,2,0,4321,1,1,15,0*");
   ASSERT_EQ(g.hand.size(), 13u);
   const auto header = HeaderSeen(c);

@@ -14,7 +14,9 @@
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/CarouselMotion.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/Prefs.h"
@@ -23,9 +25,11 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ProgressBar.h"
 #include "platform/widgets/Sprite.h"
+#include "platform/widgets/UIInput.h"
 #include "platform/widgets/UIRoot.h"
 #include "platform/widgets/gestures/Gesture.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/WidgetTap.h"
 #include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 
@@ -57,6 +61,12 @@ GameDataBO Room(int id, int coins, int crystals = 0, int minLevel = 0, Mode mode
 
 GameDataBO Vip(int id, int coins, int crystals = 0, int minLevel = 0, int picture = 3) {
   return Room(id, coins, crystals, minLevel, Mode::VIP, picture);
+}
+
+// A tutorial hide that lasts until the test lets it end.
+platform::Routine HideUntil(const bool* released) {
+  auto done = [released] { return *released; };
+  co_await platform::Until{done};
 }
 
 struct Member {
@@ -304,6 +314,110 @@ TEST_F(LevelSelectorScreenTest, ASecondPlayPressWhileARefillOrLevelDialogIsOpenI
   EXPECT_EQ(modes().calls.size(), 2u);
   EXPECT_EQ(manager->GetCurrentGameState(), State::GAMESELECTIONSCREEN);
   EXPECT_TRUE(LevelSelectorScreen::dismissTutorial);
+}
+
+// The rooms of the development back end: the VIP Lounge (level 3, VIP, 5,000 coins) stands right
+// of the dearest room a new level-1 player can pay for.
+struct TutorialTouchTest : LevelSelectorScreenTest {
+  void OpenInTheRoomStep(const Member& member) {
+    UserPrefs::GameData.FFA = std::vector<GameDataBO>{Room(3, 500, 0, 1), Room(4, 2500, 0, 1),
+                                                      Room(5, 10000, 0, 5), Room(6, 50000, 0, 1)};
+    UserPrefs::GameData.Premium = std::vector<GameDataBO>{Vip(12, 5000, 0, 3)};
+    UserPrefs::lastSelectedRoomIndex = 0;
+    SetMember(member);
+    Open();
+    manager->ChangeState(GameManager::TutorialState::RoomSelection_FirstRoom);
+    modes().calls.clear();
+    events.clear();
+  }
+  // A finger down and up on a corner of the screen, away from the arrows and the cards.
+  void TouchElsewhere() {
+    const platform::Vector2 corner{5, 5};
+    if (SceneObject* hit = platform::UIInput::HitTest(corner)) {
+      ASSERT_FALSE(hit->IsChildOf(*carousel->RoomContainer.get())) << hit->Path();
+    }
+    platform::Input::TouchDown(0, corner);
+    engine.RunFrames(1);
+    platform::Input::TouchUp(0, corner);
+    engine.RunFrames(2);
+  }
+  bool Started() const { return manager->GetCurrentGameState() == State::GAMEPLAYSCCREEN; }
+};
+
+TEST_F(TutorialTouchTest, ATouchOnAnArrowOrAnotherCardMovesTheTrackAndPlaysNothing) {
+  OpenInTheRoomStep({1, 25000, 50, false, false});
+  ASSERT_EQ(SelectedId(), 4);
+  testing_support::TapWidget(engine, carousel->RightBtn->object());
+  ASSERT_FALSE(Started()) << "the arrow's touch played a room";
+  engine.RunUntil([&] { return !carousel->motion()->isSlidingByCoroutine; }, 2);
+  EXPECT_EQ(SelectedId(), 12) << "the arrow steps to the VIP Lounge";
+  testing_support::TapWidget(engine, carousel->LeftBtn->object());
+  engine.RunUntil([&] { return !carousel->motion()->isSlidingByCoroutine; }, 2);
+  EXPECT_EQ(SelectedId(), 4);
+  ASSERT_FALSE(carousel->gameEntries.empty());
+  ASSERT_TRUE(carousel->gameEntries[0]->RoomGesture);
+  testing_support::TapWidget(engine, carousel->gameEntries[0]->RoomGesture->object());
+  engine.RunUntil([&] { return !carousel->motion()->isSlidingByCoroutine; }, 2);
+  EXPECT_FALSE(Started());
+  EXPECT_FALSE(Logged("GUI:LevelSelector:PlayBtn"));
+  EXPECT_TRUE(modes().calls.empty());
+  EXPECT_FALSE(LevelSelectorScreen::dismissTutorial) << "the tutorial still waits for its touch";
+
+  // A touch elsewhere then plays the room the tutorial points at.
+  ASSERT_TRUE(SelectedId() == 3 || SelectedId() == 4) << SelectedId();
+  const int pointed = SelectedId();
+  TouchElsewhere();
+  ASSERT_TRUE(Started());
+  EXPECT_EQ(UserPrefs::GameSettings.GameTypeSetting, pointed);
+  EXPECT_EQ(UserPrefs::GameSettings.gameType, GameSettingsBO::GAMETYPE::PLAY_GAME);
+}
+
+TEST_F(TutorialTouchTest, APointedRoomThePlayerMayNotEnterIsNotPlayed) {
+  struct Case {
+    const char* name;
+    Member member;
+    int pointed;  // the room the track is stepped to
+  };
+  const std::vector<Case> cases{
+      {"the VIP Lounge without VIP", {1, 25000, 50, false, false}, 12},
+      {"a level below the room's", {1, 25000, 50, false, false}, 5},
+      {"too few coins for every room: the track opens on the dearest", {1, 400, 50, false, false}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->SetCurrentGameState(State::GAMESELECTIONSCREEN);
+    manager->ChangeState(GameManager::TutorialState::None);
+    OpenInTheRoomStep(c.member);
+    SelectRoom(c.pointed);
+    modes().calls.clear();
+    events.clear();
+    TouchElsewhere();
+    EXPECT_FALSE(Started());
+    EXPECT_FALSE(Logged("GUI:LevelSelector:PlayBtn"));
+    EXPECT_TRUE(modes().calls.empty()) << "no offer or refill over the tutorial";
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_EQ(LevelSelectorScreen::Instance, carousel);
+    platform::Scene::Destroy(carouselObject);
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(TutorialTouchTest, TheAcceptedRoomIsPlayedWhenTheTrackMovesWhileTheTutorialHides) {
+  bool released = false;
+  modes().tutorialHide = [&released] { return HideUntil(&released); };
+  OpenInTheRoomStep({1, 25000, 50, false, false});
+  ASSERT_EQ(SelectedId(), 4);
+  TouchElsewhere();
+  ASSERT_FALSE(Started()) << "the start waits for the tutorial's hide";
+  ASSERT_TRUE(carousel->RightBtn->Click());
+  engine.RunUntil([&] { return !carousel->motion()->isSlidingByCoroutine; }, 2);
+  released = true;
+  engine.RunFrames(2);
+  ASSERT_TRUE(Started());
+  EXPECT_EQ(UserPrefs::GameSettings.GameTypeSetting, 4);
+  EXPECT_EQ(UserPrefs::GameSettings.EntryFeeCoins, 2500);
+  EXPECT_EQ(UserPrefs::GameSettings.gameType, GameSettingsBO::GAMETYPE::PLAY_GAME);
+  EXPECT_FALSE(UserPrefs::GameSettings.isPremium);
 }
 
 TEST_F(LevelSelectorScreenTest, AnEmptyRoomListGivesNoCardAndPlayDoesNothing) {

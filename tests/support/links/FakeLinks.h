@@ -402,10 +402,12 @@ struct FakeModes final : ModesLink {
   bool freeVIPPopupVisible = false;
   bool shouldOfferFreeVIP = false;
   bool dailyRewardsPopupVisible = false;
+  // What TutorialHide runs; a hide that ends at once unless a test sets it.
+  std::function<platform::Routine()> tutorialHide;
 
   platform::Routine TutorialHide() override {
     calls.emplace_back("TutorialHide");
-    return fake_detail::Nothing();
+    return tutorialHide ? tutorialHide() : fake_detail::Nothing();
   }
   void TutorialMoveNextStep() override { calls.emplace_back("TutorialMoveNextStep"); }
   platform::SceneObject* OpenStore(platform::SceneObject& parent, StoreRequest request) override {
