@@ -240,7 +240,7 @@ TEST_F(ClientRun, ASecondClientOnADirectoryInUseExitsAtOnceAndWritesNothing) {
   EXPECT_EQ(read.exitCode, 0) << read.output;
   EXPECT_EQ(read.output, "1\n");
   EXPECT_FALSE(before.empty());
-  EXPECT_EQ(after, before);
+  EXPECT_TRUE(after == before) << "the store changed while the first client ran";
   EXPECT_NE(first.output.find("Current Game State LOGINSCREEN"), std::string::npos) << first.output;
   // The first one gone, the directory is free again.
   EXPECT_EQ(Prefs({"get", "TestPackBought"}).output, "1\n");
