@@ -5,6 +5,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -52,6 +53,21 @@ void ApplyScreenSize() {
                            std::to_string(platform::Screen::kDefaultWidth) + "x" +
                            std::to_string(platform::Screen::kDefaultHeight));
   platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
+// Holds the data directory for this process; the reason it cannot, else empty.
+std::string ClaimDataDirectory() {
+  std::string why;
+  const std::string dir = platform::Paths::PersistentDataPath().string();
+  switch (platform::Paths::ClaimPersistentData(why)) {
+    case platform::Paths::Claim::Held:
+      return "";
+    case platform::Paths::Claim::InUse:
+      return "the data directory " + dir + " is in use by another kolvisa; nothing was written";
+    case platform::Paths::Claim::Unusable:
+      break;
+  }
+  return "the data directory " + dir + " cannot be used: " + why;
 }
 
 }  // namespace
@@ -154,9 +170,16 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
 int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
   std::vector<ScriptCommand> commands;
   if (options.script) {
+    // A folder opens as a file would and reads as nothing, an empty script that runs nothing.
+    std::error_code ec;
+    if (std::filesystem::is_directory(*options.script, ec)) {
+      err << "kolvisa: the script " << *options.script << " is a folder, not a file\n";
+      return kExitUsage;
+    }
     std::ifstream in(*options.script);
     if (!in) {
-      err << "kolvisa: cannot read the script " << *options.script << "\n";
+      err << "kolvisa: cannot read the script " << *options.script << " ("
+          << (std::filesystem::exists(*options.script, ec) ? "not readable" : "no such file") << ")\n";
       return kExitUsage;
     }
     std::stringstream text;
@@ -169,6 +192,10 @@ int RunClient(const Options& options, std::ostream& out, std::ostream& err) {
     commands = std::move(parsed.commands);
   }
   if (options.dataDir) platform::Paths::SetPersistentData(*options.dataDir);
+  if (const std::string refused = ClaimDataDirectory(); !refused.empty()) {
+    err << "kolvisa: " << refused << "\n";
+    return kExitUsage;
+  }
 
   g_stopSignal = 0;
   std::signal(SIGINT, OnStopSignal);
@@ -321,6 +348,20 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
       floatValue = v;
     } else if (kind != "text") {
       return usage("the kind is int, float or text, not \"" + kind + "\"");
+    }
+  }
+
+  // Reading makes nothing, not even the directory; a change is refused while a client runs there.
+  std::error_code ec;
+  if (reads && !std::filesystem::exists(platform::Paths::PersistentDataPath(), ec)) {
+    err << "kolvisa prefs: there is no store: the data directory "
+        << platform::Paths::PersistentDataPath().string() << " does not exist\n";
+    return kExitPrefsNotFound;
+  }
+  if (!reads) {
+    if (const std::string refused = ClaimDataDirectory(); !refused.empty()) {
+      err << "kolvisa prefs: " << refused << "\n";
+      return kExitUsage;
     }
   }
 

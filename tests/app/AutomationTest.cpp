@@ -256,7 +256,9 @@ TEST_F(KolvisaRun, BadPrefsCommandExitsTwoAndChangesNothing) {
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("usage: kolvisa"), std::string::npos) << r.output;
   }
-  EXPECT_EQ(RunKolvisa(With({"prefs", "list"})).output, "");
+  // Not even the data directory was made.
+  const auto list = RunKolvisa(With({"prefs", "list"}));
+  EXPECT_NE(list.output.find("there is no store"), std::string::npos) << list.output;
 }
 
 TEST_F(KolvisaRun, PrefsTakesTheDataDirectoryBeforeOrAfterTheCommand) {
@@ -297,7 +299,9 @@ TEST_F(KolvisaRun, PrefsReportsAnUnreadableStoreAndLeavesItAsItIs) {
   bytes << std::ifstream(store, std::ios::binary).rdbuf();
   EXPECT_EQ(bytes.str(), garbage);
   std::vector<std::string> files;
-  for (auto& e : std::filesystem::directory_iterator(Data())) files.push_back(e.path().filename().string());
+  // Beside the lock file a change holds, nothing was added: no copy set aside.
+  for (auto& e : std::filesystem::directory_iterator(Data()))
+    if (e.path().filename() != "kolvisa.lock") files.push_back(e.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"prefs.sqlite"});
 }
 

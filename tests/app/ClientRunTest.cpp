@@ -209,3 +209,93 @@ TEST_F(ClientRun, TheScreenSizeSettingSizesTheScreenAndABadOneKeepsTheDefaultWit
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ostringstream bytes;
+  bytes << std::ifstream(file, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+// One client at a time on a data directory: a second one, started while the first runs, leaves
+// at once without writing, and so does a change from the shell; reading from the shell still works.
+TEST_F(ClientRun, ASecondClientOnADirectoryInUseExitsAtOnceAndWritesNothing) {
+  ASSERT_EQ(Prefs({"set", "TestPackBought", "int", "1"}).exitCode, 0);
+  const auto store = dir_ / "data" / "prefs.sqlite";
+  const std::string script = Script("expect LoginScreen\nwait 60\nquit\n");
+  std::string before, after;
+  ProcessResult second, change, read;
+  auto first =
+      RunKolvisa({"--script", script, "--data-dir", Data()}, "Current Game State LOGINSCREEN", "", "", [&] {
+        before = FileBytes(store);
+        second = RunKolvisa({"--script", script, "--data-dir", Data()});
+        change = Prefs({"set", "TestPackBought", "int", "0"});
+        read = Prefs({"get", "TestPackBought"});
+        after = FileBytes(store);
+      });
+  EXPECT_EQ(second.exitCode, 2) << second.output;
+  EXPECT_NE(second.output.find("is in use by another kolvisa"), std::string::npos) << second.output;
+  EXPECT_EQ(second.output.find("Current Game State"), std::string::npos) << second.output;
+  EXPECT_EQ(change.exitCode, 2) << change.output;
+  EXPECT_NE(change.output.find("is in use by another kolvisa"), std::string::npos) << change.output;
+  EXPECT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_EQ(read.output, "1\n");
+  EXPECT_FALSE(before.empty());
+  EXPECT_TRUE(after == before) << "the store changed while the first client ran";
+  EXPECT_NE(first.output.find("Current Game State LOGINSCREEN"), std::string::npos) << first.output;
+  // The first one gone, the directory is free again.
+  EXPECT_EQ(Prefs({"get", "TestPackBought"}).output, "1\n");
+  EXPECT_EQ(Prefs({"set", "TestPackBought", "int", "2"}).exitCode, 0);
+}
+
+// Paths that are not what they are named as: refused before anything runs, with the reason, and
+// nothing made.
+TEST_F(ClientRun, ADataDirectoryOrScriptOfTheWrongKindIsRefusedWithItsReasonAndNothingMade) {
+  struct Case {
+    const char* label;
+    bool dataIsFile;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+  };
+  const std::string folder = (dir_ / "scripts").string();
+  const std::string missing = (dir_ / "missing.txt").string();
+  std::filesystem::create_directories(folder);
+  const std::string quit = Script("quit\n");
+  const std::vector<Case> cases = {
+      {"data directory is a file", true, {"--script", quit, "--data-dir", Data()}, 2, "is not a directory"},
+      {"prefs set on a data directory that is a file",
+       true,
+       {"prefs", "set", "K", "int", "1", "--data-dir", Data()},
+       2,
+       "is not a directory"},
+      {"script is a folder", false, {"--script", folder, "--data-dir", Data()}, 2, "is a folder, not a file"},
+      {"script is missing", false, {"--script", missing, "--data-dir", Data()}, 2, "(no such file)"},
+      {"prefs list on a missing data directory",
+       false,
+       {"prefs", "list", "--data-dir", Data()},
+       1,
+       "there is no store"},
+      {"prefs get on a missing data directory",
+       false,
+       {"prefs", "get", "K", "--data-dir", Data()},
+       1,
+       "there is no store"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(Data());
+    if (c.dataIsFile) std::ofstream(Data()) << "not a directory";
+    auto run = RunKolvisa(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Current Game State"), std::string::npos) << run.output;
+    if (c.dataIsFile)
+      EXPECT_EQ(FileBytes(Data()), "not a directory");
+    else
+      EXPECT_FALSE(std::filesystem::exists(Data()));
+  }
+}
+
+}  // namespace

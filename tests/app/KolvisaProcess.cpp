@@ -14,7 +14,8 @@
 #include <vector>
 
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen,
-                         const std::string& resources, const std::string& workDir) {
+                         const std::string& resources, const std::string& workDir,
+                         const std::function<void()>& whileRunning) {
   // Everything the child needs is built before the fork: the test process has threads of its own
   // (loopback servers), and a child of a threaded process may only make async-signal-safe calls
   // before exec. An allocation there can wait for ever on a lock a vanished thread held.
@@ -69,6 +70,7 @@ ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopW
     if (n <= 0) break;
     r.output.append(buf, static_cast<std::size_t>(n));
     if (!stopWhenSeen.empty() && !signalled && r.output.find(stopWhenSeen) != std::string::npos) {
+      if (whileRunning) whileRunning();
       kill(pid, SIGTERM);
       signalled = true;
     }

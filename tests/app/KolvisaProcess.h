@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ struct ProcessResult {
 // How long one run may take before it counts as hung and is killed (below the test watchdog).
 inline constexpr std::chrono::seconds kClientRunBound{90};
 
-// Runs kolvisa with the arguments. With `stopWhenSeen`, sends SIGTERM once that text appears;
-// with `resources`, the client reads that resources folder; with `workDir`, it runs there.
+// Runs kolvisa with the arguments. With `stopWhenSeen`, sends SIGTERM once that text appears,
+// after running `whileRunning` (the client still running meanwhile); with `resources`, the client
+// reads that resources folder; with `workDir`, it runs there.
 ProcessResult RunKolvisa(std::vector<std::string> args, const std::string& stopWhenSeen = "",
-                         const std::string& resources = "", const std::string& workDir = "");
+                         const std::string& resources = "", const std::string& workDir = "",
+                         const std::function<void()>& whileRunning = {});
 
 // A test with a directory of its own (removed afterwards) for the client's data and scripts, and a
 // loopback game server the client's game socket reaches.
