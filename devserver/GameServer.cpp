@@ -100,6 +100,15 @@ std::string LobbyTime() {
   return std::string(out.data(), n);
 }
 
+// A member's message relayed by the lobby: [-10, 504, to, local time, kind, game id, from, screen
+// name, payload]; every text already a frame field.
+std::string MemberMessageFrame(const std::string& to, const std::string& time, const std::string& kind,
+                               const std::string& gameId, int from, const std::string& name,
+                               const std::string& payload) {
+  return "-10,504," + to + "," + time + "," + kind + "," + gameId + "," + std::to_string(from) + "," + name +
+         "," + payload;
+}
+
 // What the server's online friend says once seated in a room.
 constexpr const char* kFriendGreeting = "Hello! Thanks for the invitation. Good luck to us all";
 // What she says to a guest of a room of her own, which she starts on the guest's word.
@@ -658,8 +667,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
     if (target == byMember.end() || target->second.expired())
       return Say(who + ": member " + f[2] + " is not online; the message is dropped");
     Say(who + ": message of kind " + f[4] + " relayed to member " + f[2]);
-    SendTo(*to, "-10,504," + f[2] + "," + time + "," + f[4] + "," + f[5] + "," +
-                    std::to_string(conn->memberId) + "," + name + "," + payload);
+    SendTo(*to, MemberMessageFrame(f[2], time, f[4], f[5], conn->memberId, name, payload));
   }
 
   void FriendAccepts(int gameId, int inviter) {
@@ -672,9 +680,8 @@ struct GameServer::Impl final : TableHost, RoomHost {
     const bool accepts = room->second->CanSeat(Members::kOnlineFriend);
     Say(std::string("the server's friend ") + (accepts ? "accepts" : "declines") +
         " the invitation of member " + std::to_string(inviter));
-    SendTo(inviter, "-10,504," + std::to_string(inviter) + "," + LobbyTime() + ",11," +
-                        std::to_string(gameId) + "," + std::to_string(buddy->id) + "," +
-                        FrameField(buddy->screenName) + "," + (accepts ? "1" : "0"));
+    SendTo(inviter, MemberMessageFrame(std::to_string(inviter), LobbyTime(), "11", std::to_string(gameId),
+                                       buddy->id, FrameField(buddy->screenName), accepts ? "1" : "0"));
     if (accepts && room->second->Join(Members::kOnlineFriend))
       room->second->Chat(Members::kOnlineFriend, kFriendGreeting);
   }
@@ -724,8 +731,8 @@ struct GameServer::Impl final : TableHost, RoomHost {
                              "\"privateGame\":true2Xx@xX2\"ThemeID\":42Xx@xX2\"GameTypeSetting\":" +
                              std::to_string(kFriendlySetting) + "}";
     Say("the server's friend invites member " + std::to_string(memberId) + " to room " + g);
-    SendTo(memberId, "-10,504," + std::to_string(memberId) + "," + LobbyTime() + ",7," + g + "," +
-                         std::to_string(buddy->id) + "," + FrameField(buddy->screenName) + "," + json);
+    SendTo(memberId, MemberMessageFrame(std::to_string(memberId), LobbyTime(), "7", g, buddy->id,
+                                        FrameField(buddy->screenName), json));
   }
 
   // A guest's word starts her game: computer players on the free seats, then her start.
