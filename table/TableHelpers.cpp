@@ -1,5 +1,7 @@
 #include "table/TableHelpers.h"
 
+#include <vector>
+
 #include "core/links/Link.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/FrameText.h"
@@ -26,12 +28,13 @@ void OpenFriendlyRoom(std::string_view who, platform::SceneObject& screen) {
 }
 
 void OpenFriendlyRoom(std::string_view who) {
-  platform::SceneObject* screen = platform::Scene::FindWithTag("GamePlayScreen");
-  if (!screen) {
+  // While a table screen replaces another both carry the tag; the newest is the one that stays.
+  const std::vector<platform::SceneObject*> screens = platform::Scene::FindAllWithTag("GamePlayScreen");
+  if (screens.empty()) {
     platform::Console::Warning(std::string(who) + ": no table screen to open the friendly room on");
     return;
   }
-  OpenFriendlyRoom(who, *screen);
+  OpenFriendlyRoom(who, *screens.back());
 }
 
 void TutorialHide(std::string_view what, const char* file, int line) {

@@ -18,9 +18,8 @@ void SendFrame(std::string_view who, const std::string& text);
 // The friendly room's layout over the table screen `screen`, under its "FrontUIRoot", or under the
 // screen itself while it has none.
 void OpenFriendlyRoom(std::string_view who, platform::SceneObject& screen);
-// The same over the first object tagged "GamePlayScreen", for a caller on no screen of its own.
-// While a table screen replaces another both carry the tag, and the first is the old one: the new
-// screen passes its own root.
+// The same over the newest object tagged "GamePlayScreen", for a caller on no screen of its own
+// (while a table screen replaces another, both carry the tag).
 void OpenFriendlyRoom(std::string_view who);
 
 // Whether one of the detail's numbers, split at every non-digit, is the member: a plain substring
