@@ -82,7 +82,12 @@ function(kolvisa_sanitize target)
     endif()
     # Position-dependent executables: a position-independent one carries over a hundred megabytes
     # of dynamic relocations for the sanitizers' metadata, in every test binary.
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined -no-pie)
+    get_target_property(target_type ${target} TYPE)
+    if(target_type STREQUAL "EXECUTABLE")
+      target_link_options(${target} PRIVATE -fsanitize=address,undefined -no-pie)
+    else()
+      target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
     if(KOLVISA_FUZZ)
       # Assertions stay on everywhere, so a misuse of the JSON library aborts instead of reading
       # past a container. The game's libraries carry libFuzzer's coverage, and the tests and the
@@ -95,15 +100,37 @@ function(kolvisa_sanitize target)
   endif()
 endfunction()
 
+# KOLVISA_SHARED_LIBS: the game's libraries become shared objects, so each of the twenty-odd test
+# binaries holds only its own tests instead of a whole sanitized copy of the game (some 300 MB
+# each, over 5 GB in all, and as many long links). The tests' own libraries stay static: a shared
+# one would carry a second GoogleTest beside the binary's. Release builds link statically.
+if(KOLVISA_SHARED_LIBS)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
+# kolvisa_link_ours(target scope lib): links one of our libraries, whole when it is an archive.
+function(kolvisa_link_ours target scope lib)
+  get_target_property(lib_type ${lib} TYPE)
+  if(lib_type STREQUAL "SHARED_LIBRARY")
+    target_link_libraries(${target} ${scope} ${lib})
+  else()
+    target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endif()
+endfunction()
+
 # One library per top-level folder. DEPS are our own libraries (linked whole everywhere, so the
 # link feature agrees along the chain); EXTERNAL are third-party targets; TESTS marks a library
 # only the tests link.
 function(kolvisa_library name)
   cmake_parse_arguments(ARG "TESTS" "" "SOURCES;DEPS;EXTERNAL" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(KOLVISA_SHARED_LIBS AND NOT ARG_TESTS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   foreach(dep ${ARG_DEPS})
-    target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    kolvisa_link_ours(${name} PUBLIC ${dep})
   endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_EXTERNAL})
   target_precompile_headers(${name} PRIVATE ${KOLVISA_PCH})
@@ -136,8 +163,12 @@ endfunction()
 # initialisers that nothing else references.
 function(kolvisa_link_whole target)
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    kolvisa_link_ours(${target} PRIVATE ${lib})
   endforeach()
+  if(KOLVISA_SHARED_LIBS)
+    # A test binary may call nothing of a library whose components register themselves.
+    target_link_options(${target} PRIVATE LINKER:--no-as-needed)
+  endif()
 endfunction()
 
 function(kolvisa_executable name)

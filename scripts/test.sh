@@ -78,7 +78,7 @@ test_sources_check() {
 phase "tests' sources (GCC-only warnings)" test_sources_check
 
 configure() {
-  cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON \
+  cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_SANITIZE=ON -DKOLVISA_SHARED_LIBS=ON \
     -DKOLVISA_FUZZ=ON -DKOLVISA_WERROR=ON >"$logs/configure-test.log"
   # GCC compiles nothing here but its checks: archives and binaries are empty files. The game, the
   # client and the development back end; the tests' own sources are clang's alone (-Werror too):
@@ -86,7 +86,7 @@ configure() {
   # their warnings.
   cmake -S . -B build/warnings -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=None -DKOLVISA_TESTS=OFF \
     -DKOLVISA_WARNINGS_ONLY=ON -DKOLVISA_WERROR=ON >"$logs/configure-warnings.log"
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON \
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKOLVISA_TESTS=ON -DKOLVISA_TSAN=ON -DKOLVISA_SHARED_LIBS=ON \
     -DKOLVISA_WERROR=ON >"$logs/configure-tsan.log"
 }
 phase "configure" configure
