@@ -1,4 +1,4 @@
-// The development server's rules of play (the README's "Rules of the development server"): the
+// The development server's rules of play (docs/devserver.md, "Rules of the development server"): the
 // deck, the deal, which cards may be played, who wins a trick, what a hand scores and how its
 // computer players bid, name the trump and play.
 #pragma once

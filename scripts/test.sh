@@ -103,7 +103,7 @@ warnings_start=$(now)
 # The binaries whose own code starts threads: the game socket's managers, the services websocket's
 # proxy and its ping thread, the HTTP, TCP and websocket clients against loopback servers, the
 # platform's vendor thread, timer and main-thread posts, and the development back end's servers
-# (README: which binaries are left out, and why).
+# (docs/network.md: which binaries are left out, and why).
 nice -n 19 cmake --build build/tsan -j "$(( jobs - half > 0 ? jobs - half : 1 ))" \
   --target net_thread_tests platform_net_tests platform_thread_tests devserver_tests >"$logs/tsan-build.log" 2>&1 &
 tsan_build_pid=$!

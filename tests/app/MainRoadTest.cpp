@@ -3,7 +3,7 @@
 // login; the same road in Arabic on a 4:3 screen; the same road with the game connection dropped in the
 // middle of the hand; the table's chat, a taunt and the in-game menu on the way home; the VIP rooms and an
 // arena game; and a friendly room, hosted and then as the guest of another host. The scripts are the ones the
-// README's run command plays as its demonstration, without their screenshots.
+// README's demonstration plays, without their screenshots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
