@@ -161,7 +161,10 @@ void FriendlyScreen::Opening() {
     } else {
       table_helpers::SendFrame(kWho,
                                TableFrames::FriendlyCreate(UserPrefs::MemberId(), settings.GameTypeSetting));
+      // The host announces its win score to each newcomer, its own arrival first.
+      settings.WinScore = TableFrames::kFriendlyCreateWinScore;
     }
+    ShowGameLength(GameLengthValue(settings.WinScore));
   }
 
   for (const auto& seat : playerButtons)
@@ -402,9 +405,17 @@ void FriendlyScreen::OnSetGameType(const std::string& gameType) {
   } else {
     platform::Console::Warning(std::string(kWho) + ": a game length that is no number: \"" + gameType + "\"");
   }
-  const auto* value = std::find(kGameTypeValues.begin(), kGameTypeValues.end(), gameType);
-  if (value == kGameTypeValues.end()) return;
-  UpdateGametypeButton(kPositions[static_cast<std::size_t>(value - kGameTypeValues.begin())]);
+  ShowGameLength(gameType);
+}
+
+std::string FriendlyScreen::GameLengthValue(int winScore) {
+  return winScore == 2 ? "1" : std::to_string(winScore);
+}
+
+void FriendlyScreen::ShowGameLength(std::string_view value) {
+  const auto* found = std::find(kGameTypeValues.begin(), kGameTypeValues.end(), value);
+  if (found == kGameTypeValues.end()) return;
+  UpdateGametypeButton(kPositions[static_cast<std::size_t>(found - kGameTypeValues.begin())]);
 }
 
 int FriendlyScreen::getClosest(int val1, int val2, int target) {

@@ -191,6 +191,31 @@ TEST_F(FriendlyScreenTest, TheHostsOpeningCreatesTheRoomWithThePasswordMaskedInT
   EXPECT_EQ(UserPrefs::GameSettings.gameType, GameSettingsBO::GAMETYPE::FRIEND_GAME);
 }
 
+// The length another screen left behind is not the room's: the room is created to 31, the picker
+// stands on 31 with its label marked, and the host's own arrival announces 31 to the room.
+TEST_F(FriendlyScreenTest, TheHostsRoomOpensOnTheLengthItIsCreatedWithAndAnnouncesThatLength) {
+  UserPrefs::GameSettings.WinScore = 21;
+  Connect();
+  FriendlyScreen& room = Open();
+  ASSERT_TRUE(engine.RunUntil([&] { return !server.Frames().empty(); }, 3));
+  EXPECT_EQ(server.Frames().front(), "-10,806,42,1,31,1,4321,1,0,25");
+  EXPECT_EQ(UserPrefs::GameSettings.WinScore, 31);
+  EXPECT_FLOAT_EQ(room.scrollView->transform().localPosition().x, 46);
+  EXPECT_EQ(room.currentSelectedGt, 46);
+  const platform::Color chosen{0.53333336F, 0.3137255F, 0.09411765F, 1};
+  for (platform::Label* label : room.scrollView->object().GetComponentsInChildren<platform::Label>(true)) {
+    SCOPED_TRACE(label->Text());
+    EXPECT_EQ(label->color() == chosen, label->Text() == "31");
+  }
+  Seats("42,0,0,0");
+  const std::size_t before = Sends().size();
+  Push(NewMember(kHost, "Host"));
+  std::vector<std::string> lengths;
+  for (const std::string& sent : SendsAfter(before))
+    if (sent.rfind("5001,152,", 0) == 0) lengths.push_back(sent);
+  EXPECT_EQ(lengths, std::vector<std::string>{"5001,152,31*"});
+}
+
 TEST_F(FriendlyScreenTest, AJoinerSendsNoCreateFrameTakesItsSeatOnceAndAsksForTheOthersWithoutWaiting) {
   UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
   testing_support::ScriptedReply zed;
@@ -446,7 +471,7 @@ TEST_F(FriendlyScreenTest, JoinAndLeaveLinesGiveTheColourAndTakeItBack) {
   EXPECT_NE(lines.back().find(platform::Format(platform::Localization::Get("TXT_PLAYER_JOINED"), "Zed")),
             std::string::npos);
   EXPECT_EQ(room.playerColorMap.at("Zed"), "[00FF00]");
-  EXPECT_TRUE(Sent("5001,152,21*")) << "the host re-announces the game length to the newcomer";
+  EXPECT_TRUE(Sent("5001,152,31*")) << "the host re-announces the room's game length to the newcomer";
   Push(G("28,7,0;"));
   EXPECT_NE(lines.back().find(platform::Format(platform::Localization::Get("TXT_PLAYER_LEFT"), "Zed")),
             std::string::npos);
