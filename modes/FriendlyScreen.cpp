@@ -340,6 +340,9 @@ void FriendlyScreen::RefreshSeat(std::size_t seat, int playerId) {
       name->transform().SetLocalPosition({0, -150, 0});
       name->SetGradient({1, 1, 1, 1}, {0.8156863F, 0.7137255F, 0.5176471F, 1});
       name->SetGradientEnabled(true);
+      name->SetWidth(seatNameWidth);
+      name->SetMaxLines(1);
+      name->SetOverflow(platform::Overflow::ShrinkContent);
     }
   }
   SetActive(HostLbl, true);
@@ -774,5 +777,6 @@ REGISTER_COMPONENT(FriendlyScreen, playerButtons, HostLbl, BackBtn, StartGame, I
                    RoomIdLabel, GrapeLeavesLbl, CrystalLbl, VIPLbl, levelLbl, levelProgressBar, playerProfile,
                    AddLeaves, AddCrystals, AddVIP, transition, PlayerData, RoomTitle, OutineSeat0,
                    OutineSeat1, OutineSeat2, OutineSeat3, CenterBG, RightBG, chatInput, chatTextList,
-                   chatTextLbl, FreeVip, FreeVipWithCrystalEN, FreeVipWithCrystalAR, PlayAgain);
+                   chatTextLbl, FreeVip, FreeVipWithCrystalEN, FreeVipWithCrystalAR, PlayAgain,
+                   seatNameWidth);
 REGISTER_COMPONENT(DebugFriendsModeButton, longClickTime);

@@ -101,6 +101,8 @@ class FriendlyScreen : public platform::Component {
   platform::Ref<platform::SceneObject> FreeVipWithCrystalEN;
   platform::Ref<platform::SceneObject> FreeVipWithCrystalAR;
   bool PlayAgain = false;
+  // The widest a seat's name is drawn, on one line; a longer name shrinks to it.
+  int seatNameWidth = 200;
 
   int currentSelectedGt = 0;
   std::array<int, 4> previousPlayerIDs{-1, -1, -1, -1};

@@ -37,6 +37,7 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/ScrollView.h"
+#include "platform/widgets/Sprite.h"
 #include "platform/widgets/TextList.h"
 #include "platform/widgets/UIInput.h"
 #include "platform/widgets/UIRoot.h"
@@ -52,6 +53,7 @@
 #include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/widgets/BaseTransition.h"
+#include "ui/widgets/PlayerProfile.h"
 #include "ui/widgets/ScreenTransitionSystem.h"
 
 namespace {
@@ -214,6 +216,30 @@ TEST_F(FriendlyScreenTest, TheHostsRoomOpensOnTheLengthItIsCreatedWithAndAnnounc
   for (const std::string& sent : SendsAfter(before))
     if (sent.rfind("5001,152,", 0) == 0) lengths.push_back(sent);
   EXPECT_EQ(lengths, std::vector<std::string>{"5001,152,31*"});
+}
+
+// A seat's name is drawn whole on one line within its seat, shrunk when it is long, so it never
+// runs onto the next seat.
+TEST_F(FriendlyScreenTest, ASeatsNameFitsItsSeatOnOneLine) {
+  UserPrefs::MemberInfo.ScreenName = "guest100001";
+  Connect();
+  FriendlyScreen& room = Open();
+  Push(NewMember(kHost, "guest100001"));
+  Push(NewMember(7, "Zed"));
+  Seats("42,7,0,0");
+  for (const std::size_t seat : {0U, 1U}) {
+    platform::Button& button = *room.playerButtons[seat];
+    SCOPED_TRACE(button.object().name());
+    auto* profile = button.object().GetComponentInChildren<PlayerProfile>(true);
+    ASSERT_NE(profile, nullptr);
+    platform::Label& name = *profile->nameLabel;
+    EXPECT_EQ(name.processedText(), seat == 0 ? "guest100001" : "Zed");
+    const platform::Rect box = name.worldRect();
+    const float drawn = name.naturalSize().x * box.width() / static_cast<float>(name.width());
+    const platform::Rect plate = button.object().GetComponent<platform::Sprite>()->worldRect();
+    EXPECT_GE(box.center().x - drawn / 2, plate.xMin);
+    EXPECT_LE(box.center().x + drawn / 2, plate.xMax);
+  }
 }
 
 TEST_F(FriendlyScreenTest, AJoinerSendsNoCreateFrameTakesItsSeatOnceAndAsksForTheOthersWithoutWaiting) {
