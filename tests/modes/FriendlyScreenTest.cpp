@@ -219,7 +219,7 @@ TEST_F(FriendlyScreenTest, TheHostsRoomOpensOnTheLengthItIsCreatedWithAndAnnounc
 }
 
 // A seat's name is drawn whole on one line within its seat, shrunk when it is long, so it never
-// runs onto the next seat.
+// runs onto the next seat or over the seat's edge.
 TEST_F(FriendlyScreenTest, ASeatsNameFitsItsSeatOnOneLine) {
   UserPrefs::MemberInfo.ScreenName = "guest100001";
   Connect();
@@ -234,11 +234,14 @@ TEST_F(FriendlyScreenTest, ASeatsNameFitsItsSeatOnOneLine) {
     ASSERT_NE(profile, nullptr);
     platform::Label& name = *profile->nameLabel;
     EXPECT_EQ(name.processedText(), seat == 0 ? "guest100001" : "Zed");
+    // The text is drawn at the centre of the label's rectangle.
     const platform::Rect box = name.worldRect();
-    const float drawn = name.naturalSize().x * box.width() / static_cast<float>(name.width());
+    const float wide = name.naturalSize().x * box.width() / static_cast<float>(name.width());
+    const float tall = name.naturalSize().y * box.height() / static_cast<float>(name.height());
     const platform::Rect plate = button.object().GetComponent<platform::Sprite>()->worldRect();
-    EXPECT_GE(box.center().x - drawn / 2, plate.xMin);
-    EXPECT_LE(box.center().x + drawn / 2, plate.xMax);
+    EXPECT_GE(box.center().x - wide / 2, plate.xMin);
+    EXPECT_LE(box.center().x + wide / 2, plate.xMax);
+    EXPECT_GE(box.center().y - tall / 2, plate.yMin);
   }
 }
 
