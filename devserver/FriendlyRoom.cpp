@@ -209,6 +209,10 @@ void FriendlyRoom::OnLength(int memberId, const std::vector<std::string>& f) {
   ToOthers(memberId, Frame({"152", std::to_string(*length)}));
 }
 
+void FriendlyRoom::AnnounceLength() {
+  ToOthers(hostId(), Frame({"152", winScore_ == 2 ? "1" : std::to_string(winScore_)}));
+}
+
 void FriendlyRoom::OnRelay(int memberId, const std::vector<std::string>& f) {
   // [G, 1003, 7064, 1]: the seat swap announced; nothing else is relayed.
   if (f.size() < 3 || f[2] != "7064") return Note("ignored a relay of anything but the seat swap");

@@ -54,6 +54,8 @@ class FriendlyRoom {
   void GameEnded();
   // Chat under a member's own name, as its client would send it.
   void Chat(int memberId, const std::string& text);
+  // The game length to everyone but the host, as the host's client tells it to each newcomer.
+  void AnnounceLength();
 
  private:
   void Note(const std::string& text) const;

@@ -633,7 +633,9 @@ struct GameServer::Impl final : TableHost, RoomHost {
       AbandonTable(conn->memberId, "the player joined a friendly room");
     if (!room->second->Join(conn->memberId)) return;
     roomOf[conn->memberId] = *game;
-    if (FriendHosts(*room->second)) room->second->Chat(Members::kOnlineFriend, kFriendHostGreeting);
+    if (!FriendHosts(*room->second)) return;
+    room->second->AnnounceLength();
+    room->second->Chat(Members::kOnlineFriend, kFriendHostGreeting);
   }
 
   // [-10, 504, to, local time, kind, game id, from, screen name, payload]: kind 7 an invitation

@@ -161,7 +161,10 @@ void FriendlyScreen::Opening() {
     } else {
       table_helpers::SendFrame(kWho,
                                TableFrames::FriendlyCreate(UserPrefs::MemberId(), settings.GameTypeSetting));
+      // The host announces its win score to each newcomer, its own arrival first.
+      settings.WinScore = TableFrames::kFriendlyCreateWinScore;
     }
+    ShowGameLength(GameLengthValue(settings.WinScore));
   }
 
   for (const auto& seat : playerButtons)
@@ -337,6 +340,9 @@ void FriendlyScreen::RefreshSeat(std::size_t seat, int playerId) {
       name->transform().SetLocalPosition({0, -150, 0});
       name->SetGradient({1, 1, 1, 1}, {0.8156863F, 0.7137255F, 0.5176471F, 1});
       name->SetGradientEnabled(true);
+      name->SetWidth(seatNameWidth);
+      name->SetMaxLines(1);
+      name->SetOverflow(platform::Overflow::ShrinkContent);
     }
   }
   SetActive(HostLbl, true);
@@ -402,9 +408,17 @@ void FriendlyScreen::OnSetGameType(const std::string& gameType) {
   } else {
     platform::Console::Warning(std::string(kWho) + ": a game length that is no number: \"" + gameType + "\"");
   }
-  const auto* value = std::find(kGameTypeValues.begin(), kGameTypeValues.end(), gameType);
-  if (value == kGameTypeValues.end()) return;
-  UpdateGametypeButton(kPositions[static_cast<std::size_t>(value - kGameTypeValues.begin())]);
+  ShowGameLength(gameType);
+}
+
+std::string FriendlyScreen::GameLengthValue(int winScore) {
+  return winScore == 2 ? "1" : std::to_string(winScore);
+}
+
+void FriendlyScreen::ShowGameLength(std::string_view value) {
+  const auto* found = std::find(kGameTypeValues.begin(), kGameTypeValues.end(), value);
+  if (found == kGameTypeValues.end()) return;
+  UpdateGametypeButton(kPositions[static_cast<std::size_t>(found - kGameTypeValues.begin())]);
 }
 
 int FriendlyScreen::getClosest(int val1, int val2, int target) {
@@ -763,5 +777,6 @@ REGISTER_COMPONENT(FriendlyScreen, playerButtons, HostLbl, BackBtn, StartGame, I
                    RoomIdLabel, GrapeLeavesLbl, CrystalLbl, VIPLbl, levelLbl, levelProgressBar, playerProfile,
                    AddLeaves, AddCrystals, AddVIP, transition, PlayerData, RoomTitle, OutineSeat0,
                    OutineSeat1, OutineSeat2, OutineSeat3, CenterBG, RightBG, chatInput, chatTextList,
-                   chatTextLbl, FreeVip, FreeVipWithCrystalEN, FreeVipWithCrystalAR, PlayAgain);
+                   chatTextLbl, FreeVip, FreeVipWithCrystalEN, FreeVipWithCrystalAR, PlayAgain,
+                   seatNameWidth);
 REGISTER_COMPONENT(DebugFriendsModeButton, longClickTime);

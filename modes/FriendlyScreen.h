@@ -101,6 +101,8 @@ class FriendlyScreen : public platform::Component {
   platform::Ref<platform::SceneObject> FreeVipWithCrystalEN;
   platform::Ref<platform::SceneObject> FreeVipWithCrystalAR;
   bool PlayAgain = false;
+  // The widest a seat's name is drawn, on one line; a longer name shrinks to it.
+  int seatNameWidth = 200;
 
   int currentSelectedGt = 0;
   std::array<int, 4> previousPlayerIDs{-1, -1, -1, -1};
@@ -124,6 +126,8 @@ class FriendlyScreen : public platform::Component {
   static int getClosest(int val1, int val2, int target);
   // Moves the picker to a position and marks its label; the chosen label's child index.
   int UpdateGametypeButton(int closest);
+  // The picker's value of a win score: "1" for 2, else the number.
+  static std::string GameLengthValue(int winScore);
 
   void OnUIMessageChangeHandler(int message);
   void BackButtonClicked();
@@ -151,6 +155,8 @@ class FriendlyScreen : public platform::Component {
   void MarkReadyAndSend();
   void OnReadyStates();
   void SendGameLength(std::string_view value);
+  // The picker on the entry of that value; a value it does not offer leaves it where it is.
+  void ShowGameLength(std::string_view value);
   void GameStarts();
   void NotHostPopup(std::string_view key);
   // YES and NO, or OK alone.

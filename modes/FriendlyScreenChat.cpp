@@ -176,9 +176,9 @@ void FriendlyScreen::OnNewMember() {
   }
   if (!isHost()) return;
   if (name == UserPrefs::MemberInfo.ScreenName) ShowAskEnableMicPopup();
-  const int win = UserPrefs::GameSettings.WinScore;
   const int gameId = UserPrefs::LiveGame().GameId;
-  table_helpers::SendFrame(kWho, TableFrames::GameLength(gameId, win == 2 ? "1" : std::to_string(win)));
+  table_helpers::SendFrame(
+      kWho, TableFrames::GameLength(gameId, GameLengthValue(UserPrefs::GameSettings.WinScore)));
   if (usesMic) table_helpers::SendFrame(kWho, TableFrames::EnableVoice(gameId));
   if (inviteFrindsFromLastGame) {
     for (const int id : LastGameIds)

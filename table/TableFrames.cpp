@@ -89,7 +89,7 @@ std::string FriendlyCreate(int memberId, int typeSetting) {
   return Lobby(static_cast<int>(LobbyCode::NEW_FRIEND_CHALLENGE))
       .Number(memberId)
       .Number(1)
-      .Number(31)
+      .Number(kFriendlyCreateWinScore)
       .Number(1)
       .Text(TablePassword())
       .Number(1)

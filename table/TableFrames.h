@@ -34,6 +34,8 @@ std::string InvitationAnswer(int inviterId, std::chrono::system_clock::time_poin
                              int memberId, std::string_view screenName, bool accepted);
 // [-10, 803, member, G, password, 1, -1]: joining a friend's room.
 std::string FriendlyJoin(int memberId, int gameId);
+// The game length a friendly room is created with, until its host picks another.
+inline constexpr int kFriendlyCreateWinScore = 31;
 // [-10, 806, member, 1, 31, 1, password, 1, 0, setting]: the host creating a friendly room.
 std::string FriendlyCreate(int memberId, int typeSetting);
 // [G, 152, length]: the friendly room's game length ("61", "41", "31", "21" or "1").

@@ -866,6 +866,8 @@ TEST_F(GameServerTest, TheServersFriendHostsAMemberWhoLeftItsRoomAndInvitesItBac
   EXPECT_EQ(c.Next(), (Fields{g, "-10", "853", "0", "0", "1"}));
   EXPECT_EQ(c.UntilCommand("6"), (Fields{g, "6", "7005", "555", "0", "0"}))
       << "her seat 0, the guest's seat 1";
+  EXPECT_EQ(c.UntilCommand("152"), (Fields{g, "152", "31"}))
+      << "her game length, as a host tells each newcomer";
   auto greeting = c.UntilCommand("69");
   ASSERT_TRUE(greeting && greeting->size() == 4);
   EXPECT_EQ((*greeting)[2], "Layla");

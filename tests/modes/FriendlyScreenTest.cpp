@@ -37,6 +37,7 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/ScrollView.h"
+#include "platform/widgets/Sprite.h"
 #include "platform/widgets/TextList.h"
 #include "platform/widgets/UIInput.h"
 #include "platform/widgets/UIRoot.h"
@@ -52,6 +53,7 @@
 #include "tests/support/links/FakeLinks.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/widgets/BaseTransition.h"
+#include "ui/widgets/PlayerProfile.h"
 #include "ui/widgets/ScreenTransitionSystem.h"
 
 namespace {
@@ -189,6 +191,58 @@ TEST_F(FriendlyScreenTest, TheHostsOpeningCreatesTheRoomWithThePasswordMaskedInT
   EXPECT_EQ(UserPrefs::GameSettings.gameTypeName, "FriendlyScreen");
   EXPECT_EQ(UserPrefs::GameSettings.ThemeID, 4);
   EXPECT_EQ(UserPrefs::GameSettings.gameType, GameSettingsBO::GAMETYPE::FRIEND_GAME);
+}
+
+// The length another screen left behind is not the room's: the room is created to 31, the picker
+// stands on 31 with its label marked, and the host's own arrival announces 31 to the room.
+TEST_F(FriendlyScreenTest, TheHostsRoomOpensOnTheLengthItIsCreatedWithAndAnnouncesThatLength) {
+  UserPrefs::GameSettings.WinScore = 21;
+  Connect();
+  FriendlyScreen& room = Open();
+  ASSERT_TRUE(engine.RunUntil([&] { return !server.Frames().empty(); }, 3));
+  EXPECT_EQ(server.Frames().front(), "-10,806,42,1,31,1,4321,1,0,25");
+  EXPECT_EQ(UserPrefs::GameSettings.WinScore, 31);
+  EXPECT_FLOAT_EQ(room.scrollView->transform().localPosition().x, 46);
+  EXPECT_EQ(room.currentSelectedGt, 46);
+  const platform::Color chosen{0.53333336F, 0.3137255F, 0.09411765F, 1};
+  for (platform::Label* label : room.scrollView->object().GetComponentsInChildren<platform::Label>(true)) {
+    SCOPED_TRACE(label->Text());
+    EXPECT_EQ(label->color() == chosen, label->Text() == "31");
+  }
+  Seats("42,0,0,0");
+  const std::size_t before = Sends().size();
+  Push(NewMember(kHost, "Host"));
+  std::vector<std::string> lengths;
+  for (const std::string& sent : SendsAfter(before))
+    if (sent.rfind("5001,152,", 0) == 0) lengths.push_back(sent);
+  EXPECT_EQ(lengths, std::vector<std::string>{"5001,152,31*"});
+}
+
+// A seat's name is drawn whole on one line within its seat, shrunk when it is long, so it never
+// runs onto the next seat or over the seat's edge.
+TEST_F(FriendlyScreenTest, ASeatsNameFitsItsSeatOnOneLine) {
+  UserPrefs::MemberInfo.ScreenName = "guest100001";
+  Connect();
+  FriendlyScreen& room = Open();
+  Push(NewMember(kHost, "guest100001"));
+  Push(NewMember(7, "Zed"));
+  Seats("42,7,0,0");
+  for (const std::size_t seat : {0U, 1U}) {
+    platform::Button& button = *room.playerButtons[seat];
+    SCOPED_TRACE(button.object().name());
+    auto* profile = button.object().GetComponentInChildren<PlayerProfile>(true);
+    ASSERT_NE(profile, nullptr);
+    platform::Label& name = *profile->nameLabel;
+    EXPECT_EQ(name.processedText(), seat == 0 ? "guest100001" : "Zed");
+    // The text is drawn at the centre of the label's rectangle.
+    const platform::Rect box = name.worldRect();
+    const float wide = name.naturalSize().x * box.width() / static_cast<float>(name.width());
+    const float tall = name.naturalSize().y * box.height() / static_cast<float>(name.height());
+    const platform::Rect plate = button.object().GetComponent<platform::Sprite>()->worldRect();
+    EXPECT_GE(box.center().x - wide / 2, plate.xMin);
+    EXPECT_LE(box.center().x + wide / 2, plate.xMax);
+    EXPECT_GE(box.center().y - tall / 2, plate.yMin);
+  }
 }
 
 TEST_F(FriendlyScreenTest, AJoinerSendsNoCreateFrameTakesItsSeatOnceAndAsksForTheOthersWithoutWaiting) {
@@ -446,7 +500,7 @@ TEST_F(FriendlyScreenTest, JoinAndLeaveLinesGiveTheColourAndTakeItBack) {
   EXPECT_NE(lines.back().find(platform::Format(platform::Localization::Get("TXT_PLAYER_JOINED"), "Zed")),
             std::string::npos);
   EXPECT_EQ(room.playerColorMap.at("Zed"), "[00FF00]");
-  EXPECT_TRUE(Sent("5001,152,21*")) << "the host re-announces the game length to the newcomer";
+  EXPECT_TRUE(Sent("5001,152,31*")) << "the host re-announces the room's game length to the newcomer";
   Push(G("28,7,0;"));
   EXPECT_NE(lines.back().find(platform::Format(platform::Localization::Get("TXT_PLAYER_LEFT"), "Zed")),
             std::string::npos);
