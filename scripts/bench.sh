@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (optimised); arguments go to each benchmark program. Every program
-# runs even when one fails; the script then names the failed ones and exits non-zero.
+# Builds and runs the benchmarks (optimised); arguments go to each benchmark program. Then it plays
+# the main road with the run command's client and prints its peak memory. Every program runs even
+# when one fails; the script then names the failed ones and exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The machine is shared with other builds; KOLVISA_BENCH_JOBS overrides.
