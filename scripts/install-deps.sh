@@ -18,6 +18,7 @@ packages=(
   libidn2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
+  time
 )
 
 missing=()

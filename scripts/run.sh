@@ -7,6 +7,8 @@
 #   KOLVISA_SERVICE_URL or KOLVISA_GAME_HOST set: no back end is started; the client goes there.
 #   --devserver-only: only the back end runs, in the foreground, until interrupted.
 #   KOLVISA_DEVSERVER_ARGS: options for the back end (kolvisa-devserver --help).
+#   KOLVISA_CLIENT_WRAPPER: a command the client runs under, split at spaces ("heaptrack",
+#   "/usr/bin/time -v").
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$repo/scripts/install-deps.sh" >&2
@@ -93,6 +95,9 @@ if [ "$devserver_only" = 1 ]; then
   exit $?
 fi
 
+wrapper=()
+# shellcheck disable=SC2206
+if [ -n "${KOLVISA_CLIENT_WRAPPER:-}" ]; then wrapper=(${KOLVISA_CLIENT_WRAPPER}); fi
 status=0
-"$client" "${client_args[@]}" || status=$?
+"${wrapper[@]}" "$client" "${client_args[@]}" || status=$?
 exit "$status"

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
@@ -28,15 +30,47 @@ using nlohmann::json;
 constexpr int kMaxNodeDepth = 64;
 constexpr int kMaxTemplateDepth = 16;
 
+struct Loader {
+  std::function<std::shared_ptr<const void>(std::string_view)> load;
+  std::function<std::size_t(const void*)> bytes;  // empty: the asset's size is not told
+};
+
+struct CacheEntry {
+  std::shared_ptr<const void> value;
+  std::size_t bytes = 0;
+  std::uint64_t lastUse = 0;
+};
+
 struct ResourceData {
   std::mutex mutex;
   std::optional<std::filesystem::path> root;
-  std::map<std::type_index, std::function<std::shared_ptr<const void>(std::string_view)>> loaders;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
+  std::map<std::type_index, Loader> loaders;
+  std::map<std::pair<std::type_index, std::string>, CacheEntry> cache;
+  std::uint64_t uses = 0;
 };
 ResourceData& Data() {
   static ResourceData data;
   return data;
+}
+
+// Drops the least recently used sized assets that only the cache holds until those left weigh at
+// most kUnusedBytesKept. Dropping one can free another (an atlas holds its picture), so the
+// holders are counted afresh each time. The dropped assets go to `dropped`, to be destroyed
+// outside the lock.
+void TrimUnused(ResourceData& d, std::vector<std::shared_ptr<const void>>& dropped) {
+  for (;;) {
+    std::size_t unused = 0;
+    auto oldest = d.cache.end();
+    for (auto it = d.cache.begin(); it != d.cache.end(); ++it) {
+      const CacheEntry& e = it->second;
+      if (e.bytes == 0 || e.value.use_count() != 1) continue;
+      unused += e.bytes;
+      if (oldest == d.cache.end() || e.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    if (unused <= Resources::kUnusedBytesKept || oldest == d.cache.end()) return;
+    dropped.push_back(std::move(oldest->second.value));
+    d.cache.erase(oldest);
+  }
 }
 
 std::filesystem::path DefaultRoot() {
@@ -335,21 +369,24 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
   return text;
 }
 
-void Resources::RegisterAnyLoader(std::type_index type, AnyLoader loader) {
+void Resources::RegisterAnyLoader(std::type_index type, AnyLoader loader, AnyBytes bytes) {
   auto& d = Data();
   std::lock_guard lock(d.mutex);
-  d.loaders[type] = std::move(loader);
+  d.loaders[type] = {std::move(loader), std::move(bytes)};
 }
 
 std::shared_ptr<const void> Resources::LoadAny(std::type_index type, std::string_view path) {
   auto& d = Data();
-  AnyLoader loader;
+  Loader loader;
   {
     std::lock_guard lock(d.mutex);
     auto it = d.cache.find({type, std::string(path)});
-    if (it != d.cache.end()) return it->second;
+    if (it != d.cache.end()) {
+      it->second.lastUse = ++d.uses;
+      return it->second.value;
+    }
     if (type == std::type_index(typeid(Layout))) {
-      loader = [](std::string_view p) -> std::shared_ptr<const void> { return ParseLayout(p); };
+      loader.load = [](std::string_view p) -> std::shared_ptr<const void> { return ParseLayout(p); };
     } else {
       auto l = d.loaders.find(type);
       if (l == d.loaders.end()) {
@@ -360,11 +397,13 @@ std::shared_ptr<const void> Resources::LoadAny(std::type_index type, std::string
     }
   }
   // Loaded outside the lock: a loader may load other resources.
-  auto value = loader(path);
-  if (value) {
-    std::lock_guard lock(d.mutex);
-    d.cache[{type, std::string(path)}] = value;
-  }
+  auto value = loader.load(path);
+  if (!value) return value;
+  const std::size_t bytes = loader.bytes ? loader.bytes(value.get()) : 0;
+  std::vector<std::shared_ptr<const void>> dropped;
+  std::lock_guard lock(d.mutex);
+  d.cache[{type, std::string(path)}] = {value, bytes, ++d.uses};
+  TrimUnused(d, dropped);
   return value;
 }
 
@@ -377,7 +416,7 @@ std::size_t Resources::CachedCount() {
 void Resources::UnloadUnused() {
   auto& d = Data();
   std::lock_guard lock(d.mutex);
-  std::erase_if(d.cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+  std::erase_if(d.cache, [](const auto& entry) { return entry.second.value.use_count() == 1; });
 }
 
 void Resources::ClearCache() {

@@ -1,9 +1,12 @@
 // Resources by path under the resources folder: layouts ("MenusPrefab/LoginScreen" reads
 // resources/MenusPrefab/LoginScreen.json), text resources ("AppVersion" reads
 // resources/AppVersion.txt) and any asset type with a registered loader. Loaded assets are
-// cached until UnloadUnused finds nothing else holding them.
+// cached until UnloadUnused finds nothing else holding them; of the assets whose loader tells
+// their size, those that nothing else holds are also kept only up to kUnusedBytesKept together,
+// the least recently asked for dropped first as others load.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +22,9 @@ class Layout;
 
 class Resources {
  public:
+  // What sized assets that nothing outside the cache holds may weigh together.
+  static constexpr std::size_t kUnusedBytesKept = std::size_t{4} << 20;
+
   // The folder: KOLVISA_RESOURCES_DIR, else "resources" beside the executable, else the
   // source tree's.
   static std::filesystem::path Root();
@@ -40,12 +46,19 @@ class Resources {
   static std::shared_ptr<const T> Load(std::string_view path) {
     return std::static_pointer_cast<const T>(LoadAny(typeid(T), path));
   }
+  // `bytes`, when given, tells the memory a loaded asset keeps alive.
   template <typename T>
-  static void RegisterLoader(std::function<std::shared_ptr<const T>(std::string_view path)> loader) {
-    RegisterAnyLoader(typeid(T),
-                      [loader = std::move(loader)](std::string_view p) -> std::shared_ptr<const void> {
-                        return loader(p);
-                      });
+  static void RegisterLoader(std::function<std::shared_ptr<const T>(std::string_view path)> loader,
+                             std::function<std::size_t(const T&)> bytes = {}) {
+    AnyBytes anyBytes;
+    if (bytes)
+      anyBytes = [bytes = std::move(bytes)](const void* asset) {
+        return bytes(*static_cast<const T*>(asset));
+      };
+    RegisterAnyLoader(
+        typeid(T),
+        [loader = std::move(loader)](std::string_view p) -> std::shared_ptr<const void> { return loader(p); },
+        std::move(anyBytes));
   }
 
   // Full file path of a resource, or nothing for a path that would leave the folder.
@@ -56,8 +69,9 @@ class Resources {
 
  private:
   using AnyLoader = std::function<std::shared_ptr<const void>(std::string_view)>;
+  using AnyBytes = std::function<std::size_t(const void*)>;
   static std::shared_ptr<const void> LoadAny(std::type_index type, std::string_view path);
-  static void RegisterAnyLoader(std::type_index type, AnyLoader loader);
+  static void RegisterAnyLoader(std::type_index type, AnyLoader loader, AnyBytes bytes);
 };
 
 // A layout field that names a resource; loads it on first use.

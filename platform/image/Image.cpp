@@ -219,23 +219,25 @@ std::optional<std::filesystem::path> Image::ResourceFile(std::string_view resour
 
 namespace {
 const bool kPictureLoader = [] {
-  Resources::RegisterLoader<Image>([](std::string_view path) -> std::shared_ptr<const Image> {
-    auto file = Image::ResourceFile(path);
-    std::ifstream in(file ? *file : std::filesystem::path(), std::ios::binary);
-    if (!file || !in) {
-      Console::Error("picture \"" + std::string(path) + "\" not found");
-      return nullptr;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string why;
-    auto image = Image::Decode(bytes.str(), &why);
-    if (!image) {
-      Console::Error("picture \"" + std::string(path) + "\" could not be read: " + why);
-      return nullptr;
-    }
-    return std::make_shared<const Image>(std::move(*image));
-  });
+  Resources::RegisterLoader<Image>(
+      [](std::string_view path) -> std::shared_ptr<const Image> {
+        auto file = Image::ResourceFile(path);
+        std::ifstream in(file ? *file : std::filesystem::path(), std::ios::binary);
+        if (!file || !in) {
+          Console::Error("picture \"" + std::string(path) + "\" not found");
+          return nullptr;
+        }
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::string why;
+        auto image = Image::Decode(bytes.str(), &why);
+        if (!image) {
+          Console::Error("picture \"" + std::string(path) + "\" could not be read: " + why);
+          return nullptr;
+        }
+        return std::make_shared<const Image>(std::move(*image));
+      },
+      [](const Image& image) { return image.pixels().size(); });
   return true;
 }();
 }  // namespace

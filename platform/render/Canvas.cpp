@@ -173,7 +173,8 @@ PixelBox PixelBox::Covering(float xMin, float yMin, float xMax, float yMax) {
   return {lo(xMin), lo(yMin), lo(xMax), lo(yMax)};
 }
 
-Canvas::Canvas(int width, int height, Rgba background) : image_(width, height) {
+Canvas::Canvas(int width, int height, Rgba background, int firstRow, int rows)
+    : width_(width), height_(height), firstRow_(firstRow), image_(width, rows) {
   std::uint8_t* p = image_.pixels().data();
   for (std::size_t i = 0; i < image_.pixels().size(); i += 4) {
     p[i] = background.r;
@@ -186,8 +187,9 @@ Canvas::Canvas(int width, int height, Rgba background) : image_(width, height) {
 void Canvas::Blend(int x, int y, float r, float g, float b, float a) {
   if (a <= 0) return;
   std::uint8_t* p =
-      image_.pixels().data() +
-      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x)) * 4;
+      image_.pixels().data() + (static_cast<std::size_t>(y - firstRow_) * static_cast<std::size_t>(width_) +
+                                static_cast<std::size_t>(x)) *
+                                   4;
   const float keep = 1 - a;
   if (p[3] == 255) {
     // The usual case: an opaque canvas stays opaque and needs no division.

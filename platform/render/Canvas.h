@@ -47,11 +47,16 @@ using ShapeMask = std::function<bool(float u, float v)>;
 
 class Canvas {
  public:
-  Canvas(int width, int height, Rgba background);
+  Canvas(int width, int height, Rgba background) : Canvas(width, height, background, 0, height) {}
+  // Only the rows [firstRow, firstRow + rows) of a width x height canvas, so a large picture can
+  // be drawn a band at a time: what falls outside them is left out.
+  Canvas(int width, int height, Rgba background, int firstRow, int rows);
 
-  int width() const { return image_.width(); }
-  int height() const { return image_.height(); }
-  PixelBox bounds() const { return {0, 0, width(), height()}; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The pixels held.
+  PixelBox bounds() const { return {0, firstRow_, width_, firstRow_ + image_.height()}; }
+  // The rows held, from firstRow down.
   const Image& image() const { return image_; }
   Image TakeImage() { return std::move(image_); }
 
@@ -75,6 +80,9 @@ class Canvas {
  private:
   void Blend(int x, int y, float r, float g, float b, float a);
 
+  int width_ = 0;
+  int height_ = 0;
+  int firstRow_ = 0;
   Image image_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -16,6 +16,7 @@
 #include "platform/engine/Renderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/StaticReset.h"
+#include "platform/image/PngWriter.h"
 #include "platform/render/Canvas.h"
 #include "platform/widgets/Atlas.h"
 #include "platform/widgets/Camera.h"
@@ -284,10 +285,12 @@ void DrawRenderer(Canvas& canvas, const Renderer& renderer, const Material& mate
   const Image* picture = material.mainTexture().get();
   Area from;
   if (picture) from = {0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())};
+  std::shared_ptr<const Atlas> atlas;  // holds the picture drawn from it
   if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&renderer)) {
     color = {color.r * sprite->color.r, color.g * sprite->color.g, color.b * sprite->color.b,
              color.a * sprite->color.a};
-    if (auto atlas = Atlas::Load(sprite->atlas); atlas && atlas->picture())
+    atlas = Atlas::Load(sprite->atlas);
+    if (atlas && atlas->picture())
       if (const AtlasSprite* s = atlas->Find(sprite->spriteName)) {
         picture = atlas->picture().get();
         from = {static_cast<float>(s->x), static_cast<float>(s->y), static_cast<float>(s->x + s->width),
@@ -452,12 +455,10 @@ void DrawWidget(Canvas& canvas, const Item& item) {
   }
 }
 
-}  // namespace
-
-Image ScreenCapture::CaptureFrame() {
+// What the scene as it stands draws, in drawing order.
+std::vector<Item> FrameItems() {
   // The scene as it stands now, not as the last frame's end left it.
   Panel::UpdateAllDrawCalls();
-  Canvas canvas(Screen::width(), Screen::height(), kBackground);
 
   // Cameras draw in rising depth, each over the last; what no camera shows comes last.
   std::vector<Camera*> byDepth = Camera::allCameras();
@@ -481,7 +482,10 @@ Image ScreenCapture::CaptureFrame() {
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     return std::tie(a.camera, a.queue, a.kind) < std::tie(b.camera, b.queue, b.kind);
   });
+  return items;
+}
 
+void Draw(Canvas& canvas, const std::vector<Item>& items) {
   for (const Item& item : items) {
     if (item.widget)
       DrawWidget(canvas, item);
@@ -489,6 +493,17 @@ Image ScreenCapture::CaptureFrame() {
       DrawRenderer(canvas, *item.renderer, *item.material, item.view);
   }
   DrawOverlay(canvas);
+}
+
+// A band of the PNG file's rows drawn at a time: about 1 MB instead of a whole frame's pixels.
+constexpr int kBandBytes = 1 << 20;
+
+}  // namespace
+
+Image ScreenCapture::CaptureFrame() {
+  const std::vector<Item> items = FrameItems();
+  Canvas canvas(Screen::width(), Screen::height(), kBackground);
+  Draw(canvas, items);
   return canvas.TakeImage();
 }
 
@@ -504,15 +519,18 @@ Image ScreenCapture::CaptureFrame(int width, int height) {
 }
 
 bool ScreenCapture::WritePng(const std::filesystem::path& file, std::string* error) {
-  auto png = CaptureFrame().EncodePng(error);
-  if (!png) return false;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(png->data(), static_cast<std::streamsize>(png->size()));
-  if (!out) {
-    if (error) *error = "cannot write " + file.string();
-    return false;
+  const int width = Screen::width(), height = Screen::height();
+  const std::vector<Item> items = FrameItems();
+  PngWriter png(file, width, height);
+  const int band = std::max(1, kBandBytes / std::max(1, width * 4));
+  for (int row = 0; png.ok() && row < height; row += band) {
+    Canvas canvas(width, height, kBackground, row, std::min(band, height - row));
+    Draw(canvas, items);
+    png.WriteRows(canvas.image());
   }
-  return true;
+  if (png.Finish()) return true;
+  if (error) *error = png.error();
+  return false;
 }
 
 }  // namespace platform

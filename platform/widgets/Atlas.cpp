@@ -62,34 +62,37 @@ std::set<std::string, std::less<>>& Misses() {
 const bool kReset = StaticReset::Register("Atlas misses", [] { Misses().clear(); });
 
 const bool kAtlasLoader = [] {
-  Resources::RegisterLoader<Atlas>([](std::string_view path) -> std::shared_ptr<const Atlas> {
-    const std::string where = "atlas \"" + std::string(path) + "\"";
-    auto file = Resources::FilePath(path, ".json");
-    if (!file) {
-      Console::Error(where + ": not a valid resource path");
-      return nullptr;
-    }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-      Console::Error(where + " not found (" + file->string() + ")");
-      return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::shared_ptr<const Image> picture;
-    auto png = Resources::FilePath(path, ".png");
-    std::error_code ec;
-    if (png && std::filesystem::exists(*png, ec))
-      picture = Resources::Load<Image>(path);
-    else
-      Console::Error(where + " has no picture (" + (png ? png->string() : std::string(path)) +
-                     "); its sprites give sizes only");
-    std::string error;
-    auto atlas = Atlas::Parse(std::filesystem::path(std::string(path)).filename().string(), text.str(),
-                              std::move(picture), &error);
-    if (!atlas) Console::Error(where + ": " + error);
-    return atlas;
-  });
+  Resources::RegisterLoader<Atlas>(
+      [](std::string_view path) -> std::shared_ptr<const Atlas> {
+        const std::string where = "atlas \"" + std::string(path) + "\"";
+        auto file = Resources::FilePath(path, ".json");
+        if (!file) {
+          Console::Error(where + ": not a valid resource path");
+          return nullptr;
+        }
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) {
+          Console::Error(where + " not found (" + file->string() + ")");
+          return nullptr;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::shared_ptr<const Image> picture;
+        auto png = Resources::FilePath(path, ".png");
+        std::error_code ec;
+        if (png && std::filesystem::exists(*png, ec))
+          picture = Resources::Load<Image>(path);
+        else
+          Console::Error(where + " has no picture (" + (png ? png->string() : std::string(path)) +
+                         "); its sprites give sizes only");
+        std::string error;
+        auto atlas = Atlas::Parse(std::filesystem::path(std::string(path)).filename().string(), text.str(),
+                                  std::move(picture), &error);
+        if (!atlas) Console::Error(where + ": " + error);
+        return atlas;
+      },
+      // What the atlas keeps alive is its picture.
+      [](const Atlas& atlas) { return atlas.picture() ? atlas.picture()->pixels().size() : std::size_t{0}; });
   return true;
 }();
 

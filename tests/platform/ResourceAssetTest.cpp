@@ -1,6 +1,12 @@
 // Pictures and clips named by layouts, loaded through the resource cache.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/engine/Console.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Resources.h"
@@ -70,6 +76,52 @@ TEST(ResourceAsset, CachedUntilNothingHoldsIt) {
   first.reset();
   Resources::UnloadUnused();
   EXPECT_TRUE(watch.expired());
+}
+
+// Pictures of a quarter of the budget each, written where the resources are read from.
+class ResourceBudget : public testing::Test {
+ protected:
+  static constexpr int kWidth = 512;
+  static constexpr int kHeight = static_cast<int>(Resources::kUnusedBytesKept / 4 / (kWidth * 4));
+
+  void SetUp() override {
+    const std::filesystem::path root = engine.dataDir() / "resources";
+    std::filesystem::create_directories(root / "Pictures");
+    for (int i = 0; i < 8; ++i) {
+      platform::Image picture(kWidth, kHeight);
+      picture.SetPixel(0, 0, {static_cast<std::uint8_t>(i), 0, 0, 255});
+      std::ofstream(root / "Pictures" / ("Quarter" + std::to_string(i) + ".png"), std::ios::binary)
+          << *picture.EncodePng();
+    }
+    Resources::SetRoot(root);
+  }
+
+  static std::shared_ptr<const platform::Image> Quarter(int i) {
+    return Resources::Load<platform::Image>("Pictures/Quarter" + std::to_string(i));
+  }
+
+  testing_support::TestEngine engine;
+};
+
+TEST_F(ResourceBudget, PicturesNothingHoldsAreKeptUpToTheBudgetTheLeastRecentlyAskedForDroppedFirst) {
+  std::vector<std::weak_ptr<const platform::Image>> watch;
+  for (int i = 0; i < 4; ++i) watch.push_back(Quarter(i));
+  ASSERT_FALSE(Quarter(0) == nullptr) << "asked for again: now the most recent";
+  {
+    auto held = Quarter(4);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(watch[i].expired()) << i << ": the four fit the budget";
+    watch.push_back(held);
+  }
+  auto kept = Quarter(5);
+  EXPECT_TRUE(watch[1].expired()) << "the least recently asked for goes first";
+  for (int i : {0, 2, 3, 4}) EXPECT_FALSE(watch[i].expired()) << i;
+
+  for (int i = 6; i < 8; ++i) Quarter(i);
+  Quarter(0);
+  EXPECT_EQ(Quarter(5), kept) << "a picture still held is never dropped";
+  auto again = Quarter(1);
+  ASSERT_NE(again, nullptr) << "a dropped picture loads again";
+  EXPECT_EQ(again->Pixel(0, 0).r, 1);
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include "platform/engine/Material.h"
 #include "platform/engine/Overlay.h"
 #include "platform/engine/Renderer.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/image/Image.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/text/ArabicShaper.h"
+#include "platform/widgets/Atlas.h"
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
@@ -430,6 +432,74 @@ TEST_F(ScreenCaptureTest, WritePngWritesAReadablePictureOrSaysWhyNot) {
   const std::filesystem::path nowhere = engine.dataDir() / "no-such-folder" / "frame.png";
   EXPECT_FALSE(ScreenCapture::WritePng(nowhere, &error));
   EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
+}
+
+Image ReadPng(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return Image::DecodePng(bytes.str()).value_or(Image());
+}
+
+TEST_F(ScreenCaptureTest, APngFileDrawnABandAtATimeIsTheWholeFrame) {
+  // Taller than a band of the file's rows: sliced sprites, a label, a 3D box, a placeholder and
+  // the overlay across the rows where one band ends and the next begins.
+  Screen::SetSize(1024, 1100);
+  Panel& panel = MakePanel("Panel", 0);
+  for (int y : {300, 0, -250}) {
+    Sprite& frame = MakeSprite(panel.object(), "Frame", 900, 151, {0, static_cast<float>(y), 0}, kGreen);
+    frame.SetType(SpriteType::Sliced);
+    MakeSprite(panel.object(), "Dot", 37, 301, {-300, static_cast<float>(y), 0}, {1, 0, 0, 0.5f}, 1);
+    MakeLabel(panel.object(), "Kolvisa \xD9\x83\xD9\x84\xD9\x81\xD9\x8A\xD8\xB3\xD8\xA7", 90,
+              {-200, static_cast<float>(y) + 40, 0});
+  }
+  MakeSprite(panel.object(), "Nope", 200, 90, {300, 80, 0});
+  MakeBox({200, -40, 0}, {120, 500, 1}, kBlue, Material::kOpaqueQueue, false);
+  engine.RunFrames(1);
+  platform::Overlay::Box({0, 560}, {1024, 30}, {1, 1, 1, 0.5f}, "the overlay over the rows");
+
+  const Image frame = ScreenCapture::CaptureFrame();
+  const std::filesystem::path file = engine.dataDir() / "bands.png";
+  std::filesystem::create_directories(engine.dataDir());
+  std::string error;
+  ASSERT_TRUE(ScreenCapture::WritePng(file, &error)) << error;
+  const Image written = ReadPng(file);
+  ASSERT_EQ(written.width(), 1024);
+  ASSERT_EQ(written.height(), 1100);
+  EXPECT_TRUE(written.pixels() == frame.pixels()) << "the file differs from the frame";
+  ExpectPixel(written, 212, 250, {128, 0, 0, 255}, "the half-transparent red over the top frame");
+}
+
+TEST_F(ScreenCaptureTest, AnAtlasTheCacheDroppedDrawsAgainWhenASpriteShowsIt) {
+  // An atlas of half the budget beside pictures of a quarter, written where resources are read.
+  const std::filesystem::path root = engine.dataDir() / "resources";
+  std::filesystem::create_directories(root / "atlases");
+  std::filesystem::create_directories(root / "Pictures");
+  const int height = static_cast<int>(platform::Resources::kUnusedBytesKept / 4 / (512 * 4));
+  Image big(512, 2 * height);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 30; x < 40; ++x) big.SetPixel(x, y, {255, 0, 0, 255});
+  std::ofstream(root / "atlases" / "Big.png", std::ios::binary) << *big.EncodePng();
+  std::ofstream(root / "atlases" / "Big.json") << R"({"sprites": {"Red": {"rect": [30, 10, 10, 10]}}})";
+  for (int i = 0; i < 8; ++i)
+    std::ofstream(root / "Pictures" / ("Quarter" + std::to_string(i) + ".png"), std::ios::binary)
+        << *Image(512, height).EncodePng();
+  platform::Resources::SetRoot(root);
+
+  Panel& panel = MakePanel("Panel", 0);
+  Sprite* red = &MakeSprite(panel.object(), "Red", 20, 20, {0, 0, 0}, Color::White(), 0, "Big");
+  ExpectPixel(Capture(), 32, 24, {255, 0, 0, 255}, "first shown");
+  std::weak_ptr<const platform::Atlas> atlas = red->atlas();
+  std::weak_ptr<const Image> picture = red->atlas()->picture();
+  platform::Scene::Destroy(&red->object());
+  engine.RunFrames(1);
+  for (int i = 0; i < 8 && !picture.expired(); ++i)
+    platform::Resources::Load<Image>("Pictures/Quarter" + std::to_string(i));
+  ASSERT_TRUE(atlas.expired() && picture.expired()) << "nothing shows the atlas: the cache lets it go";
+
+  red = &MakeSprite(panel.object(), "Red", 20, 20, {0, 0, 0}, Color::White(), 0, "Big");
+  ExpectPixel(Capture(), 32, 24, {255, 0, 0, 255}, "shown again");
+  EXPECT_NE(red->atlas(), nullptr);
 }
 
 }  // namespace
