@@ -2292,6 +2292,17 @@ def flag(canvas, ox, oy, w, h, bands, vertical=False):
             canvas.blend(ox + x, oy + y, bands[min(int(t * len(bands)), len(bands) - 1)], 1.0)
 
 
+def soft_ellipse(canvas, ox, oy, w, h, rgb):
+    """An ellipse filling its cell, solid at the centre and fading to nothing at its rim."""
+    for y in range(h):
+        for x in range(w):
+            u = (x + 0.5) / w * 2 - 1
+            v = (y + 0.5) / h * 2 - 1
+            d = math.hypot(u, v)
+            if d < 1:
+                canvas.blend(ox + x, oy + y, rgb, (1 - d) ** 1.5)
+
+
 def fire(canvas, ox, oy, w, h):
     """Three tongues of flame, widest at the base, hot yellow inside a red edge."""
     for y in range(h):
@@ -2361,6 +2372,9 @@ def avatar_art(out):
     # The round ground every avatar stands on, under its picture.
     x, y = place("Backdrop", 256, 176, 76, 76)
     disc(canvas, x, y, 76, WOOD_DARK)
+    # The soft shadow an avatar at the table casts on the felt.
+    x, y = place("Shadow", 336, 176, 96, 32)
+    soft_ellipse(canvas, x, y, 96, 32, (0, 0, 0))
 
     write_atlas(out, "Avatar", canvas, sprites)
 

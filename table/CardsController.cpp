@@ -40,6 +40,7 @@ using Sound = GameManager::SoundState;
 
 constexpr int kHandSize = 13;
 constexpr Vector3 kParked{100, 0, 0};
+constexpr double kCloseUpTime = 0.25;
 enum HookKind { kPress = 0, kRelease = 1, kDragEnd = 2, kDragReal = 3 };
 
 void Warn(const std::string& line) {
@@ -267,13 +268,47 @@ void CardsController::LayoutCards() {
     for (std::size_t m = 0; m < materials.size() && m < baseQueues_[i].size(); ++m)
       materials[m]->SetRenderQueue(baseQueues_[i][m] + static_cast<int>(i));
     t.SetLocalScale(Vector3::One());
-    t.SetLocalRotation(platform::Quaternion::Identity());
-    t.SetLocalPosition({0, 0, -b * fi});
-    t.SetLocalPosition(Add(t.localPosition(), Scaled(t.localRotation() * Vector3{0, 1, 0}, 0.05F * fi)));
-    const float yaw = 13.F / n * fi - 6.5F;
-    t.Rotate({0, yaw, 0});
-    t.SetLocalPosition(Add(t.localPosition(), t.localRotation() * Vector3{-0.045F * std::fabs(yaw), 0, 0}));
+    PlaceInFan(t, fi, n, b);
     if (target) card->InitCard(*target, nodes);
+  }
+  fanStep_ = b;
+}
+
+void CardsController::PlaceInFan(platform::Transform& t, float i, float n, float depthStep) {
+  t.SetLocalRotation(platform::Quaternion::Identity());
+  t.SetLocalPosition({0, 0, -depthStep * i});
+  t.SetLocalPosition(Add(t.localPosition(), Scaled(t.localRotation() * Vector3{0, 1, 0}, 0.05F * i)));
+  const float yaw = 13.F / n * i - 6.5F;
+  t.Rotate({0, yaw, 0});
+  t.SetLocalPosition(Add(t.localPosition(), t.localRotation() * Vector3{-0.045F * std::fabs(yaw), 0, 0}));
+}
+
+void CardsController::CloseUpHand() {
+  std::vector<Card*> kept;
+  for (std::size_t i = 0; i < cardsInHand_.size(); ++i) {
+    Card* card = cardsInHand_[i].get();
+    const bool left = i < leftHand_.size() && leftHand_[i];
+    if (card && !left && card != playedCardOnTable.get() && card->object().activeSelf()) kept.push_back(card);
+  }
+  if (kept.empty()) return;
+  platform::Transform* target = CardPoint(0);
+  const std::vector<Vector3> nodes = PathOf(0);
+  const auto n = static_cast<float>(kept.size());
+  for (std::size_t j = 0; j < kept.size(); ++j) {
+    platform::Transform& t = kept[j]->transform();
+    const Vector3 fromPosition = t.localPosition();
+    const platform::Quaternion fromRotation = t.localRotation();
+    PlaceInFan(t, static_cast<float>(j), n, fanStep_);
+    // The card's resting place, where it sinks back to after a press, is its new one.
+    if (target) kept[j]->InitCard(*target, nodes);
+    const Vector3 toPosition = t.localPosition();
+    const Vector3 toAngles = t.localRotation().EulerAngles();
+    t.SetLocalPosition(fromPosition);
+    t.SetLocalRotation(fromRotation);
+    platform::Tweens::Kill(*kept[j]);
+    platform::Tweens::Kill(t);
+    platform::Tweens::LocalMove(t, toPosition, kCloseUpTime);
+    platform::Tweens::LocalRotate(t, toAngles, kCloseUpTime);
   }
 }
 
@@ -402,6 +437,7 @@ void CardsController::CardFlicked(Card& card) {
   Tint(card, activeColor);
   UserPrefs::ActivateTimer = false;
   if (cardSelected_ && cardSelected_.get() != &card) CancelGesture(false);
+  CloseUpHand();
 }
 
 void CardsController::PlayerPlayedCard(int seat, const std::string& playedCard, bool sendNetworkMsgForSelf) {

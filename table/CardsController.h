@@ -84,6 +84,10 @@ class CardsController : public platform::Component {
 
   void CreateHand();
   void LayoutCards();
+  // Card i of a fan of n at its place in the hand, with the depth step of the screen's shape.
+  static void PlaceInFan(platform::Transform& card, float i, float n, float depthStep);
+  // The cards still in the hand slide together into a fan of their own number.
+  void CloseUpHand();
   void CardIntroAnim();
   void ActivateAllCards(bool enableCollider);
   void ActivateCardOfDeck(const std::string& suit);
@@ -109,6 +113,8 @@ class CardsController : public platform::Component {
   std::vector<std::vector<int>> baseQueues_;
   // Hand cards that left the hand since the deal: the store keeps their codes until the next deal.
   std::vector<bool> leftHand_;
+  // The depth step between fanned cards that the last layout chose for the screen's shape.
+  float fanStep_ = 0.75F;
   std::vector<Hooks> hooks_;
   platform::Ref<Card> cardSelected_;
   platform::Ref<Card> firstEnabledCard_;

@@ -37,6 +37,7 @@
 #include "social/FriendRequest.h"
 #include "table_room/GameOverPanels.h"
 #include "ui/widgets/PlayerProfile.h"
+#include "ui/widgets/ScreenRatioUtils.h"
 
 REGISTER_COMPONENT(GameOverScreenView, playerProfilePrefab, profilePivots, profileNames, interactionPanels,
                    _fadePanel, panelTeamW, panelTeamL, _victoryBgTexture, _scorePanel, _victorySprites,
@@ -83,7 +84,15 @@ RankScreen* GameOverScreenView::rankScreen() const {
 }
 
 void GameOverScreenView::Start() {
+  FitToScreen();
   OpenView();
+}
+
+void GameOverScreenView::FitToScreen() {
+  // The sheet is laid out for 16:9: a narrower screen shows all of it, smaller.
+  constexpr float kLaidOutFor = 16.0F / 9.0F;
+  const float scale = std::min(1.0F, ScreenRatioUtils::Ratio() / kLaidOutFor);
+  object().transform().SetLocalScale({scale, scale, 1});
 }
 
 void GameOverScreenView::OpenView() {
@@ -123,11 +132,12 @@ void GameOverScreenView::OpenView() {
     avatar->haveMic = true;
     avatar->DisableMicInteraction = true;
     copy->transform().SetLocalScale({0.55f, 0.55f, 0.55f});
+    // The partnership keeps its table colour: the player's own blue, the opponents red.
     const bool ownTeam = i < 2;
-    avatar->SetTeam(ownTeam ? PlayerProfile::Team::Red : PlayerProfile::Team::Blue);
+    avatar->SetTeam(ownTeam ? PlayerProfile::Team::Blue : PlayerProfile::Team::Red);
     avatar->Setup(member, &object(), false);
-    if (platform::SceneObject* blue = avatar->blueBorder.get()) blue->SetActive(!ownTeam);
-    if (platform::SceneObject* red = avatar->redBorder.get()) red->SetActive(ownTeam);
+    if (platform::SceneObject* blue = avatar->blueBorder.get()) blue->SetActive(ownTeam);
+    if (platform::SceneObject* red = avatar->redBorder.get()) red->SetActive(!ownTeam);
     std::string shownName = member.ScreenName;
     if (platform::Label* avatarName = avatar->nameLabel.get()) {
       shownName = avatarName->Text();

@@ -164,6 +164,7 @@ class GameOverScreenView : public platform::Component {
 
  private:
   void OpenView();
+  void FitToScreen();
   void Reset();
   void ShowExperience(long numerator, long denominator, float bar, int level);
   static void ShowBanner(const std::string& text, const std::string& name);

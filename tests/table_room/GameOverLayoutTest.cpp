@@ -1,10 +1,13 @@
 // The game-over layout as the table adds it: every reference its view and prize slots name lands
 // on an object carrying what the screen drives there (the tweens its sequence plays included), the
 // retry button's video mark is its third child, each player card's first child is its good-game
-// button, and enough prize paths exist for the most prizes shown together. With
+// button, and enough prize paths exist for the most prizes shown together. A lost game played to
+// its end says which coin slot is which, and at 16:9 and 4:3 shows both teams and the prizes whole
+// on the screen. With
 // KOLVISA_GAME_OVER_PICTURE set to a file the test draws a won game with four avatars there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,11 +16,15 @@
 #include <vector>
 
 #include "core/UserPrefs.h"
+#include "core/records/GameRecords.h"
+#include "core/records/RoomRecords.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ProgressBar.h"
@@ -226,6 +233,83 @@ TEST_F(GameOverLayoutTest, ItCarriesAPathForEachPrizeShownTogether) {
     ASSERT_NE(path, nullptr);
     EXPECT_GE(path->Points().size(), 2U);
   }
+}
+
+// A lost casual game with these coins, run from the layout's own controller to its end on a screen
+// `width` wide.
+void PlayLostGameTo(TestEngine& engine, SceneObject& sheet, int width, long base, long bonus) {
+  platform::Screen::SetSize(width, 1080);
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
+  platform::Localization::Reset();
+  ASSERT_TRUE(platform::Localization::SetLanguage("English"));
+  UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::CASUAL;
+  UserPrefs::MemberInfo.Level = 1;
+  std::vector<LevelInfoBO>& levels = UserPrefs::LevelsInfo.emplace();
+  for (int level = 1; level <= 3; ++level) {
+    LevelInfoBO row;
+    row.QuorinLevel = level;
+    row.QuorinXP = 100 * (level - 1);
+    levels.push_back(row);
+  }
+  GameOverSheetBO& over = UserPrefs::CurrentGame.emplace().GameOverSheet;
+  over.isWIN = false;
+  over.baseCoins = base;
+  over.sheeshaCoinsBonus = bonus;
+  over.totalCoins = base + bonus;
+  over.TotalXP = 20;
+  auto* view = sheet.GetComponent<GameOverScreenView>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(engine.RunUntil([view] { return view->sequenceFinished(); }, 30));
+  // The teams' slide-in, 4.5 s late and 0.8 s long, is over too.
+  engine.Step(6);
+}
+
+TEST_F(GameOverLayoutTest, TheTwoCoinSlotsSayWhichIsTheGamesPrizeAndWhichTheSheeshaBonus) {
+  PlayLostGameTo(engine, *sheet, 1920, 700, 30);
+  struct Slot {
+    const char* path;
+    const char* amount;
+    const char* caption;
+  };
+  for (const Slot slot : {Slot{"ScorePanel/Prizes/GamePrize", "+700", "Game prize"},
+                          Slot{"ScorePanel/Prizes/SheeshaCoinsPrize", "+30", "Sheesha bonus"}}) {
+    SCOPED_TRACE(slot.path);
+    const SceneObject& panel = *sheet->Find(slot.path);
+    ASSERT_TRUE(panel.activeInHierarchy());
+    EXPECT_EQ(panel.GetComponent<GameOverPrizePanel>()->amountLabel()->Text(), slot.amount);
+    std::vector<std::string> shown;
+    for (const platform::Label* label : panel.GetComponentsInChildren<platform::Label>())
+      if (label->object().activeInHierarchy() && !label->Text().empty()) shown.push_back(label->Text());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), slot.caption), shown.end());
+  }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
+TEST_F(GameOverLayoutTest, AtSixteenToNineAndFourToThreeBothTeamsAndThePrizesLieWholeOnTheScreen) {
+  for (const int width : {1920, 1440}) {
+    SCOPED_TRACE(width);
+    if (width != 1920) {
+      platform::Destroy(sheet);
+      engine.RunFrames(1);
+      sheet = platform::Resources::Instantiate(kLayout, root);
+      ASSERT_NE(sheet, nullptr);
+    }
+    PlayLostGameTo(engine, *sheet, width, 0, 0);
+    const float half = static_cast<float>(width) / 2;
+    const platform::Rect winners =
+        sheet->Find("PanelTeamW/Plate")->GetComponent<platform::Widget>()->worldRect();
+    const platform::Rect losers =
+        sheet->Find("PanelTeamL/Plate")->GetComponent<platform::Widget>()->worldRect();
+    const platform::Rect prizes = sheet->Find("ScorePanel")->GetComponent<platform::Widget>()->worldRect();
+    EXPECT_GE(winners.xMin, -half);
+    EXPECT_LE(losers.xMax, half);
+    EXPECT_LT(winners.xMax, prizes.xMin);
+    EXPECT_LT(prizes.xMax, losers.xMin);
+    const platform::Rect fade = sheet->Find("Fade")->GetComponent<platform::Widget>()->worldRect();
+    EXPECT_LE(fade.xMin, -half) << "the dark background still covers the screen";
+    EXPECT_GE(fade.xMax, half);
+  }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
 
 TEST_F(GameOverLayoutTest, AWonGameAsThePlayerSeesIt) {

@@ -105,6 +105,13 @@ class GameOverScreenViewTest : public ::testing::Test {
   PlayerProfile::Team TeamAt(std::size_t pivot) const {
     return view->profilePivots[pivot]->GetComponentInChildren<PlayerProfile>(true)->getTeam();
   }
+  // The team border the avatar shows.
+  std::string BorderAt(std::size_t pivot) const {
+    const auto* avatar = view->profilePivots[pivot]->GetComponentInChildren<PlayerProfile>(true);
+    const bool red = avatar->redBorder && avatar->redBorder->activeSelf();
+    const bool blue = avatar->blueBorder && avatar->blueBorder->activeSelf();
+    return red == blue ? "both or neither" : red ? "RedBorder" : "BlueBorder";
+  }
 
   // The view as the layout would build it, with a score panel `panelWidth` wide.
   void Build(int panelWidth = 900, int buttonRowWidth = 700) {
@@ -210,21 +217,22 @@ class GameOverScreenViewTest : public ::testing::Test {
   int leaveRaised = 0;
 };
 
-TEST_F(GameOverScreenViewTest, AWinnerOnSeatTwoSitsFirstWithThePartnerInRed) {
+TEST_F(GameOverScreenViewTest, AWinnerOnSeatTwoSitsFirstWithThePartnerInTheTablesBlue) {
   Seats(2, {kOwnId, kOmar, PlayerProfile::kKivraId, kLina});
   Open(true);
   // Seats 2, 3, 0 and 1 hold the player, Omar, Kivra and Lina; pivots 0 to 3 show seats 2, 0, 3, 1.
   const std::array<int, 4> expected{kOwnId, PlayerProfile::kKivraId, kOmar, kLina};
   for (std::size_t pivot = 0; pivot < 4; ++pivot) {
     EXPECT_EQ(IdAt(pivot), expected[pivot]) << pivot;
-    EXPECT_EQ(TeamAt(pivot), pivot < 2 ? PlayerProfile::Team::Red : PlayerProfile::Team::Blue) << pivot;
+    EXPECT_EQ(TeamAt(pivot), pivot < 2 ? PlayerProfile::Team::Blue : PlayerProfile::Team::Red) << pivot;
+    EXPECT_EQ(BorderAt(pivot), pivot < 2 ? "BlueBorder" : "RedBorder") << pivot;
   }
   EXPECT_EQ(view->Winners->spriteName(), "winners_en");
   EXPECT_EQ(view->Losers->spriteName(), "losers_en");
   EXPECT_EQ(view->profileNames[2]->Text(), "Member61");
 }
 
-TEST_F(GameOverScreenViewTest, ALoserOnSeatOneKeepsHisTeamRedInTheLosersPanel) {
+TEST_F(GameOverScreenViewTest, ALoserOnSeatOneKeepsHisTeamsTableBlueInTheLosersPanel) {
   Seats(1, {kOwnId, kOmar, kLina, PlayerProfile::kKivraId});
   UserPrefs::LangType = UserPrefs::LangTypeEnum::None;
   Open(false);
@@ -233,9 +241,11 @@ TEST_F(GameOverScreenViewTest, ALoserOnSeatOneKeepsHisTeamRedInTheLosersPanel) {
   EXPECT_EQ(IdAt(3), kLina);
   EXPECT_EQ(IdAt(0), kOmar);
   EXPECT_EQ(IdAt(1), PlayerProfile::kKivraId);
-  EXPECT_EQ(TeamAt(2), PlayerProfile::Team::Red);
-  EXPECT_EQ(TeamAt(3), PlayerProfile::Team::Red);
-  EXPECT_EQ(TeamAt(0), PlayerProfile::Team::Blue);
+  EXPECT_EQ(TeamAt(2), PlayerProfile::Team::Blue);
+  EXPECT_EQ(TeamAt(3), PlayerProfile::Team::Blue);
+  EXPECT_EQ(TeamAt(0), PlayerProfile::Team::Red);
+  EXPECT_EQ(BorderAt(2), "BlueBorder");
+  EXPECT_EQ(BorderAt(0), "RedBorder");
   EXPECT_EQ(view->Winners->spriteName(), "winners_ar") << "no language set reads Arabic";
 }
 

@@ -1,6 +1,7 @@
 // The player's hand and the cards on the table on the real table screen, fed by a loopback game
 // server through the real socket and decoder: the deal's fan, the lighting of the legal cards,
-// the played card's frame, other seats' thrown cards, the sweep, the bursts and the re-sync.
+// the played card's frame, the hand closing up behind it, other seats' thrown cards, the sweep, the
+// bursts and the re-sync.
 #include "table/CardsController.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,42 @@ TEST_F(HandTest, ALitCardDraggedOntoTheTablePlaysAndADimmedOneTakesNoTouch) {
   const platform::Vector3 place = CardPoint(0).transform().position();
   EXPECT_LT(platform::Vector3::Distance(HandCard(4).transform().position(), place), 1e-3F)
       << "it lies on the player's place on the table";
+}
+
+TEST_F(HandTest, ThePlayedCardsPlaceClosesUpAndTheRestFanOutAsAHandOfTwelve) {
+  OpenTable();
+  Deal();
+  Push("77,22,0,S;");
+  ASSERT_TRUE(engine.RunUntil([] { return Find("MatchingScreen(Clone)") == nullptr; }, 10));
+  Drag(HandCard(4).object(), ScreenOf(*screen->Find("CenterOfTable")));  // the six of spades
+  ASSERT_TRUE(ReceivedWithin("77,41,0,6S,", 1));
+  engine.Step(0.5);
+
+  std::vector<const Card*> kept;
+  for (std::size_t i = 0; i < 13; ++i)
+    if (i != 4) kept.push_back(&HandCard(i));
+  for (std::size_t j = 0; j < kept.size(); ++j) {
+    float yaw = kept[j]->transform().localEulerAngles().y;
+    if (yaw > 180) yaw -= 360;
+    EXPECT_NEAR(yaw, 13.F / 12.F * static_cast<float>(j) - 6.5F, 1e-2) << j;
+  }
+  // On the screen: no gap where the six was.
+  const float step = (ScreenOf(HandCard(3).object()) - ScreenOf(HandCard(2).object())).Length();
+  const float across = (ScreenOf(HandCard(5).object()) - ScreenOf(HandCard(3).object())).Length();
+  EXPECT_NEAR(across, step, step * 0.25F);
+
+  // A card pressed and let go sinks back to its new place, not to the old one.
+  Push("77,22,0,A;");
+  engine.RunFrames(3);
+  const platform::Vector3 place = HandCard(5).transform().localPosition();
+  const auto at = platform::UIInput::ScreenPointOf(HandCard(5).object());
+  ASSERT_TRUE(at);
+  platform::Input::TouchDown(0, *at);
+  engine.Step(0.3);
+  platform::Input::TouchUp(0, *at);
+  engine.Step(0.5);
+  EXPECT_FALSE(HandCard(5).cardPlayed);
+  EXPECT_LT(platform::Vector3::Distance(HandCard(5).transform().localPosition(), place), 1e-3F);
 }
 
 TEST_F(HandTest, ALitCardDoubleTappedPlaysAndADimmedOneTakesNoTouch) {

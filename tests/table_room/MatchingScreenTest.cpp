@@ -3,7 +3,8 @@
 // friendly room or a pending rejoin. With the member service on a loopback HTTP server: the
 // booster spent at the start, the avatars fetched for the others only, hidden players, a slow
 // reply for a player who left, the server's refusal, the ways home, the league's points, the chest
-// draw, the restricted fee, playing again after the refill, and a picture of a full waiting room.
+// draw, the restricted fee, playing again after the refill, the names clear of their plates' borders
+// with the flame for a win streak only, and a picture of a full waiting room.
 // The tutorial's steps.
 #include "table_room/MatchingScreen.h"
 
@@ -30,6 +31,7 @@
 #include "net/socket/ClientManager.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -792,6 +794,45 @@ TEST(PlayerProfileUIMatchingScreenScale, WideScreensGetLargerAvatars) {
 }  // namespace
 
 namespace {
+
+TEST_F(WaitingRoomTest, EachNameSitsWellInsideItsSeatPlateAndOnlyAWinStreakWearsTheFlame) {
+  ScriptedReply streak = MemberReply(9001, "Omar");
+  streak.body = R"({"Id":9001,"ScreenName":"Omar","QuorinLevel":7,"ConsecutiveWins":3})";
+  http.Reply("GET", MemberPath(9001), streak);
+  front = &SceneObject::Create("FrontUIRoot");
+  front->SetTag("FrontUIRoot");
+  front->AddComponent<platform::UIRoot>();
+  front->AddComponent<platform::Panel>();
+  // Over the table, as the road has it.
+  manager->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
+  Connect();
+  for (const int width : {1920, 1440}) {
+    SCOPED_TRACE(width);
+    platform::Screen::SetSize(width, 1080);
+    if (MatchingScreen* old = Screen()) platform::Destroy(&old->object());
+    engine.RunFrames(1);
+    OpenScreen();
+    FillTable();
+    ASSERT_TRUE(WaitForRequests());
+    engine.Step(0.3);
+    for (int local = 0; local < 4; ++local) {
+      SCOPED_TRACE(local);
+      PlayerProfile* avatar = Avatar(local);
+      ASSERT_NE(avatar, nullptr);
+      const platform::Rect name = avatar->nameLabel->worldRect();
+      const platform::Rect plate = Screen()
+                                       ->object()
+                                       .Find("Popup/Players/Seat" + std::to_string(local))
+                                       ->GetComponent<platform::Widget>()
+                                       ->worldRect();
+      EXPECT_GE(name.yMin, plate.yMin + 24) << "clear of the plate's lower border";
+      EXPECT_LE(name.yMax, plate.yMax);
+      const bool streaking = avatar->Member() && avatar->Member()->Id == 9001;
+      EXPECT_EQ(avatar->fireFX->object().activeInHierarchy(), streaking);
+    }
+  }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
 
 TEST_F(WaitingRoomTest, PictureOfTheWaitingRoomWithFourSeatedPlayers) {
   platform::Screen::SetSize(960, 540);

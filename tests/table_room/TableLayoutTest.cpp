@@ -1,7 +1,8 @@
 // The table layout as the client builds it: every reference of its components lands on the object
 // meant, the score panel's widgets inside its own template included; the seat turn is off, since
 // the avatars and the hand stand by local seat; and at 16:9 and 4:3 the four seated avatars, their
-// bid labels and sheeshas lie on the screen, each avatar beside its own label. With
+// bid labels and sheeshas lie on the screen, each avatar beside its own label and each name on its
+// plate, with the chat's buttons and the table's rail whole on the screen. With
 // KOLVISA_TABLE_PICTURES set to a folder the test writes the two pictures there.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/records/GameRecords.h"
 #include "net/socket/COMMConstants.h"
@@ -55,7 +57,7 @@ class TableLayoutTest : public testing_support::TableScreenTest {
     own.displayName = "Noor";
     own.level = 14;
     game.MinimumMemebersDetail = {own};
-    const char* names[] = {"Omar", "Lina", "Sami"};
+    const char* names[] = {"Omar", "Lina", "guest1000017"};
     for (int seat = 1; seat < 4; ++seat) {
       MinMemberDataBO other;
       other.memberID = 7000 + seat;
@@ -74,6 +76,7 @@ class TableLayoutTest : public testing_support::TableScreenTest {
   void CheckSeatsAt(int width, const std::string& name) {
     platform::Screen::SetSize(width, 1080);
     OpenTable();
+    GameManager::Instance()->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
     SeatFour();
     Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
     engine.Step(2);
@@ -101,6 +104,35 @@ class TableLayoutTest : public testing_support::TableScreenTest {
     ASSERT_TRUE(Avatars().GetProfileAt(2)->Member());
     EXPECT_EQ(Avatars().GetProfileAt(2)->Member()->ScreenName, "Lina");
 
+    // Each name on its own plate: the two share a centre and the plate is as wide as the name.
+    for (int local = 0; local < 4; ++local) {
+      const PlayerProfile& avatar = *Avatars().GetProfileAt(local);
+      ASSERT_TRUE(avatar.nameBG && avatar.nameLabel) << local;
+      EXPECT_TRUE(avatar.nameBG->activeInHierarchy()) << local;
+      const platform::Rect plate = avatar.nameBG->GetComponent<platform::Widget>()->worldRect();
+      const platform::Rect label = avatar.nameLabel->worldRect();
+      EXPECT_NEAR(plate.center().x, label.center().x, 1) << local;
+      EXPECT_NEAR(plate.center().y, label.center().y, 1) << local;
+      const float scale = label.width() / static_cast<float>(avatar.nameLabel->width());
+      EXPECT_GE(plate.width(), avatar.nameLabel->naturalSize().x * scale) << "the name is on its plate";
+    }
+    // The chat's buttons and the table's rail lie whole on the screen.
+    for (const char* path :
+         {"GPButtons/ChatBtn", "GPButtons/ShishaBtn", "ChatPanel/Tabs/CannedTab",
+          "ChatPanel/Tabs/EmoticonTab", "ChatPanel/Tabs/TauntTab", "TableFelt/Background/Rail"}) {
+      const SceneObject* object = screen->Find(path);
+      EXPECT_TRUE(object && WholeOnScreen(*object)) << path;
+    }
+    // The chat's tabs stand clear of the player's own bid.
+    const platform::Rect ownBid =
+        screen->Find("BetPanelLbl/0")->GetComponent<platform::Widget>()->worldRect();
+    for (const char* tab : {"CannedTab", "EmoticonTab", "TauntTab"})
+      EXPECT_FALSE(screen->Find(std::string("ChatPanel/Tabs/") + tab)
+                       ->GetComponent<platform::Widget>()
+                       ->worldRect()
+                       .Overlaps(ownBid))
+          << tab;
+
     if (const char* folder = std::getenv("KOLVISA_TABLE_PICTURES")) {
       std::string why;
       const std::filesystem::path file = std::filesystem::path(folder) / (name + ".png");
@@ -112,6 +144,16 @@ class TableLayoutTest : public testing_support::TableScreenTest {
     const auto point = platform::UIInput::ScreenPointOf(object);
     EXPECT_TRUE(point) << object.Path();
     return point.value_or(platform::Vector2{-1, -1});
+  }
+
+  // In the interface's world, whose units are the screen's pixels about its centre.
+  static bool WholeOnScreen(const SceneObject& object) {
+    const auto* widget = object.GetComponent<platform::Widget>();
+    if (!widget) return false;
+    const platform::Rect r = widget->worldRect();
+    const float halfWidth = static_cast<float>(platform::Screen::width()) / 2;
+    const float halfHeight = static_cast<float>(platform::Screen::height()) / 2;
+    return r.xMin >= -halfWidth && r.xMax <= halfWidth && r.yMin >= -halfHeight && r.yMax <= halfHeight;
   }
 
   static bool OnScreen(platform::Vector2 p) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/UserPrefs.h"
@@ -263,14 +265,15 @@ TEST_F(TrumpPickTest, TheAnnouncedTrumpFliesToThePickersSeatPoint) {
   EXPECT_TRUE(engine.RunUntil([&] { return !alive; }, 3.5)) << "about two seconds of spin and two flights";
 }
 
-TEST_F(TrumpPickTest, TheOwnTrumpRequestShowsTheSuitCardsBesideTheButtons) {
+TEST_F(TrumpPickTest, TheOwnTrumpRequestShowsTheSuitCardsBesideTheButtonsInTheirOrder) {
   OpenTable();
   Push("77,23,0;");
   engine.Step(0.7);
   SceneObject* chooser = platform::Scene::FindWithTag("ChooseDeck");
   ASSERT_NE(chooser, nullptr);
   const platform::Vector2 size = platform::Camera::screenSize();
-  std::vector<float> xs;
+  std::vector<std::pair<float, std::string>> cards;
+  std::vector<std::pair<float, std::string>> buttons;
   for (const char* letter : {"H", "C", "S", "D"}) {
     SCOPED_TRACE(letter);
     SceneObject* card = SuitCard(letter);
@@ -283,9 +286,21 @@ TEST_F(TrumpPickTest, TheOwnTrumpRequestShowsTheSuitCardsBesideTheButtons) {
     EXPECT_GT(at.x, 0);
     EXPECT_LT(at.x, size.x);
     EXPECT_NEAR(at.y, size.y / 2, size.y / 1080.0f * 150.0f);
-    xs.push_back(at.x);
+    cards.emplace_back(at.x, letter);
+    const auto button = platform::UIInput::ScreenPointOf(*chooser->FindChild(letter));
+    ASSERT_TRUE(button);
+    buttons.emplace_back(button->x, letter);
   }
-  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "hearts, clubs, spades, diamonds from the left";
+  // One order of suits from the left, the 3D cards' and the buttons'.
+  std::sort(cards.begin(), cards.end());
+  std::sort(buttons.begin(), buttons.end());
+  std::string cardOrder, buttonOrder;
+  for (std::size_t i = 0; i < 4; ++i) {
+    cardOrder += cards[i].second;
+    buttonOrder += buttons[i].second;
+  }
+  EXPECT_EQ(cardOrder, buttonOrder);
+  EXPECT_EQ(buttonOrder, "DCHS");
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ constexpr float kVolumePopupSeconds = 3;
 // The speaking level is the clip panel's vertical offset: -120 shows none, -40 a full bar.
 constexpr float kSilentClipOffset = -120;
 constexpr float kSpeakingClipOffset = -40;
+// Room left and right of the name on its plate, in all.
+constexpr int kNamePlatePadding = 28;
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
@@ -165,8 +167,12 @@ void PlayerProfile::UpdateName() {
     _showNameBG = true;
   }
   SetActive(nameBG.get(), _showNameBG);
+  // The plate hugs the name, whatever its length.
+  if (_showNameBG && nameBG)
+    if (auto* plate = nameBG->GetComponent<platform::Widget>())
+      plate->SetWidth(static_cast<int>(std::ceil(nameLabel->naturalSize().x)) + kNamePlatePadding);
   if (GameManager::CurrentGameState() == GameManager::GameState::GAMEPLAYSCCREEN)
-    nameLabel->transform().SetLocalPosition({0, -136, 0});
+    RepositionNameLbl({0, -136, 0});
 }
 
 void PlayerProfile::UpdateLocalBadge() {
@@ -307,6 +313,8 @@ void PlayerProfile::UpdateFire(bool forceStop) {
   if (forceStop || !_member || _member->ConsecutiveWins < 2) {
     if (!fireFX->isEmitting()) return;
     fireFX->Stop(false, platform::ParticleStopBehavior::StopEmittingAndClear);
+    // The flame's picture stands for its live particles: cleared, it goes with them.
+    fireFX->object().SetActive(false);
     if (_vfxOffCall != 0) CancelInvoke(_vfxOffCall);
     const platform::Ref<platform::SceneObject> container = VFX;
     _vfxOffCall = Invoke(
@@ -320,6 +328,7 @@ void PlayerProfile::UpdateFire(bool forceStop) {
   if (_vfxOffCall != 0) CancelInvoke(_vfxOffCall);
   _vfxOffCall = 0;
   SetActive(VFX.get(), true);
+  fireFX->object().SetActive(true);
   fireFX->Play();
 }
 
@@ -336,6 +345,8 @@ void PlayerProfile::SetParentUI(platform::SceneObject* parent) {
 
 void PlayerProfile::RepositionNameLbl(platform::Vector3 position) {
   if (nameLabel) nameLabel->transform().SetLocalPosition(position);
+  // The background is the name's own plate: it lies behind the name wherever the name goes.
+  if (nameBG) nameBG->transform().SetLocalPosition(position);
 }
 
 void PlayerProfile::ShowOnlineOffLineName(bool withBackground) {

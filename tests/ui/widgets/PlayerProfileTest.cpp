@@ -157,15 +157,36 @@ TEST_F(PlayerProfileTest, TwoWinsInARowLightTheFireAndOneDoesNot) {
   engine.RunFrames(1);
   EXPECT_TRUE(p->fireFX->isEmitting());
   EXPECT_TRUE(Shown(p->VFX));
+  EXPECT_TRUE(p->fireFX->object().activeInHierarchy());
   // Stopping puts the container away one unscaled second later, even with the game paused.
   platform::Time::SetTimeScale(0);
   p->UpdateFire(true);
   EXPECT_FALSE(p->fireFX->isEmitting());
+  EXPECT_FALSE(p->fireFX->object().activeInHierarchy()) << "the flame goes with its particles";
   engine.Step(0.9);
   EXPECT_TRUE(Shown(p->VFX));
   engine.Step(0.2);
   EXPECT_FALSE(Shown(p->VFX));
   platform::Time::SetTimeScale(1);
+}
+
+TEST_F(PlayerProfileTest, TheSparklesShowTheFlameOnlyWithAWinStreak) {
+  struct Case {
+    int wins;
+    bool flame;
+  };
+  for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.wins);
+    PlayerProfile* p = Make();
+    ASSERT_NE(p, nullptr);
+    MemberBO m = Member(7, "Rami");
+    m.ConsecutiveWins = c.wins;
+    PlayerProfile::Setup(p, m, nullptr, false);
+    p->PlaySparkles();
+    engine.RunFrames(1);
+    EXPECT_TRUE(Shown(p->VFX)) << "the sparkles play";
+    EXPECT_EQ(p->fireFX->object().activeInHierarchy(), c.flame);
+  }
 }
 
 TEST_F(PlayerProfileTest, PhotoAddressesFollowTheSchemeAndPlaceholderRules) {
