@@ -42,6 +42,7 @@ using platform::Vector3;
 using RewardType = RewardBO::RewardType;
 
 constexpr std::string_view kCurrent = "Current";
+constexpr std::string_view kNext = "Next";
 constexpr std::string_view kCoinFee = "quorinCoins";
 constexpr std::string_view kCoinPrize = "coins";
 constexpr std::string_view kCrystalSprite = "Crystal@2x~ipad";
@@ -52,13 +53,17 @@ bool Arabic() {
   return UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
 }
 
-// Today's event: the last "Current" entry of the catalogue.
-const GameDataBO* TodaysEvent() {
-  const GameDataBO* today = nullptr;
+// A day's event: the last entry of the catalogue for that "GameFor" day.
+const GameDataBO* EventOf(std::string_view day) {
+  const GameDataBO* found = nullptr;
   if (!UserPrefs::GameData.Rotating) return nullptr;
   for (const GameDataBO& event : *UserPrefs::GameData.Rotating)
-    if (event.GameFor == kCurrent) today = &event;
-  return today;
+    if (event.GameFor == day) found = &event;
+  return found;
+}
+
+const GameDataBO* TodaysEvent() {
+  return EventOf(kCurrent);
 }
 
 void SetText(const Ref<platform::Label>& label, std::string text) {
@@ -328,6 +333,9 @@ void ArenaScreen::AddDataLower(std::string_view day) {
     }
     SetText(TitleLabel, StringExt::ToUpperAscii(title));
     if (Detail) Detail->SetActive(true);
+    shownDay_ = std::string(day);
+    // Lives are got for today's event only: the other days' events offer none.
+    if (GetLivesButton) GetLivesButton->object().SetActive(day == kCurrent);
     TakeTodaysLifeRules();
     FillTierSlots(event, day);
   }
@@ -528,7 +536,7 @@ void ArenaScreen::UICenterOnChildClicked(std::string_view pageName) {
   else if (pageName == "Yesterday")
     day = "Previous";
   else if (pageName == "Tomorrow")
-    day = "Next";
+    day = kNext;
   else
     return;
   centredPage_ = std::string(pageName);
@@ -622,7 +630,23 @@ void ArenaScreen::Update() {
     }
     return;
   }
-  SetText(TimeLeft, TimeLeftText(remaining));
+  ShowCountdown(now, end - now);
+}
+
+void ArenaScreen::ShowCountdown(platform::DateTime now, std::chrono::milliseconds todayLeft) {
+  // Today's page counts down to its end and tomorrow's to its start; yesterday's event is over.
+  std::optional<std::chrono::milliseconds> left;
+  const bool tomorrow = shownDay_ == kNext;
+  if (shownDay_ == kCurrent) {
+    left = todayLeft;
+  } else if (tomorrow) {
+    const GameDataBO* next = EventOf(kNext);
+    if (next && next->StartDate > now) left = next->StartDate - now;
+  }
+  if (EndsInCaption) EndsInCaption->SetActive(left && !tomorrow);
+  if (StartsInCaption) StartsInCaption->SetActive(left && tomorrow);
+  if (TimeLeft) TimeLeft->object().SetActive(left.has_value());
+  if (left) SetText(TimeLeft, TimeLeftText(std::chrono::duration_cast<std::chrono::seconds>(*left)));
 }
 
 // ---- Play ---------------------------------------------------------------------------------------
@@ -835,4 +859,5 @@ void ArenaScreen::BuyMoreGLBtnClicked() {
 REGISTER_COMPONENT(ArenaScreen, transition, LoadingScreen, EventList, Today, Yesterday, Tomorrow, Detail,
                    LowerPanel, BackBtn, Addleaves, AddCrystals, GetLivesButton, PreviousBtn, NextBtn,
                    TimeLeft, Crystals, Coins, DescriptionLabel, TitleLabel, LivesLabel, GetLiveslabel,
-                   RtlDescription, LivesObj, _bg, _atlas_one, _atlas_two, _bg16to9, _bg4to3);
+                   RtlDescription, EndsInCaption, StartsInCaption, LivesObj, _bg, _atlas_one, _atlas_two,
+                   _bg16to9, _bg4to3);

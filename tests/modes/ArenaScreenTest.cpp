@@ -426,6 +426,45 @@ TEST_F(ArenaScreenTest, TheDayArrowsCentreThePagesAndFillTheirDay) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Shown(i, "PlayBtn")) << i;
 }
 
+TEST_F(ArenaScreenTest, EachPageCountsDownToItsOwnEventAndOnlyTodayOffersLives) {
+  struct Case {
+    const char* name;
+    const char* button;  // pressed from the page before; nullptr: the page stays
+    bool tomorrowStartKnown;
+    std::string caption;  // over the countdown; empty: no countdown at all
+    bool livesOffer;
+  };
+  const std::vector<Case> cases{
+      {"today", nullptr, true, "Ends in", true},
+      {"tomorrow, starting when today ends", "NextBtn", true, "Starts in", false},
+      {"tomorrow without a start", nullptr, false, "", false},
+      {"today again", "PreviousBtn", true, "Ends in", true},
+      {"yesterday", "PreviousBtn", true, "", false},
+  };
+  const platform::DateTime todayEnds = UserPrefs::GameData.Rotating->at(1).EndDate;
+  GameDataBO& tomorrow = UserPrefs::GameData.Rotating->at(2);
+  tomorrow.AllowExtraLife = false;
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tomorrow.StartDate = c.tomorrowStartKnown ? todayEnds : MinimumDateTime;
+    if (c.button) (std::string_view(c.button) == "NextBtn" ? arena->NextBtn : arena->PreviousBtn)->Click();
+    Advance(2);
+    std::string caption;
+    for (const char* path : {"Content/Countdown/Caption", "Content/Countdown/StartsCaption"}) {
+      SceneObject* shown = arena->object().Find(path);
+      if (shown && shown->activeInHierarchy()) caption += shown->GetComponent<platform::Label>()->Text();
+    }
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(arena->TimeLeft->object().activeInHierarchy(), !c.caption.empty());
+    // Tomorrow starts as today ends: both count to the same moment.
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(todayEnds - Clock::LocalNow());
+    if (!c.caption.empty()) EXPECT_EQ(arena->TimeLeft->Text(), ArenaScreen::TimeLeftText(left));
+    EXPECT_EQ(arena->GetLivesButton->object().activeInHierarchy(), c.livesOffer);
+    EXPECT_TRUE(arena->LivesObj->object().activeInHierarchy()) << "every day shows the lives left";
+  }
+}
+
 TEST_F(ArenaScreenTest, AnEntryThatCannotBePaidOpensItsDialogAndStartsNothing) {
   struct Case {
     const char* name;
@@ -528,11 +567,14 @@ TEST_F(ArenaScreenTest, ExactlyThePriceInCrystalsPaysForOneLifePostedOnce) {
   http.Reply("POST", kLifePath, failing);
   UserPrefs::MemberInfo.Crystals = 20;
   Open();
-  // Tomorrow centred: the life is still today's, at today's price.
+  // Filled last with tomorrow, whose page offers no lives: the life is still today's, at today's price.
   UserPrefs::GameData.Rotating->at(2).LifeCrystalCost = 99;
   UserPrefs::GameData.Rotating->at(2).KolvisaGameTypeSettingsId = 302;
   arena->AddDataLower("Next");
-  GenericDialogueBox& offer = OpenLivesOffer();
+  arena->ShowLifesMessage();
+  Advance(0.2);
+  ASSERT_EQ(Dialogs().size(), 1u);
+  GenericDialogueBox& offer = *Dialogs().front();
   ASSERT_TRUE(offer.PayCrystalButton->object().activeSelf());
   NewRequests();
   offer.PayCrystalButton->Click();
