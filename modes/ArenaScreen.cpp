@@ -80,6 +80,20 @@ void Show(SceneObject& slot, std::string_view path, bool shown) {
   if (SceneObject* found = slot.Find(path)) found->SetActive(shown);
 }
 
+// The sprite keeps its height and takes its picture's proportions; false without a picture.
+bool KeepPictureAspect(platform::Sprite& sprite) {
+  if (!sprite.sprite()) {
+    platform::Console::Warning("[ArenaScreen] no reward picture \"" + sprite.spriteName() + "\" in \"" +
+                               sprite.atlasName() + "\"");
+    return false;
+  }
+  const platform::Vector2 natural = sprite.naturalSize();
+  if (natural.y > 0 && sprite.height() > 0)
+    sprite.SetWidth(std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(sprite.height()) * natural.x / natural.y))));
+  return true;
+}
+
 ModesLink* Modes(std::string_view member, std::string_view what) {
   ModesLink* link = Link<ModesLink>::Get();
   if (!link) Link<ModesLink>::Drop(member, what);
@@ -397,6 +411,7 @@ void ArenaScreen::SetupReward(SceneObject& slot, const GameDataBO& event, const 
       amount->transform().SetLocalPosition(look.amountPosition);
   }
   for (std::string_view part : {"PrizeIcon", "PrizeLbl", "PrizeAmount"}) Show(slot, part, true);
+  Show(slot, "PrizeList", false);
 
   if (auto* label = Part<platform::Label>(slot, "Tier")) {
     if (Arabic()) {
@@ -415,10 +430,9 @@ void ArenaScreen::SetupReward(SceneObject& slot, const GameDataBO& event, const 
   if (tier.rewards.size() > 1) {
     if (mascot) SetupRewardSprite(*mascot, static_cast<int>(RewardType::Mutliple), 0);
     amount = tier.rewards.front().Quantity;
-    if (tier.rewards.front().BundleID > 0) {
-      for (std::string_view part : {"PrizeIcon", "PrizeLbl", "PrizeAmount"}) Show(slot, part, false);
-      currencyPicture = false;
-    }
+    // One amount cannot say what several prizes are: each is listed with its picture.
+    ListPrizes(slot, tier);
+    currencyPicture = false;
   } else if (tier.rewards.size() == 1) {
     const RewardBO& reward = tier.rewards.front();
     if (mascot) SetupRewardSprite(*mascot, static_cast<int>(reward.rewardType), reward.ProductID);
@@ -516,14 +530,69 @@ void ArenaScreen::SetupRewardSprite(platform::Sprite& sprite, int rewardType, in
   }
   at.z = 0;
   sprite.transform().SetLocalPosition(at);
-  if (sprite.sprite()) {
-    const platform::Vector2 natural = sprite.naturalSize();
-    if (natural.y > 0 && sprite.height() > 0)
-      sprite.SetWidth(std::max(
-          1, static_cast<int>(std::lround(static_cast<float>(sprite.height()) * natural.x / natural.y))));
-  } else {
-    platform::Console::Warning("[ArenaScreen] no reward picture \"" + sprite.spriteName() + "\" in \"" +
-                               sprite.atlasName() + "\"");
+  KeepPictureAspect(sprite);
+}
+
+void ArenaScreen::ListPrizes(SceneObject& slot, const RotatingGames& tier) const {
+  struct Prize {
+    RewardPicture picture;
+    std::string amount;
+  };
+  std::vector<Prize> prizes;
+  if (tier.winAmount > 0)
+    prizes.push_back({{false, tier.winCurrency == kCoinPrize ? "coin_small" : std::string(kCrystalSprite)},
+                      StringExt::FormatDenominations(tier.winAmount)});
+  for (const RewardBO& reward : tier.rewards) {
+    std::string amount = reward.Quantity > 1 ? StringExt::FormatDenominations(reward.Quantity) : "";
+    if (reward.rewardType == RewardType::VIP) amount = StringExt::FormatDenominations(reward.Quantity) + " VIP Days";
+    prizes.push_back({RewardPictureOf(static_cast<int>(reward.rewardType), reward.ProductID), std::move(amount)});
+  }
+  SceneObject* list = slot.Find("PrizeList");
+  if (!list) {
+    platform::Console::Warning("[ArenaScreen] a tier slot without \"PrizeList\"; its prizes are not listed");
+    return;
+  }
+  for (std::string_view part : {"PrizeIcon", "PrizeAmount"}) Show(slot, part, false);
+  Show(slot, "PrizeLbl", true);
+  list->SetActive(true);
+  const int room = list->transform().childCount();
+  if (static_cast<int>(prizes.size()) > room)
+    platform::Console::Warning("[ArenaScreen] " + std::to_string(prizes.size()) + " prizes and room for " +
+                               std::to_string(room) + "; the first are listed");
+  // Each entry is its picture and, right of it, its amount; the row is centred on the slot.
+  constexpr float kAmountGap = 4;
+  constexpr float kEntryGap = 18;
+  std::vector<SceneObject*> entries;
+  std::vector<float> widths;
+  for (int i = 0; i < room; ++i) {
+    SceneObject& entry = list->transform().GetChild(i)->object();
+    const bool listed = i < static_cast<int>(prizes.size());
+    entry.SetActive(listed);
+    if (!listed) continue;
+    const Prize& prize = prizes[static_cast<std::size_t>(i)];
+    auto* icon = Part<platform::Sprite>(entry, "Icon");
+    auto* amount = Part<platform::Label>(entry, "Amount");
+    if (!icon || !amount) continue;
+    icon->SetAtlas(prize.picture.sheeshaAtlas ? _atlas_two : _atlas_one);
+    icon->SetSpriteName(prize.picture.sprite);
+    KeepPictureAspect(*icon);
+    amount->object().SetActive(!prize.amount.empty());
+    amount->SetText(prize.amount);
+    const float pictureWidth = static_cast<float>(icon->width());
+    const float amountWidth = prize.amount.empty() ? 0 : amount->naturalSize().x;
+    const float width = pictureWidth + (prize.amount.empty() ? 0 : kAmountGap + amountWidth);
+    icon->transform().SetLocalPosition({-width / 2 + pictureWidth / 2, 0, 0});
+    amount->transform().SetLocalPosition({width / 2 - amountWidth / 2, 0, 0});
+    entries.push_back(&entry);
+    widths.push_back(width);
+  }
+  float total = 0;
+  for (float width : widths) total += width;
+  total += kEntryGap * static_cast<float>(widths.empty() ? 0 : widths.size() - 1);
+  float left = -total / 2;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i]->transform().SetLocalPosition({left + widths[i] / 2, 0, 0});
+    left += widths[i] + kEntryGap;
   }
 }
 

@@ -127,6 +127,8 @@ class ArenaScreen : public platform::Component {
   void SetupReward(platform::SceneObject& slot, const GameDataBO& event, const RotatingGames& tier,
                    std::string_view day, int tierNumber);
   void SetupRewardSprite(platform::Sprite& sprite, int rewardType, int id) const;
+  // A tier of several rewards: its currency prize and each reward, picture and amount, in a row.
+  void ListPrizes(platform::SceneObject& slot, const RotatingGames& tier) const;
   void HideTierSlots();
   void CentrePage(const platform::Ref<platform::SceneObject>& page);
   void PayCrystals(int price);

@@ -404,6 +404,74 @@ TEST_F(ArenaScreenTest, TierSlotsShowTheirPrizeAndYesterdayAndTomorrowHaveNoPlay
   EXPECT_EQ(SlotText(1, "PlayBtn/FeeAmt"), "70");
 }
 
+TEST_F(ArenaScreenTest, ATierOfSeveralRewardsListsEveryPrizeWithItsPicture) {
+  struct Prize {
+    std::string atlas;
+    std::string sprite;
+    std::string amount;  // empty: the picture alone
+  };
+  struct Case {
+    const char* name;
+    RotatingGames tier;
+    std::vector<Prize> prizes;  // empty: the tier's one amount, as before
+  };
+  using R = RewardBO::RewardType;
+  const std::vector<Case> cases{
+      {"a bundle over a crystal prize",
+       Tier(12, "Tier 1", 200, "quorinCoins", 40, "crystals",
+            {Reward(0, R::Sheesha, 1, 9, 213), Reward(0, R::Taunts, 5, 9, 210)}),
+       {{"ArenaOne", "Crystal@2x~ipad", "40"}, {"ArenaTwo", "213", ""}, {"ArenaOne", "210", "5"}}},
+      {"several rewards outside a bundle, no currency prize",
+       Tier(12, "Tier 1", 200, "quorinCoins", 0, "coins", {Reward(0, R::Coins, 900), Reward(0, R::VIP, 3)}),
+       {{"ArenaOne", "coin_shiny", "900"}, {"ArenaOne", "vip-icon", "3 VIP Days"}}},
+      {"a plain coin prize in the same slot afterwards", Tier(12, "Tier 1", 100, "quorinCoins", 300, "coins"),
+       {}},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserPrefs::GameData.Rotating->at(1).rotatingGames->at(1) = c.tier;
+    arena->AddDataLower("Current");
+    SceneObject& slot = Slot(1);
+    EXPECT_TRUE(Shown(1, "PrizeLbl"));
+    EXPECT_EQ(Shown(1, "PrizeAmount"), c.prizes.empty());
+    SceneObject* list = slot.Find("PrizeList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->activeInHierarchy(), !c.prizes.empty());
+    if (c.prizes.empty()) {
+      EXPECT_EQ(SlotText(1, "PrizeAmount"), "300");
+      continue;
+    }
+    EXPECT_EQ(slot.Find("PrizeContainer/PrizeMascot")->GetComponent<platform::Sprite>()->spriteName(), "15");
+    float right = -1e9f;
+    for (int i = 0; i < list->transform().childCount(); ++i) {
+      SceneObject& entry = list->transform().GetChild(i)->object();
+      const bool listed = i < static_cast<int>(c.prizes.size());
+      EXPECT_EQ(entry.activeSelf(), listed) << i;
+      if (!listed) continue;
+      const Prize& want = c.prizes[static_cast<std::size_t>(i)];
+      const auto* icon = entry.Find("Icon")->GetComponent<platform::Sprite>();
+      const auto* amount = entry.Find("Amount")->GetComponent<platform::Label>();
+      EXPECT_EQ(icon->atlasName(), want.atlas) << i;
+      EXPECT_EQ(icon->spriteName(), want.sprite) << i;
+      EXPECT_NE(icon->sprite(), nullptr) << i << ": the picture is in its atlas";
+      EXPECT_EQ(amount->object().activeSelf() ? amount->Text() : "", want.amount) << i;
+      // Side by side from left to right, none over another, all inside the slot.
+      const float x = entry.transform().localPosition().x;
+      const float iconLeft = x + icon->transform().localPosition().x - static_cast<float>(icon->width()) / 2;
+      EXPECT_GT(iconLeft, right) << i;
+      right = x + icon->transform().localPosition().x + static_cast<float>(icon->width()) / 2;
+      if (!want.amount.empty()) {
+        const float amountLeft = x + amount->transform().localPosition().x - amount->naturalSize().x / 2;
+        EXPECT_GT(amountLeft, right) << i;
+        right = amountLeft + amount->naturalSize().x;
+      }
+      EXPECT_GT(x + icon->transform().localPosition().x - static_cast<float>(icon->width()) / 2, -180) << i;
+      EXPECT_LT(right, 180) << i;
+    }
+  }
+}
+
 TEST_F(ArenaScreenTest, TheDayArrowsCentreThePagesAndFillTheirDay) {
   Open();
   ASSERT_EQ(arena->centredPage(), "Today");
