@@ -544,8 +544,10 @@ void ArenaScreen::ListPrizes(SceneObject& slot, const RotatingGames& tier) const
                       StringExt::FormatDenominations(tier.winAmount)});
   for (const RewardBO& reward : tier.rewards) {
     std::string amount = reward.Quantity > 1 ? StringExt::FormatDenominations(reward.Quantity) : "";
-    if (reward.rewardType == RewardType::VIP) amount = StringExt::FormatDenominations(reward.Quantity) + " VIP Days";
-    prizes.push_back({RewardPictureOf(static_cast<int>(reward.rewardType), reward.ProductID), std::move(amount)});
+    if (reward.rewardType == RewardType::VIP)
+      amount = StringExt::FormatDenominations(reward.Quantity) + " VIP Days";
+    prizes.push_back(
+        {RewardPictureOf(static_cast<int>(reward.rewardType), reward.ProductID), std::move(amount)});
   }
   SceneObject* list = slot.Find("PrizeList");
   if (!list) {

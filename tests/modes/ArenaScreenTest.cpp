@@ -424,7 +424,8 @@ TEST_F(ArenaScreenTest, ATierOfSeveralRewardsListsEveryPrizeWithItsPicture) {
       {"several rewards outside a bundle, no currency prize",
        Tier(12, "Tier 1", 200, "quorinCoins", 0, "coins", {Reward(0, R::Coins, 900), Reward(0, R::VIP, 3)}),
        {{"ArenaOne", "coin_shiny", "900"}, {"ArenaOne", "vip-icon", "3 VIP Days"}}},
-      {"a plain coin prize in the same slot afterwards", Tier(12, "Tier 1", 100, "quorinCoins", 300, "coins"),
+      {"a plain coin prize in the same slot afterwards",
+       Tier(12, "Tier 1", 100, "quorinCoins", 300, "coins"),
        {}},
   };
   Open();

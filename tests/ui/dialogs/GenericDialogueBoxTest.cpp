@@ -598,7 +598,8 @@ TEST_F(NoticeTest, ThePayButtonShowsACrystalBesideItsAmount) {
       ASSERT_NE(sprite, nullptr);
       EXPECT_EQ(sprite->spriteName(), "Crystal");
       EXPECT_NE(sprite->sprite(), nullptr) << "the picture is in the dialog's atlas";
-      const auto* label = Child(*box, "ExtrasCoinsContainer/PayCrystalButton/Lbl")->GetComponent<platform::Label>();
+      const auto* label =
+          Child(*box, "ExtrasCoinsContainer/PayCrystalButton/Lbl")->GetComponent<platform::Label>();
       const float textLeft = label->transform().localPosition().x - label->naturalSize().x / 2;
       const float textRight = textLeft + label->naturalSize().x;
       const float iconLeft = icon->transform().localPosition().x - static_cast<float>(sprite->width()) / 2;
@@ -607,8 +608,9 @@ TEST_F(NoticeTest, ThePayButtonShowsACrystalBesideItsAmount) {
       EXPECT_GE(gap, 4) << "beside the text, not over it";
       EXPECT_LE(gap, 16);
       EXPECT_NEAR(std::min(textLeft, iconLeft) + std::max(textRight, iconRight), 0, 1);
-      EXPECT_LE(std::max(textRight, iconRight) - std::min(textLeft, iconLeft),
-                static_cast<float>(box->PayCrystalButton->object().GetComponent<platform::Sprite>()->width()) - 40)
+      EXPECT_LE(
+          std::max(textRight, iconRight) - std::min(textLeft, iconLeft),
+          static_cast<float>(box->PayCrystalButton->object().GetComponent<platform::Sprite>()->width()) - 40)
           << "inside the button";
       platform::Scene::Destroy(&box->object());
       engine.RunFrames(1);
