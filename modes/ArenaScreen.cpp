@@ -42,6 +42,7 @@ using platform::Vector3;
 using RewardType = RewardBO::RewardType;
 
 constexpr std::string_view kCurrent = "Current";
+constexpr std::string_view kNext = "Next";
 constexpr std::string_view kCoinFee = "quorinCoins";
 constexpr std::string_view kCoinPrize = "coins";
 constexpr std::string_view kCrystalSprite = "Crystal@2x~ipad";
@@ -52,13 +53,17 @@ bool Arabic() {
   return UserPrefs::LangType == UserPrefs::LangTypeEnum::AR;
 }
 
-// Today's event: the last "Current" entry of the catalogue.
-const GameDataBO* TodaysEvent() {
-  const GameDataBO* today = nullptr;
+// A day's event: the last entry of the catalogue for that "GameFor" day.
+const GameDataBO* EventOf(std::string_view day) {
+  const GameDataBO* found = nullptr;
   if (!UserPrefs::GameData.Rotating) return nullptr;
   for (const GameDataBO& event : *UserPrefs::GameData.Rotating)
-    if (event.GameFor == kCurrent) today = &event;
-  return today;
+    if (event.GameFor == day) found = &event;
+  return found;
+}
+
+const GameDataBO* TodaysEvent() {
+  return EventOf(kCurrent);
 }
 
 void SetText(const Ref<platform::Label>& label, std::string text) {
@@ -73,6 +78,20 @@ T* Part(SceneObject& slot, std::string_view path) {
 
 void Show(SceneObject& slot, std::string_view path, bool shown) {
   if (SceneObject* found = slot.Find(path)) found->SetActive(shown);
+}
+
+// The sprite keeps its height and takes its picture's proportions; false without a picture.
+bool KeepPictureAspect(platform::Sprite& sprite) {
+  if (!sprite.sprite()) {
+    platform::Console::Warning("[ArenaScreen] no reward picture \"" + sprite.spriteName() + "\" in \"" +
+                               sprite.atlasName() + "\"");
+    return false;
+  }
+  const platform::Vector2 natural = sprite.naturalSize();
+  if (natural.y > 0 && sprite.height() > 0)
+    sprite.SetWidth(std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(sprite.height()) * natural.x / natural.y))));
+  return true;
 }
 
 ModesLink* Modes(std::string_view member, std::string_view what) {
@@ -328,6 +347,9 @@ void ArenaScreen::AddDataLower(std::string_view day) {
     }
     SetText(TitleLabel, StringExt::ToUpperAscii(title));
     if (Detail) Detail->SetActive(true);
+    shownDay_ = std::string(day);
+    // Lives are got for today's event only: the other days' events offer none.
+    if (GetLivesButton) GetLivesButton->object().SetActive(day == kCurrent);
     TakeTodaysLifeRules();
     FillTierSlots(event, day);
   }
@@ -389,6 +411,7 @@ void ArenaScreen::SetupReward(SceneObject& slot, const GameDataBO& event, const 
       amount->transform().SetLocalPosition(look.amountPosition);
   }
   for (std::string_view part : {"PrizeIcon", "PrizeLbl", "PrizeAmount"}) Show(slot, part, true);
+  Show(slot, "PrizeList", false);
 
   if (auto* label = Part<platform::Label>(slot, "Tier")) {
     if (Arabic()) {
@@ -407,10 +430,9 @@ void ArenaScreen::SetupReward(SceneObject& slot, const GameDataBO& event, const 
   if (tier.rewards.size() > 1) {
     if (mascot) SetupRewardSprite(*mascot, static_cast<int>(RewardType::Mutliple), 0);
     amount = tier.rewards.front().Quantity;
-    if (tier.rewards.front().BundleID > 0) {
-      for (std::string_view part : {"PrizeIcon", "PrizeLbl", "PrizeAmount"}) Show(slot, part, false);
-      currencyPicture = false;
-    }
+    // One amount cannot say what several prizes are: each is listed with its picture.
+    ListPrizes(slot, tier);
+    currencyPicture = false;
   } else if (tier.rewards.size() == 1) {
     const RewardBO& reward = tier.rewards.front();
     if (mascot) SetupRewardSprite(*mascot, static_cast<int>(reward.rewardType), reward.ProductID);
@@ -508,14 +530,71 @@ void ArenaScreen::SetupRewardSprite(platform::Sprite& sprite, int rewardType, in
   }
   at.z = 0;
   sprite.transform().SetLocalPosition(at);
-  if (sprite.sprite()) {
-    const platform::Vector2 natural = sprite.naturalSize();
-    if (natural.y > 0 && sprite.height() > 0)
-      sprite.SetWidth(std::max(
-          1, static_cast<int>(std::lround(static_cast<float>(sprite.height()) * natural.x / natural.y))));
-  } else {
-    platform::Console::Warning("[ArenaScreen] no reward picture \"" + sprite.spriteName() + "\" in \"" +
-                               sprite.atlasName() + "\"");
+  KeepPictureAspect(sprite);
+}
+
+void ArenaScreen::ListPrizes(SceneObject& slot, const RotatingGames& tier) const {
+  struct Prize {
+    RewardPicture picture;
+    std::string amount;
+  };
+  std::vector<Prize> prizes;
+  if (tier.winAmount > 0)
+    prizes.push_back({{false, tier.winCurrency == kCoinPrize ? "coin_small" : std::string(kCrystalSprite)},
+                      StringExt::FormatDenominations(tier.winAmount)});
+  for (const RewardBO& reward : tier.rewards) {
+    std::string amount = reward.Quantity > 1 ? StringExt::FormatDenominations(reward.Quantity) : "";
+    if (reward.rewardType == RewardType::VIP)
+      amount = StringExt::FormatDenominations(reward.Quantity) + " VIP Days";
+    prizes.push_back(
+        {RewardPictureOf(static_cast<int>(reward.rewardType), reward.ProductID), std::move(amount)});
+  }
+  SceneObject* list = slot.Find("PrizeList");
+  if (!list) {
+    platform::Console::Warning("[ArenaScreen] a tier slot without \"PrizeList\"; its prizes are not listed");
+    return;
+  }
+  for (std::string_view part : {"PrizeIcon", "PrizeAmount"}) Show(slot, part, false);
+  Show(slot, "PrizeLbl", true);
+  list->SetActive(true);
+  const int room = list->transform().childCount();
+  if (static_cast<int>(prizes.size()) > room)
+    platform::Console::Warning("[ArenaScreen] " + std::to_string(prizes.size()) + " prizes and room for " +
+                               std::to_string(room) + "; the first are listed");
+  // Each entry is its picture and, right of it, its amount; the row is centred on the slot.
+  constexpr float kAmountGap = 4;
+  constexpr float kEntryGap = 18;
+  std::vector<SceneObject*> entries;
+  std::vector<float> widths;
+  for (int i = 0; i < room; ++i) {
+    SceneObject& entry = list->transform().GetChild(i)->object();
+    const bool listed = i < static_cast<int>(prizes.size());
+    entry.SetActive(listed);
+    if (!listed) continue;
+    const Prize& prize = prizes[static_cast<std::size_t>(i)];
+    auto* icon = Part<platform::Sprite>(entry, "Icon");
+    auto* amount = Part<platform::Label>(entry, "Amount");
+    if (!icon || !amount) continue;
+    icon->SetAtlas(prize.picture.sheeshaAtlas ? _atlas_two : _atlas_one);
+    icon->SetSpriteName(prize.picture.sprite);
+    KeepPictureAspect(*icon);
+    amount->object().SetActive(!prize.amount.empty());
+    amount->SetText(prize.amount);
+    const float pictureWidth = static_cast<float>(icon->width());
+    const float amountWidth = prize.amount.empty() ? 0 : amount->naturalSize().x;
+    const float width = pictureWidth + (prize.amount.empty() ? 0 : kAmountGap + amountWidth);
+    icon->transform().SetLocalPosition({-width / 2 + pictureWidth / 2, 0, 0});
+    amount->transform().SetLocalPosition({width / 2 - amountWidth / 2, 0, 0});
+    entries.push_back(&entry);
+    widths.push_back(width);
+  }
+  float total = 0;
+  for (float width : widths) total += width;
+  total += kEntryGap * static_cast<float>(widths.empty() ? 0 : widths.size() - 1);
+  float left = -total / 2;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i]->transform().SetLocalPosition({left + widths[i] / 2, 0, 0});
+    left += widths[i] + kEntryGap;
   }
 }
 
@@ -528,7 +607,7 @@ void ArenaScreen::UICenterOnChildClicked(std::string_view pageName) {
   else if (pageName == "Yesterday")
     day = "Previous";
   else if (pageName == "Tomorrow")
-    day = "Next";
+    day = kNext;
   else
     return;
   centredPage_ = std::string(pageName);
@@ -622,7 +701,23 @@ void ArenaScreen::Update() {
     }
     return;
   }
-  SetText(TimeLeft, TimeLeftText(remaining));
+  ShowCountdown(now, end - now);
+}
+
+void ArenaScreen::ShowCountdown(platform::DateTime now, std::chrono::milliseconds todayLeft) {
+  // Today's page counts down to its end and tomorrow's to its start; yesterday's event is over.
+  std::optional<std::chrono::milliseconds> left;
+  const bool tomorrow = shownDay_ == kNext;
+  if (shownDay_ == kCurrent) {
+    left = todayLeft;
+  } else if (tomorrow) {
+    const GameDataBO* next = EventOf(kNext);
+    if (next && next->StartDate > now) left = next->StartDate - now;
+  }
+  if (EndsInCaption) EndsInCaption->SetActive(left && !tomorrow);
+  if (StartsInCaption) StartsInCaption->SetActive(left && tomorrow);
+  if (TimeLeft) TimeLeft->object().SetActive(left.has_value());
+  if (left) SetText(TimeLeft, TimeLeftText(std::chrono::duration_cast<std::chrono::seconds>(*left)));
 }
 
 // ---- Play ---------------------------------------------------------------------------------------
@@ -835,4 +930,5 @@ void ArenaScreen::BuyMoreGLBtnClicked() {
 REGISTER_COMPONENT(ArenaScreen, transition, LoadingScreen, EventList, Today, Yesterday, Tomorrow, Detail,
                    LowerPanel, BackBtn, Addleaves, AddCrystals, GetLivesButton, PreviousBtn, NextBtn,
                    TimeLeft, Crystals, Coins, DescriptionLabel, TitleLabel, LivesLabel, GetLiveslabel,
-                   RtlDescription, LivesObj, _bg, _atlas_one, _atlas_two, _bg16to9, _bg4to3);
+                   RtlDescription, EndsInCaption, StartsInCaption, LivesObj, _bg, _atlas_one, _atlas_two,
+                   _bg16to9, _bg4to3);

@@ -61,6 +61,8 @@ class ArenaScreen : public platform::Component {
   platform::Ref<platform::Button> BackBtn, Addleaves, AddCrystals, GetLivesButton, PreviousBtn, NextBtn;
   platform::Ref<platform::Label> TimeLeft, Crystals, Coins, DescriptionLabel, TitleLabel, LivesLabel,
       GetLiveslabel, RtlDescription;
+  // The countdown's captions: "Ends in" over today's, "Starts in" over tomorrow's.
+  platform::Ref<platform::SceneObject> EndsInCaption, StartsInCaption;
   platform::Ref<platform::Texture> LivesObj;
   platform::Ref<platform::Texture> _bg;
   // The rewards' atlas and the sheesha and taunt rewards' atlas (pictures named by product id).
@@ -104,6 +106,8 @@ class ArenaScreen : public platform::Component {
   int eventRoomId() const { return eventRoomId_; }
   bool refreshing() const { return updateVal; }
   std::string_view centredPage() const { return centredPage_; }
+  // The "GameFor" day the detail and tier slots last showed.
+  std::string_view shownDay() const { return shownDay_; }
   GenericDialogueBox* livesDialog() const;
 
  protected:
@@ -123,12 +127,15 @@ class ArenaScreen : public platform::Component {
   void SetupReward(platform::SceneObject& slot, const GameDataBO& event, const RotatingGames& tier,
                    std::string_view day, int tierNumber);
   void SetupRewardSprite(platform::Sprite& sprite, int rewardType, int id) const;
+  // A tier of several rewards: its currency prize and each reward, picture and amount, in a row.
+  void ListPrizes(platform::SceneObject& slot, const RotatingGames& tier) const;
   void HideTierSlots();
   void CentrePage(const platform::Ref<platform::SceneObject>& page);
   void PayCrystals(int price);
   void EarnLife();
   void OpenStore(int page, bool watchClose);
   void TakeTodaysLifeRules();
+  void ShowCountdown(platform::DateTime now, std::chrono::milliseconds todayLeft);
 
   // Today's life rules and event id, whichever page is centred.
   bool _allowCrystal = false;
@@ -144,6 +151,7 @@ class ArenaScreen : public platform::Component {
   std::optional<platform::DateTime> timetoEnd_;
   int eventRoomId_ = 0;
   std::string centredPage_ = "Today";
+  std::string shownDay_ = "Current";
   platform::EventToken adsFinished_ = 0;
   bool adsSubscribed_ = false;
   std::vector<SlotLook> slotLooks_;

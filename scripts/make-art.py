@@ -2365,6 +2365,9 @@ def avatar_art(out):
         shape_sprite(canvas, x, y, 32, inside, (255, 255, 255))
     x, y = place("Crystal@2x~ipad", 148, 176, 32, 32)
     shape_sprite(canvas, x, y, 32, diamond, (90, 200, 240))
+    # The entry cost's coin, beside the crystal it replaces for a coin fee.
+    x, y = place("coin_small", 440, 176, 32, 32)
+    coin(canvas, x, y, 32)
     x, y = place("Mic", 184, 176, 32, 32)
     disc(canvas, x, y, 32, (255, 255, 255), inset=6)
     x, y = place("MicMute", 220, 176, 32, 32)

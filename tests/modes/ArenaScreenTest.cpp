@@ -404,6 +404,75 @@ TEST_F(ArenaScreenTest, TierSlotsShowTheirPrizeAndYesterdayAndTomorrowHaveNoPlay
   EXPECT_EQ(SlotText(1, "PlayBtn/FeeAmt"), "70");
 }
 
+TEST_F(ArenaScreenTest, ATierOfSeveralRewardsListsEveryPrizeWithItsPicture) {
+  struct Prize {
+    std::string atlas;
+    std::string sprite;
+    std::string amount;  // empty: the picture alone
+  };
+  struct Case {
+    const char* name;
+    RotatingGames tier;
+    std::vector<Prize> prizes;  // empty: the tier's one amount, as before
+  };
+  using R = RewardBO::RewardType;
+  const std::vector<Case> cases{
+      {"a bundle over a crystal prize",
+       Tier(12, "Tier 1", 200, "quorinCoins", 40, "crystals",
+            {Reward(0, R::Sheesha, 1, 9, 213), Reward(0, R::Taunts, 5, 9, 210)}),
+       {{"ArenaOne", "Crystal@2x~ipad", "40"}, {"ArenaTwo", "213", ""}, {"ArenaOne", "210", "5"}}},
+      {"several rewards outside a bundle, no currency prize",
+       Tier(12, "Tier 1", 200, "quorinCoins", 0, "coins", {Reward(0, R::Coins, 900), Reward(0, R::VIP, 3)}),
+       {{"ArenaOne", "coin_shiny", "900"}, {"ArenaOne", "vip-icon", "3 VIP Days"}}},
+      {"a plain coin prize in the same slot afterwards",
+       Tier(12, "Tier 1", 100, "quorinCoins", 300, "coins"),
+       {}},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserPrefs::GameData.Rotating->at(1).rotatingGames->at(1) = c.tier;
+    arena->AddDataLower("Current");
+    SceneObject& slot = Slot(1);
+    EXPECT_TRUE(Shown(1, "PrizeLbl"));
+    EXPECT_EQ(Shown(1, "PrizeAmount"), c.prizes.empty());
+    SceneObject* list = slot.Find("PrizeList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->activeInHierarchy(), !c.prizes.empty());
+    if (c.prizes.empty()) {
+      EXPECT_EQ(SlotText(1, "PrizeAmount"), "300");
+      continue;
+    }
+    EXPECT_EQ(slot.Find("PrizeContainer/PrizeMascot")->GetComponent<platform::Sprite>()->spriteName(), "15");
+    float right = -1e9f;
+    for (int i = 0; i < list->transform().childCount(); ++i) {
+      SceneObject& entry = list->transform().GetChild(i)->object();
+      const bool listed = i < static_cast<int>(c.prizes.size());
+      EXPECT_EQ(entry.activeSelf(), listed) << i;
+      if (!listed) continue;
+      const Prize& want = c.prizes[static_cast<std::size_t>(i)];
+      const auto* icon = entry.Find("Icon")->GetComponent<platform::Sprite>();
+      const auto* amount = entry.Find("Amount")->GetComponent<platform::Label>();
+      EXPECT_EQ(icon->atlasName(), want.atlas) << i;
+      EXPECT_EQ(icon->spriteName(), want.sprite) << i;
+      EXPECT_NE(icon->sprite(), nullptr) << i << ": the picture is in its atlas";
+      EXPECT_EQ(amount->object().activeSelf() ? amount->Text() : "", want.amount) << i;
+      // Side by side from left to right, none over another, all inside the slot.
+      const float x = entry.transform().localPosition().x;
+      const float iconLeft = x + icon->transform().localPosition().x - static_cast<float>(icon->width()) / 2;
+      EXPECT_GT(iconLeft, right) << i;
+      right = x + icon->transform().localPosition().x + static_cast<float>(icon->width()) / 2;
+      if (!want.amount.empty()) {
+        const float amountLeft = x + amount->transform().localPosition().x - amount->naturalSize().x / 2;
+        EXPECT_GT(amountLeft, right) << i;
+        right = amountLeft + amount->naturalSize().x;
+      }
+      EXPECT_GT(x + icon->transform().localPosition().x - static_cast<float>(icon->width()) / 2, -180) << i;
+      EXPECT_LT(right, 180) << i;
+    }
+  }
+}
+
 TEST_F(ArenaScreenTest, TheDayArrowsCentreThePagesAndFillTheirDay) {
   Open();
   ASSERT_EQ(arena->centredPage(), "Today");
@@ -424,6 +493,45 @@ TEST_F(ArenaScreenTest, TheDayArrowsCentreThePagesAndFillTheirDay) {
   EXPECT_TRUE(Sent("GUI:RotatingPrepareScreen:Previous"));
   EXPECT_EQ(arena->TitleLabel->Text(), "DESERT PREVIOUS");
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Shown(i, "PlayBtn")) << i;
+}
+
+TEST_F(ArenaScreenTest, EachPageCountsDownToItsOwnEventAndOnlyTodayOffersLives) {
+  struct Case {
+    const char* name;
+    const char* button;  // pressed from the page before; nullptr: the page stays
+    bool tomorrowStartKnown;
+    std::string caption;  // over the countdown; empty: no countdown at all
+    bool livesOffer;
+  };
+  const std::vector<Case> cases{
+      {"today", nullptr, true, "Ends in", true},
+      {"tomorrow, starting when today ends", "NextBtn", true, "Starts in", false},
+      {"tomorrow without a start", nullptr, false, "", false},
+      {"today again", "PreviousBtn", true, "Ends in", true},
+      {"yesterday", "PreviousBtn", true, "", false},
+  };
+  const platform::DateTime todayEnds = UserPrefs::GameData.Rotating->at(1).EndDate;
+  GameDataBO& tomorrow = UserPrefs::GameData.Rotating->at(2);
+  tomorrow.AllowExtraLife = false;
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tomorrow.StartDate = c.tomorrowStartKnown ? todayEnds : MinimumDateTime;
+    if (c.button) (std::string_view(c.button) == "NextBtn" ? arena->NextBtn : arena->PreviousBtn)->Click();
+    Advance(2);
+    std::string caption;
+    for (const char* path : {"Content/Countdown/Caption", "Content/Countdown/StartsCaption"}) {
+      SceneObject* shown = arena->object().Find(path);
+      if (shown && shown->activeInHierarchy()) caption += shown->GetComponent<platform::Label>()->Text();
+    }
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(arena->TimeLeft->object().activeInHierarchy(), !c.caption.empty());
+    // Tomorrow starts as today ends: both count to the same moment.
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(todayEnds - Clock::LocalNow());
+    if (!c.caption.empty()) EXPECT_EQ(arena->TimeLeft->Text(), ArenaScreen::TimeLeftText(left));
+    EXPECT_EQ(arena->GetLivesButton->object().activeInHierarchy(), c.livesOffer);
+    EXPECT_TRUE(arena->LivesObj->object().activeInHierarchy()) << "every day shows the lives left";
+  }
 }
 
 TEST_F(ArenaScreenTest, AnEntryThatCannotBePaidOpensItsDialogAndStartsNothing) {
@@ -528,11 +636,14 @@ TEST_F(ArenaScreenTest, ExactlyThePriceInCrystalsPaysForOneLifePostedOnce) {
   http.Reply("POST", kLifePath, failing);
   UserPrefs::MemberInfo.Crystals = 20;
   Open();
-  // Tomorrow centred: the life is still today's, at today's price.
+  // Filled last with tomorrow, whose page offers no lives: the life is still today's, at today's price.
   UserPrefs::GameData.Rotating->at(2).LifeCrystalCost = 99;
   UserPrefs::GameData.Rotating->at(2).KolvisaGameTypeSettingsId = 302;
   arena->AddDataLower("Next");
-  GenericDialogueBox& offer = OpenLivesOffer();
+  arena->ShowLifesMessage();
+  Advance(0.2);
+  ASSERT_EQ(Dialogs().size(), 1u);
+  GenericDialogueBox& offer = *Dialogs().front();
   ASSERT_TRUE(offer.PayCrystalButton->object().activeSelf());
   NewRequests();
   offer.PayCrystalButton->Click();

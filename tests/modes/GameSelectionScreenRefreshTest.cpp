@@ -25,6 +25,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Sprite.h"
 #include "platform/widgets/Texture.h"
 #include "tests/support/GameTexts.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -319,6 +320,47 @@ TEST_F(GameSelectionScreenRefreshTest, TheArenaCountdownKeepsWholeDaysInTheHours
   const std::string last = label->GetComponent<platform::Label>()->Text();
   Advance(1.0);
   EXPECT_EQ(label->GetComponent<platform::Label>()->Text(), last);
+}
+
+TEST_F(GameSelectionScreenRefreshTest, EachTilesCoinStandsBesideItsFeeNotOverIt) {
+  GameDataBO casual;
+  casual.EntryGL = 500;
+  casual.WinGL = 900;
+  UserPrefs::GameData.FFA = std::vector<GameDataBO>{casual};
+  GameDataBO event;
+  event.GameFor = "Current";
+  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + 5h);
+  RotatingGames tier;
+  tier.entryAmount = 1000;
+  tier.winAmount = 2000;
+  event.rotatingGames = std::vector<RotatingGames>{tier};
+  UserPrefs::GameData.Rotating = std::vector<GameDataBO>{event};
+  SceneObject* home = OpenHome();
+  Advance(0.5);
+  for (const char* tileName : {"RotationModeBtn", "FFAModeBtn"}) {
+    SCOPED_TRACE(tileName);
+    SceneObject* tile = home->Find(std::string("GameSelectionPanel/Content/") + tileName);
+    ASSERT_NE(tile, nullptr);
+    platform::Label* fee = nullptr;
+    for (platform::Label* label : tile->GetComponentsInChildren<platform::Label>())
+      if (label->object().name().find("EntryFee") != std::string::npos) fee = label;
+    platform::Sprite* coin = nullptr;
+    for (platform::Sprite* sprite : tile->GetComponentsInChildren<platform::Sprite>())
+      if (sprite->object().name() == "FeeCoin") coin = sprite;
+    ASSERT_NE(fee, nullptr);
+    ASSERT_NE(coin, nullptr);
+    ASSERT_FALSE(fee->layout().glyphs.empty());
+    EXPECT_TRUE(coin->isVisible());
+    // The drawn text: its box starts at the label's left edge, its first glyph where laid out.
+    const platform::Rect box = fee->worldRect();
+    const float scale = box.width() / static_cast<float>(fee->width());
+    const float textLeft = box.xMin + fee->layout().glyphs.front().position.x * scale;
+    const platform::Rect picture = coin->worldRect();
+    const float gap = textLeft - picture.xMax;
+    EXPECT_GE(gap, 0.15f * picture.width()) << "a clear space between the coin and the amount";
+    EXPECT_LE(gap, 0.6f * picture.width()) << "close enough to read as the amount's currency";
+    EXPECT_NEAR(picture.center().y, box.center().y, 0.1f * picture.height());
+  }
 }
 
 TEST_F(GameSelectionScreenRefreshTest, TheRunningLeagueShowsItsCountdownAndItsIconFromThePictureCache) {

@@ -65,6 +65,25 @@ void SetLabel(platform::SceneObject* object, std::string text) {
   if (auto* label = object->GetComponent<platform::Label>()) label->SetText(std::move(text));
 }
 
+// A centred label's text and an icon side by side, the pair centred where the label stood.
+void PlaceIconBeside(platform::SceneObject* labelObject, platform::SceneObject* iconObject, bool iconFirst) {
+  constexpr float kGap = 8;
+  auto* label = labelObject ? labelObject->GetComponent<platform::Label>() : nullptr;
+  auto* icon = iconObject ? iconObject->GetComponent<platform::Widget>() : nullptr;
+  if (!label || !icon) return;
+  const float text = label->naturalSize().x;
+  const float picture = static_cast<float>(icon->width());
+  const float half = (text + kGap + picture) / 2;
+  const float textX = iconFirst ? half - text / 2 : -half + text / 2;
+  const float iconX = iconFirst ? -half + picture / 2 : half - picture / 2;
+  platform::Vector3 at = label->transform().localPosition();
+  at.x = textX;
+  label->transform().SetLocalPosition(at);
+  at = icon->transform().localPosition();
+  at.x = iconX;
+  icon->transform().SetLocalPosition(at);
+}
+
 // Only "{0}" is replaced: a stray brace in a translation must not eat the text.
 std::string ReplaceFirstArg(std::string text, std::string_view value) {
   for (std::size_t at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + value.size()))
@@ -551,8 +570,10 @@ void GenericDialogueBox::ShowExtraLives(std::function<void()> watchVideoAction,
   if (crystalAmmount > 0) {
     if (PayCrystalButton) {
       PayCrystalButton->object().SetActive(true);
-      SetLabel(PayCrystalButton->object().Find("Lbl"),
-               GameManager::ArabicFix(platform::Format(Localized("use_currency"), crystalAmmount)));
+      platform::SceneObject* label = PayCrystalButton->object().Find("Lbl");
+      SetLabel(label, GameManager::ArabicFix(platform::Format(Localized("use_currency"), crystalAmmount)));
+      // The amount's currency: after the number as English reads, before it as Arabic does.
+      PlaceIconBeside(label, PayCrystalButton->object().Find("CrystalIcon"), IsArabic());
     }
     placeVideo(-165);
   } else {

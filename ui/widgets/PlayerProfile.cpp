@@ -433,8 +433,10 @@ void PlayerProfile::UpdateEntryCost() {
     entryCostLabel->SetText(StringExt::FormatDenominations(fee));
     entryCostLabel->SetOverflow(platform::Overflow::ResizeFreely);
   }
-  if (settings.PlayWithCrystal && settings.EntryFeeCoins == 0 && entryCostIcon) {
-    entryCostIcon->SetSpriteName("Crystal@2x~ipad");
+  // Set either way: a seat's avatar may show a crystal table and then a coin one.
+  if (entryCostIcon) {
+    const bool crystals = settings.PlayWithCrystal && settings.EntryFeeCoins == 0;
+    entryCostIcon->SetSpriteName(crystals ? "Crystal@2x~ipad" : "coin_small");
     entryCostIcon->MakePixelPerfect();
   }
   SetActive(entryCostGO.get(), true);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -576,6 +577,44 @@ TEST_F(NoticeTest, ExtraLivesOfferShowsThePayButtonOnlyForACrystalPrice) {
     engine.Step(0.5);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(quits, 0) << "the offer's close button only closes";
+  }
+}
+
+TEST_F(NoticeTest, ThePayButtonShowsACrystalBesideItsAmount) {
+  // After the amount as English reads, before it as Arabic does; the pair centred on the button.
+  for (auto language : {UserPrefs::LangTypeEnum::EN, UserPrefs::LangTypeEnum::AR}) {
+    const bool english = language == UserPrefs::LangTypeEnum::EN;
+    SCOPED_TRACE(english ? "English" : "Arabic");
+    UserPrefs::ChangeLanguage(language);
+    for (int price : {5, 1250}) {
+      SCOPED_TRACE(price);
+      GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+      ASSERT_NE(box, nullptr);
+      box->ShowExtraLives([] {}, [] {}, price);
+      SceneObject* icon = Child(*box, "ExtrasCoinsContainer/PayCrystalButton/CrystalIcon");
+      ASSERT_NE(icon, nullptr);
+      EXPECT_TRUE(icon->activeInHierarchy());
+      const auto* sprite = icon->GetComponent<platform::Sprite>();
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_EQ(sprite->spriteName(), "Crystal");
+      EXPECT_NE(sprite->sprite(), nullptr) << "the picture is in the dialog's atlas";
+      const auto* label =
+          Child(*box, "ExtrasCoinsContainer/PayCrystalButton/Lbl")->GetComponent<platform::Label>();
+      const float textLeft = label->transform().localPosition().x - label->naturalSize().x / 2;
+      const float textRight = textLeft + label->naturalSize().x;
+      const float iconLeft = icon->transform().localPosition().x - static_cast<float>(sprite->width()) / 2;
+      const float iconRight = iconLeft + static_cast<float>(sprite->width());
+      const float gap = english ? iconLeft - textRight : textLeft - iconRight;
+      EXPECT_GE(gap, 4) << "beside the text, not over it";
+      EXPECT_LE(gap, 16);
+      EXPECT_NEAR(std::min(textLeft, iconLeft) + std::max(textRight, iconRight), 0, 1);
+      EXPECT_LE(
+          std::max(textRight, iconRight) - std::min(textLeft, iconLeft),
+          static_cast<float>(box->PayCrystalButton->object().GetComponent<platform::Sprite>()->width()) - 40)
+          << "inside the button";
+      platform::Scene::Destroy(&box->object());
+      engine.RunFrames(1);
+    }
   }
 }
 

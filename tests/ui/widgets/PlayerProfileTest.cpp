@@ -315,6 +315,38 @@ TEST_F(PlayerProfileTest, TheEmptySeatSearchesAndTheMarkerAndEntryCostShow) {
   EXPECT_TRUE(Shown(p->glowBorder));
 }
 
+TEST_F(PlayerProfileTest, TheEntryCostIconIsTheFeesCurrency) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> currency;
+    int coins;
+    int crystals;
+    bool withCrystal;
+    const char* icon;
+  };
+  // One avatar for every table in turn, as a seat shows one table after another.
+  const Case cases[] = {
+      {"an arena tier paid in coins", "quorinCoins", 500, 0, false, "coin_small"},
+      {"an arena tier paid in crystals", "crystals", 0, 50, true, "Crystal@2x~ipad"},
+      {"a casual room", std::nullopt, 300, 0, false, "coin_small"},
+      {"an unknown currency, booked as coins", "gems", 200, 0, true, "coin_small"},
+  };
+  PlayerProfile* p = Make();
+  ASSERT_NE(p, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameSettingsBO& settings = UserPrefs::GameSettings;
+    settings.EntryCurrency = c.currency;
+    settings.EntryFeeCoins = c.coins;
+    settings.EntryFeeCrystals = c.crystals;
+    settings.PlayWithCrystal = c.withCrystal;
+    p->UpdateEntryCost();
+    EXPECT_EQ(p->entryCostLabel->Text(), std::to_string(c.coins > 0 ? c.coins : c.crystals));
+    EXPECT_EQ(p->entryCostIcon->spriteName(), c.icon);
+    EXPECT_NE(p->entryCostIcon->sprite(), nullptr) << "the picture is in the avatar's atlas";
+  }
+}
+
 // The REST client's part for these tests: the GET to the loopback server, and the full record it
 // answers handed to the member-updated subscriber as the reply parser does.
 platform::Routine LoopbackGet(std::string url, const std::function<void(const MemberBO&)>* updated) {
