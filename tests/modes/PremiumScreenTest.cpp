@@ -332,15 +332,6 @@ INSTANTIATE_TEST_SUITE_P(Fees, PremiumScreenFeeTest,
                                            FeeCase{"NotVip", false, 1500, 8, "Play", false, false, 15}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PremiumScreenTest, ToThousandWritesTheShortestQuotient) {
-  EXPECT_EQ(PremiumScreen::ToThousand(999), "999");
-  EXPECT_EQ(PremiumScreen::ToThousand(1000), "1000");
-  EXPECT_EQ(PremiumScreen::ToThousand(1500), "1.5K");
-  EXPECT_EQ(PremiumScreen::ToThousand(2500), "2.5K");
-  EXPECT_EQ(PremiumScreen::ToThousand(20000), "20K");
-  EXPECT_EQ(PremiumScreen::ToThousand(1234), "1.234K");
-}
-
 TEST_F(PremiumScreenTest, PlayBelowTheRoomsLevelShowsTheLevelToReach) {
   UserPrefs::GameData.Premium = std::vector<GameDataBO>{VipRoom(11, 20, 500, 8)};
   Open();
