@@ -321,6 +321,51 @@ TEST_F(GameSelectionScreenRefreshTest, TheArenaCountdownKeepsWholeDaysInTheHours
   EXPECT_EQ(label->GetComponent<platform::Label>()->Text(), last);
 }
 
+TEST_F(GameSelectionScreenRefreshTest, TheHomeScreensAmountsAndCountsShowTheirThousands) {
+  ScriptedReply counts;
+  counts.body = R"({"Data":[{"type":"FFA","countPlayers":"1234"},{"type":"Rotating","countPlayers":"2048"},)"
+                R"({"type":"VIP1","countPlayers":"1500"}]})";
+  http.Reply("GET", kOnlinePath, counts);
+  GameDataBO casual;
+  casual.EntryGL = 2500;
+  casual.WinGL = 4500;
+  UserPrefs::GameData.FFA = std::vector<GameDataBO>{casual};
+  GameDataBO event;
+  event.GameFor = "Current";
+  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + 2h);
+  RotatingGames tier;
+  tier.winAmount = 45000;
+  tier.entryAmount = 2500;
+  event.rotatingGames = std::vector<RotatingGames>{tier};
+  UserPrefs::GameData.Rotating = std::vector<GameDataBO>{event};
+  GameDataBO vip;
+  vip.WinGL = 22500;
+  UserPrefs::GameData.Premium = std::vector<GameDataBO>{vip};
+  UserPrefs::MemberInfo.GrapeLeaves = 25000;
+  UserPrefs::MemberInfo.Crystals = 1200;
+
+  SceneObject* home = OpenHome();
+  Advance(1.0);
+  const std::string content = "GameSelectionPanel/Content/";
+  const std::pair<const char*, const char*> shown[] = {
+      {"TopBar/GrapeLeavesLbl", "25,000"},
+      {"TopBar/CrystalLbl", "1,200"},
+      {"FFAModeBtn/FFAEntryFee", "2,500"},
+      {"FFAModeBtn/Prize/FFAPrice", "4,500"},
+      {"FFAModeBtn/CasualPlayersOnlineLabel", "1,234"},
+      {"RotationModeBtn/OnlineUsersEvents/RotatingEntryFee", "2,500"},
+      {"RotationModeBtn/OnlineUsersEvents/Prize/RotatingPrice", "45,000"},
+      {"RotationModeBtn/OnlineUsersEvents/EventsPlayersOnlineLabel", "2,048"},
+      {"PremiumRoomModeBtn/Prize/VIPPrice", "22.5k"},
+      {"PremiumRoomModeBtn/PremiumPlayersOnlineLabel", "1,500"},
+  };
+  for (const auto& [path, text] : shown) {
+    SceneObject* label = home->Find(content + path);
+    ASSERT_NE(label, nullptr) << path;
+    EXPECT_EQ(label->GetComponent<platform::Label>()->Text(), text) << path;
+  }
+}
+
 TEST_F(GameSelectionScreenRefreshTest, TheRunningLeagueShowsItsCountdownAndItsIconFromThePictureCache) {
   platform::Image picture(3, 2);
   http.Reply("GET", "/icons/league.png",
