@@ -291,8 +291,8 @@ void PremiumScreen::Reinit() {
                            At(keyPointsAlpha, key));
     const Amount prize = InRoomCurrency(room.WinGL, room.WinCr);
     const Amount entry = EntryOf(room);
-    card->SetGameValue(room.ThemeURLHi, std::to_string(prize.value), std::to_string(entry.value), 0,
-                       room.MinQuorinLevel);
+    card->SetGameValue(room.ThemeURLHi, StringExt::FormatAmount(prize.value),
+                       StringExt::FormatAmount(entry.value), 0, room.MinQuorinLevel);
     card->ShowCurrencies(prize.crystals, entry.crystals);
     if (card->ParticleVFX) card->ParticleVFX->SetFade(i == 0 ? 0.5f : 0);
     ++n;

@@ -305,7 +305,7 @@ TEST_F(ArenaScreenTest, OpeningTakesTheLastCurrentEventAndCoversTheScreenUntilIt
   EXPECT_EQ(arena->GetLiveslabel->Text(), "Get lives 0/2");
   EXPECT_EQ(arena->TitleLabel->Text(), "DESERT CURRENT");
   EXPECT_EQ(arena->DescriptionLabel->Text(), "Play {0} today") << "English descriptions are not formatted";
-  EXPECT_EQ(arena->Coins->Text(), "10000");
+  EXPECT_EQ(arena->Coins->Text(), "10,000");
   EXPECT_EQ(arena->Crystals->Text(), "500");
   UserPrefs::MemberInfo.Crystals = 480;
   Advance(2.1);

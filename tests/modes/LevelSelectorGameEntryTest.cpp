@@ -288,7 +288,7 @@ TEST_F(LevelSelectorGameEntryTest, FillingShowsTheRoomAndLocksRoomsAboveTheMembe
   EXPECT_FALSE(open.LockBg->object().activeSelf());
   EXPECT_FALSE(open.VIPBadge->activeSelf());
   open.UpdatePlayersCount(1234);
-  EXPECT_EQ(Text(open.OnlinePlayersLabel), "1234");
+  EXPECT_EQ(Text(open.OnlinePlayersLabel), "1,234");
 }
 
 TEST_F(LevelSelectorGameEntryTest, TapsOnTheCentredCardPlayOrOpenTheBoosterPanel) {

@@ -450,7 +450,7 @@ TEST_F(PremiumScreenTest, ACrystalRoomShowsChargesAndRefillsItsFeeInCrystals) {
   UserPrefs::GameData.Premium = std::vector<GameDataBO>{VipRoom(11, 20, 1500), crystals};
   UserPrefs::MemberInfo.Crystals = 4;
   Open();
-  EXPECT_EQ(Card(0).EntryLabel->Text(), "1500");
+  EXPECT_EQ(Card(0).EntryLabel->Text(), "1,500");
   EXPECT_EQ(Card(0).EntryIcon->spriteName(), "Coin");
   EXPECT_EQ(Card(0).PrizeIcon->spriteName(), "Coin");
   EXPECT_EQ(Card(1).EntryLabel->Text(), "5");
