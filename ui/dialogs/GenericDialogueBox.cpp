@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
@@ -552,7 +553,8 @@ void GenericDialogueBox::ShowExtraLives(std::function<void()> watchVideoAction,
     if (PayCrystalButton) {
       PayCrystalButton->object().SetActive(true);
       SetLabel(PayCrystalButton->object().Find("Lbl"),
-               GameManager::ArabicFix(platform::Format(Localized("use_currency"), crystalAmmount)));
+               GameManager::ArabicFix(
+                   platform::Format(Localized("use_currency"), StringExt::FormatAmount(crystalAmmount))));
     }
     placeVideo(-165);
   } else {
