@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -25,6 +26,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/Texture.h"
 #include "tests/support/GameTexts.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -364,6 +366,43 @@ TEST_F(GameSelectionScreenRefreshTest, TheHomeScreensAmountsAndCountsShowTheirTh
     ASSERT_NE(label, nullptr) << path;
     EXPECT_EQ(label->GetComponent<platform::Label>()->Text(), text) << path;
   }
+}
+
+// The left and right edges, on the screen, of what a widget draws: a label its text, centred.
+std::pair<float, float> DrawnEdges(const platform::Widget& widget) {
+  const platform::Rect rect = widget.worldRect();
+  float drawn = rect.xMax - rect.xMin;
+  if (const auto* label = dynamic_cast<const platform::Label*>(&widget))
+    drawn *= label->naturalSize().x / static_cast<float>(label->width());
+  const float centre = (rect.xMin + rect.xMax) / 2;
+  return {centre - drawn / 2, centre + drawn / 2};
+}
+
+TEST_F(GameSelectionScreenRefreshTest, TheVipOfferFitsBetweenItsIconAndItsButtonInEitherLanguageAndShape) {
+  UserPrefs::MemberInfo.PremiumRemainingDays = 0;
+  for (const int width : {1920, 1440}) {
+    for (const UserPrefs::LangTypeEnum language :
+         {UserPrefs::LangTypeEnum::EN, UserPrefs::LangTypeEnum::AR}) {
+      SCOPED_TRACE(std::to_string(width) +
+                   (language == UserPrefs::LangTypeEnum::AR ? " Arabic" : " English"));
+      platform::Screen::SetSize(width, 1080);
+      UserPrefs::ChangeLanguage(language);
+      SceneObject* home = OpenHome();
+      Advance(0.1);
+      const std::string bar = "GameSelectionPanel/Content/TopBar/";
+      const auto* offer = home->Find(bar + "VIPLbl")->GetComponent<platform::Label>();
+      EXPECT_EQ(offer->Text(), platform::Localization::Get("get_vip"));
+      // A few pixels clear of both, so the text does not run under the button's rim.
+      const auto [left, right] = DrawnEdges(*offer);
+      EXPECT_GE(left, DrawnEdges(*home->Find(bar + "VipIcon")->GetComponent<platform::Widget>()).second + 6);
+      EXPECT_LE(right, DrawnEdges(*home->Find(bar + "VipBtn")->GetComponent<platform::Widget>()).first - 6);
+      EXPECT_GE(offer->finalFontSize(), 20) << "still readable";
+      platform::Destroy(home);
+      Advance(0.1);
+    }
+  }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
 }
 
 TEST_F(GameSelectionScreenRefreshTest, TheRunningLeagueShowsItsCountdownAndItsIconFromThePictureCache) {
