@@ -156,6 +156,8 @@ struct ArenaScreenTest : ::testing::Test {
     };
     LivesReply(1, 0, 2);
     http.Reply("GET", kMemberPath, Body("[]"));
+    // The home screen's friends bar asks for the friends: none.
+    http.Reply("GET", "/v0.1/members/42/quorinfriends", Body(R"({"Total":0,"Items":[]})"));
     GameSelectionScreen::shouldHandleConnection = false;
     UserPrefs::SetMemberId(kMember);
     UserPrefs::MemberInfo.Id = kMember;

@@ -51,6 +51,7 @@ const std::string kMemberPath = "/v0.1/members/4711";
 const std::string kPromoPath = "/v0.1/members/4711/promodeal";
 const std::string kLanguagePath = "/v0.1/members/4711/UpdateMemberInfo";
 const std::string kOnlinePath = "/v0.1/scores/quorinGameStats";
+const std::string kFriendsPath = "/v0.1/members/4711/quorinfriends";
 
 // 2026-01-05 is a Monday.
 TimePoint Utc(int day, int hour, int minute = 0) {
@@ -83,7 +84,7 @@ struct GameSelectionScreenRefreshTest : ::testing::Test {
     ASSERT_TRUE(testing_support::UseGameTextsInEnglish());
     dialogRoot = &testing_support::CreateDialogueRoot();
     // Replies every parser reads as nothing new, so none is retried and the store stays as set.
-    for (const std::string& path : {kMemberPath, kPromoPath, kOnlinePath}) {
+    for (const std::string& path : {kMemberPath, kPromoPath, kOnlinePath, kFriendsPath}) {
       ScriptedReply reply;
       reply.body = path == kOnlinePath ? R"({"Data":[{"type":"Casual","countPlayers":"12"}]})" : "[]";
       http.Reply("GET", path, reply);
@@ -157,6 +158,7 @@ const std::string kThrottledRefresh =
     "4711?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False&"
     "self=True";
 const std::string kOnline = "GET /v0.1/scores/quorinGameStats";
+const std::string kFriends = "GET /v0.1/members/4711/quorinfriends?localeId=";
 
 TEST_F(GameSelectionScreenRefreshTest, OpeningSendsThePromotionTheRefreshTheLanguageAndTheOnlineCounts) {
   OpenHome();
@@ -164,7 +166,8 @@ TEST_F(GameSelectionScreenRefreshTest, OpeningSendsThePromotionTheRefreshTheLang
             (std::map<std::string, int>{{"GET /v0.1/members/4711/promodeal", 1},
                                         {MemberRefresh(false), 1},
                                         {"POST /v0.1/members/4711/UpdateMemberInfo", 1},
-                                        {kOnline, 1}}));
+                                        {kOnline, 1},
+                                        {kFriends, 1}}));
   const auto all = http.Requests();
   const auto language =
       std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == kLanguagePath; });
@@ -172,11 +175,12 @@ TEST_F(GameSelectionScreenRefreshTest, OpeningSendsThePromotionTheRefreshTheLang
   EXPECT_EQ(language->body, R"({"LanguageId":1})");
   EXPECT_TRUE(UserPrefs::LanguageIdSent);
 
-  // The online counts 5 s after each answer, and nothing else until the refresh at 33.5 s.
+  // The online counts 5 s after each answer, the friends again at 30 s, and nothing else until the
+  // refresh at 33.5 s.
   Advance(5.1);
   EXPECT_EQ(NewRequests(), std::vector<std::string>{kOnline});
   Advance(28.0);
-  EXPECT_EQ(Counted(NewRequests()), (std::map<std::string, int>{{kOnline, 5}}));
+  EXPECT_EQ(Counted(NewRequests()), (std::map<std::string, int>{{kOnline, 5}, {kFriends, 1}}));
   Advance(0.5);
   EXPECT_EQ(Counted(NewRequests())[MemberRefresh(false)], 1) << "the member refresh at 33.5 s";
   // At 67 s only the ban check runs; the next refresh comes at 100.5 s.
