@@ -86,9 +86,10 @@ TEST(LocalizedTexts, EveryFixedTextOfTheLayoutsIsATermWithAnArabicWording) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::filesystem::path relative = entry.path().lexically_relative(root);
     const std::string top = relative.begin()->string();
-    // The computer player's dialog keeps its two fixed English button texts on purpose.
+    // The computer player's dialog keeps its two fixed English button texts on purpose; the splash
+    // screen, which no state shows, is a layout of the core, below the localised label.
     if (entry.path().extension() != ".json" || top == "localization" || top == "atlases" ||
-        relative == "GamePlay/KivraProfileDialogue.json")
+        relative == "GamePlay/KivraProfileDialogue.json" || relative == "MenusPrefab/SplashScreen.json")
       continue;
     std::ifstream in(entry.path());
     const nlohmann::json layout = nlohmann::json::parse(in, nullptr, false);
