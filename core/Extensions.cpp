@@ -1,7 +1,10 @@
 #include "core/Extensions.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
+#include "core/IntegerText.h"
 #include "platform/engine/Clock.h"
 
 namespace {
@@ -36,6 +39,26 @@ std::string StringExt::FormatDenominations(int num) {
 
 std::string StringExt::FormatDenominations(long num) {
   return FormatDenomination(num, true);
+}
+
+std::string StringExt::FormatAmount(std::int64_t num) {
+  return platform::FormatNumber(num, "#,0");
+}
+
+std::optional<std::int64_t> StringExt::ReadAmount(std::string_view text) {
+  std::string digits(text);
+  std::erase(digits, ',');
+  const std::optional<std::int64_t> value = IntegerText::Parse<std::int64_t>(digits);
+  if (!value || FormatAmount(*value) != text) return std::nullopt;
+  return value;
+}
+
+std::string StringExt::ToThousand(int sum) {
+  const double thousands = static_cast<double>(sum) / 1000.0;
+  if (thousands <= 1) return std::to_string(sum);
+  char buffer[32];
+  const auto written = std::to_chars(std::begin(buffer), std::end(buffer), thousands);
+  return std::string(buffer, written.ptr) + "K";
 }
 
 platform::DateTime DateTimeExt::UnixSecondsToDateTime(long unixTime) {

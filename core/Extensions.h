@@ -20,9 +20,18 @@
 
 class StringExt {
  public:
+  // The number formats of every amount and count a player reads, in one place.
   // Compact amount labels: "9,999", "56.78k", "1.5M", "2.5B" (long only).
   static std::string FormatDenominations(int num);
   static std::string FormatDenominations(long num);
+  // The whole number with "," between thousands: "25,000", "-5,000". Amounts and counts shown in
+  // full, also those for which no shorter form is asked.
+  static std::string FormatAmount(std::int64_t num);
+  // The number of a text FormatAmount wrote; nothing for any other text.
+  static std::optional<std::int64_t> ReadAmount(std::string_view text);
+  // The VIP rooms' fee: thousands in the shortest form with "K" above 1000 ("1.5K", "20K"), the
+  // number itself up to 1000.
+  static std::string ToThousand(int sum);
   // ASCII letters lowered or raised; every other byte as it is.
   static std::string ToLowerAscii(std::string text);
   static std::string ToUpperAscii(std::string text);

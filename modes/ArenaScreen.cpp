@@ -271,8 +271,8 @@ void ArenaScreen::OnDestroy() {
 
 platform::Routine ArenaScreen::WalletLoop() {
   while (true) {
-    SetText(Crystals, std::to_string(UserPrefs::MemberInfo.Crystals));
-    SetText(Coins, std::to_string(UserPrefs::MemberInfo.GrapeLeaves));
+    SetText(Crystals, StringExt::FormatAmount(UserPrefs::MemberInfo.Crystals));
+    SetText(Coins, StringExt::FormatAmount(UserPrefs::MemberInfo.GrapeLeaves));
     co_await platform::Seconds{kWalletPause};
   }
 }

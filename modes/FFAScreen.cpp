@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
@@ -97,12 +98,12 @@ void FFAScreen::Start() {
   settings.gameTypeName = "Single";
 
   if (const GameDataBO* room = FirstCasualRoom()) {
-    SetLabel(entryFee, std::to_string(room->EntryGL));
-    SetLabel(prizeFee, std::to_string(room->WinGL));
+    SetLabel(entryFee, StringExt::FormatAmount(room->EntryGL));
+    SetLabel(prizeFee, StringExt::FormatAmount(room->WinGL));
     const bool free = room->EntryGL <= 0;
     SetShown(playFee, !free);
     SetShown(playLabel, free);
-    if (!free) SetLabel(playFee, std::to_string(room->EntryGL));
+    if (!free) SetLabel(playFee, StringExt::FormatAmount(room->EntryGL));
     settings.EntryFeeCoins = room->EntryGL;
     settings.CoinsPrize = room->WinGL;
     settings.ThemeID = room->ThemeID;

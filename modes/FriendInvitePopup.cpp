@@ -240,7 +240,8 @@ platform::SceneObject* FriendInvitePopup::MakeRow(const FriendDataContract& frie
     }
   }
   if (auto* level = ChildComponent<platform::Label>(*row, kLevel))
-    level->SetText("Lvl " + std::to_string(friendData.Member.Level));
+    level->SetText(GameManager::ArabicFix(
+        platform::Format(platform::Localization::Get("TXT_LVL"), friendData.Member.Level)));
   if (auto* name = ChildComponent<platform::Label>(*row, kName)) name->SetText(friendData.Member.ScreenName);
   if (auto* invite = ChildComponent<platform::Button>(*row, kInvite)) {
     const platform::Ref<FriendInvitePopup> self(this);

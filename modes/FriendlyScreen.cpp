@@ -27,6 +27,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/InputField.h"
@@ -570,7 +571,7 @@ void FriendlyScreen::GameStarts() {
         label->SetFontSize(90);
         caption->transform().SetLocalPosition({0, -10, 0});
         caption->SetActive(true);
-        label->SetText("Starting Game...");
+        label->SetText(GameManager::ArabicFix(platform::Localization::Get("TXT_STARTING_GAME")));
         label->SetAlpha(1);
         platform::TweenAlpha::Begin(*caption, 1, 0);
       }
@@ -696,7 +697,8 @@ void FriendlyScreen::FixedUpdate() {
 }
 
 void FriendlyScreen::RefreshTopBar() {
-  SetText(RoomIdLabel, "Room Id:" + std::to_string(Game().GameId));
+  SetText(RoomIdLabel, GameManager::ArabicFix(
+                           platform::Format(platform::Localization::Get("TXT_ROOM_ID"), Game().GameId)));
   if (platform::Button* mic = EnableVoiceChat.get()) mic->SetIsEnabled(isHost() && !disableVoiceBtn);
   if (platform::Button* invite = InviteFriendsButton.get()) invite->SetIsEnabled(true);
   const MemberBO& member = UserPrefs::MemberInfo;

@@ -621,14 +621,14 @@ void GameSelectionScreen::DataUpdate() {
     playersOnlineLbl->object().SetActive(online > 0);
     if (online > 0)
       playersOnlineLbl->SetText(
-          GameManager::ArabicFix(Fill("Players_Online", platform::FormatNumber(std::int64_t{online}, "N0"))));
+          GameManager::ArabicFix(Fill("Players_Online", StringExt::FormatAmount(online))));
   }
   if (VIPLbl) {
     VIPLbl->SetText(member_top_bar::VipText(member));
     if (member.PremiumSubscriptionActive) VIPLbl->SetFontSize(30);
   }
-  SetLabel(GrapeLeavesLbl, platform::FormatNumber(std::int64_t{member.GrapeLeaves}, "#,0"));
-  SetLabel(CrystalLbl, platform::FormatNumber(std::int64_t{member.Crystals}, "#,0"));
+  SetLabel(GrapeLeavesLbl, StringExt::FormatAmount(member.GrapeLeaves));
+  SetLabel(CrystalLbl, StringExt::FormatAmount(member.Crystals));
   SetLabel(Level, member_top_bar::LevelText(member.Level));
   member_top_bar::ShowExperience(ProgressBar.get(), member);
   member_top_bar::BindSignedInMember(playerProfile.get(), object());
@@ -637,8 +637,8 @@ void GameSelectionScreen::DataUpdate() {
 void GameSelectionScreen::EntryWin() {
   if (HasRooms(UserPrefs::GameData.FFA)) {
     const GameDataBO& first = UserPrefs::GameData.FFA->front();
-    SetLabel(FFAEntryFee, std::to_string(first.EntryGL));
-    SetLabel(FFAPrice, std::to_string(first.WinGL));
+    SetLabel(FFAEntryFee, StringExt::FormatAmount(first.EntryGL));
+    SetLabel(FFAPrice, StringExt::FormatAmount(first.WinGL));
     ShowParent(FFAPrice);
   }
   if (UserPrefs::GameData.Rotating) {
@@ -650,8 +650,8 @@ void GameSelectionScreen::EntryWin() {
         win = std::max(win, tier.winAmount);
         entry = std::max(entry, tier.entryAmount);
       }
-      SetLabel(RotatingPrice, platform::FormatNumber(std::int64_t{win}, "#,0"));
-      SetLabel(RotatingEntryFee, std::to_string(entry));
+      SetLabel(RotatingPrice, StringExt::FormatAmount(win));
+      SetLabel(RotatingEntryFee, StringExt::FormatAmount(entry));
       ShowParent(RotatingPrice);
     }
   }
@@ -737,9 +737,9 @@ platform::Routine GameSelectionScreen::UpdateOnlinePlayersCount() {
       co_await answer;
     }
     const PlayersOnlineBO& online = UserPrefs::PlayersOnline;
-    SetLabel(CasualPlayersOnlineLabel, std::to_string(online.GetPlayersCountAtRoom("FFA")));
-    SetLabel(EventsPlayersOnlineLabel, std::to_string(online.GetPlayersCountAtRoom("Rotating")));
-    SetLabel(PremiumPlayersOnlineLabel, std::to_string(online.GetPlayersCountAtRoom("VIP")));
+    SetLabel(CasualPlayersOnlineLabel, StringExt::FormatAmount(online.GetPlayersCountAtRoom("FFA")));
+    SetLabel(EventsPlayersOnlineLabel, StringExt::FormatAmount(online.GetPlayersCountAtRoom("Rotating")));
+    SetLabel(PremiumPlayersOnlineLabel, StringExt::FormatAmount(online.GetPlayersCountAtRoom("VIP")));
     co_await platform::Seconds{5};
   }
 }

@@ -243,7 +243,7 @@ void LevelSelectorGameEntry::CheckRoomNameAndColorVisibility() {
 
 void LevelSelectorGameEntry::UpdatePlayersCount(int playersCount) {
   Show(OnlinePlayersLabel, true);
-  SetText(OnlinePlayersLabel, std::to_string(playersCount));
+  SetText(OnlinePlayersLabel, StringExt::FormatAmount(playersCount));
 }
 
 void LevelSelectorGameEntry::UpdateParameters(platform::Vector3 pos, platform::Vector3 scale,

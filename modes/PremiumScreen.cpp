@@ -1,7 +1,6 @@
 #include "modes/PremiumScreen.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -102,7 +101,7 @@ void ShowError(std::string_view titleKey, const std::string& message) {
 }
 
 void ShowWallet(const Ref<platform::Label>& label, std::int64_t amount) {
-  if (label) label->SetText(platform::FormatNumber(std::int64_t{amount}, "#,0"));
+  if (label) label->SetText(StringExt::FormatAmount(amount));
 }
 
 // An amount of a room in the currency it is paid in.
@@ -292,8 +291,8 @@ void PremiumScreen::Reinit() {
                            At(keyPointsAlpha, key));
     const Amount prize = InRoomCurrency(room.WinGL, room.WinCr);
     const Amount entry = EntryOf(room);
-    card->SetGameValue(room.ThemeURLHi, std::to_string(prize.value), std::to_string(entry.value), 0,
-                       room.MinQuorinLevel);
+    card->SetGameValue(room.ThemeURLHi, StringExt::FormatAmount(prize.value),
+                       StringExt::FormatAmount(entry.value), 0, room.MinQuorinLevel);
     card->ShowCurrencies(prize.crystals, entry.crystals);
     if (card->ParticleVFX) card->ParticleVFX->SetFade(i == 0 ? 0.5f : 0);
     ++n;
@@ -348,20 +347,12 @@ void PremiumScreen::UpdateGameSettings() {
     if (EntryFee) EntryFee->SetText(platform::Localization::Get("play"));
     SetShown(EntryFeeSprite, false);
   } else {
-    if (EntryFee) EntryFee->SetText(ToThousand(fee.value));
+    if (EntryFee) EntryFee->SetText(StringExt::ToThousand(fee.value));
     if (EntryFeeSprite)
       EntryFeeSprite->SetSpriteName(std::string(PremiumScreenGameSelect::CurrencyIcon(fee.crystals)));
     SetShown(EntryFeeSprite, true);
   }
   SetShown(LockSprite, false);
-}
-
-std::string PremiumScreen::ToThousand(int sum) {
-  const double thousands = static_cast<double>(sum) / 1000.0;
-  if (thousands <= 1) return std::to_string(sum);
-  char buffer[32];
-  const auto written = std::to_chars(std::begin(buffer), std::end(buffer), thousands);
-  return std::string(buffer, written.ptr) + "K";
 }
 
 void PremiumScreen::SetPlayersCountData() {

@@ -101,9 +101,6 @@ class PremiumScreen : public platform::Component {
   void showDialogue();
   void StartGame();
 
-  // "1.5K" above a thousand, else the plain number.
-  static std::string ToThousand(int sum);
-
   // The selected card's catalogue entry; null without cards.
   const GameDataBO* SelectedRoom() const;
   PremiumScreenGameSelect* SelectedCard() const;

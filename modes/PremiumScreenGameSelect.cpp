@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/ParticleAnimate.h"
@@ -59,7 +60,7 @@ void PremiumScreenGameSelect::SetGameValue(int id, const std::string& prize, con
   }
   SetLabel(PrizeLabel, prize);
   SetLabel(EntryLabel, entry);
-  SetLabel(OnlinePlayersLabel, std::to_string(playersCount));
+  SetLabel(OnlinePlayersLabel, StringExt::FormatAmount(playersCount));
   SetShown(BuggatiSheeshaMessage, RoomID == kSheeshaOnlyRoom);
   StopRoutine(notes_);
   notes_ = StartRoutine(NoteCycle());
@@ -74,7 +75,7 @@ void PremiumScreenGameSelect::ShowCurrencies(bool prizeInCrystals, bool entryInC
 void PremiumScreenGameSelect::UpdatePlayersCount(int count) {
   if (!OnlinePlayersLabel) return;
   OnlinePlayersLabel->object().SetActive(true);
-  OnlinePlayersLabel->SetText(std::to_string(count));
+  OnlinePlayersLabel->SetText(StringExt::FormatAmount(count));
 }
 
 void PremiumScreenGameSelect::UpdateParameters(platform::Vector3 position, float scale, float alpha) {

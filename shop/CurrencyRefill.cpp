@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/GameSelectionScreen.h"
@@ -83,8 +84,9 @@ void CurrencyRefill::SetDialogue(Currency currency, int amount) {
   shortfall_ =
       static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(amount) - held, 0, INT32_MAX));
   const bool coins = currency == Currency::COINS;
-  const std::string line = GameManager::ArabicFix(platform::Format(
-      platform::Localization::Get(coins ? "COINS_NEEDED" : "CRYSTALS_NEEDED"), std::to_string(shortfall_)));
+  const std::string line = GameManager::ArabicFix(
+      platform::Format(platform::Localization::Get(coins ? "COINS_NEEDED" : "CRYSTALS_NEEDED"),
+                       StringExt::FormatAmount(shortfall_)));
   if (ShopPopup* popup = Popup())
     popup->Show(ShopPopup::Term(coins ? "SHOP_PAGE_GRAPELEAVE" : "SHOP_PAGE_CRYSTAL"), line);
 }

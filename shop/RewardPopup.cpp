@@ -112,7 +112,7 @@ void RewardPopup::ShowGrants(long long coins, long long crystals, int itemId, in
     platform::Vector3 at = r.row->transform().localPosition();
     r.row->transform().SetLocalPosition({at.x, y, at.z});
     y -= kRowStep;
-    SetText(r.label, StringExt::FormatDenominations(static_cast<long>(r.amount)));
+    SetText(r.label, StringExt::FormatAmount(r.amount));
   }
   amount = static_cast<int>(kinds);
 }
@@ -154,7 +154,7 @@ void RewardPopup::Show(RewardBO::RewardType type, int shownAmount, int product) 
   productId = product;
   SetText(TitleLbl, Shown(kTitleKey));
   SetText(RewardNameLbl, Shown(RewardNameKey(type)));
-  SetText(AmountLbl, StringExt::FormatDenominations(shownAmount));
+  SetText(AmountLbl, StringExt::FormatAmount(shownAmount));
   SetText(CollectLbl, Shown(kCollectKey));
 }
 

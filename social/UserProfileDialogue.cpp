@@ -44,9 +44,9 @@ void UserProfileDialogue::SetProfileData(const MemberBO& member, const std::vect
   _member = member;
   SetText(NameLbl, GameManager::ArabicFix(member.ScreenName));
   SetText(LevelLbl, std::to_string(member.Level));
-  SetText(CoinsLbl, StringExt::FormatDenominations(member.GrapeLeaves));
-  SetText(GamesWonLbl, StringExt::FormatDenominations(member.GamesWon));
-  SetText(GamesPlayedLbl, StringExt::FormatDenominations(member.GamesStarted));
+  SetText(CoinsLbl, StringExt::FormatAmount(member.GrapeLeaves));
+  SetText(GamesWonLbl, StringExt::FormatAmount(member.GamesWon));
+  SetText(GamesPlayedLbl, StringExt::FormatAmount(member.GamesStarted));
   if (!_avatar) {
     const auto layout = playerProfilePrefab.Get();
     platform::SceneObject* avatar =

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
@@ -309,7 +310,7 @@ void ChatPanelBase::RefreshTauntRows() {
     if (!row.Find("Canvas")) return;
     SetText(row, "Canvas/Name", name);
     if (owned && owned->Quantity > 0) {
-      SetText(row, "AmountLbl", std::to_string(owned->Quantity));
+      SetText(row, "AmountLbl", StringExt::FormatAmount(owned->Quantity));
       Show(row, "BUY", false);
       Show(row, "USE", true);
       Show(row, "Canvas/USE", true);
@@ -324,11 +325,11 @@ void ChatPanelBase::RefreshTauntRows() {
       Show(row, "BUY", true);
       Show(row, "USE", false);
       Show(row, "Canvas/USE", false);
-      SetText(row, "BUY/Price/Lbl", GameManager::ArabicFix(std::to_string(pack->CrystalPrice)));
+      SetText(row, "BUY/Price/Lbl", GameManager::ArabicFix(StringExt::FormatAmount(pack->CrystalPrice)));
       // Formatted first, then fixed once: a second pass over fixed text would read backwards.
-      SetText(
-          row, "Canvas/Description",
-          GameManager::ArabicFix(platform::Format(platform::Localization::Get("taunt_buy"), pack->Quantity)));
+      SetText(row, "Canvas/Description",
+              GameManager::ArabicFix(platform::Format(platform::Localization::Get("taunt_buy"),
+                                                      StringExt::FormatAmount(pack->Quantity))));
       if (platform::Button* buy = ButtonAt(row, "BUY"))
         buy->onClick.ReplaceAll([self, id] {
           if (ChatPanelBase* chat = self.get()) chat->BuyTauntPack(id);

@@ -458,7 +458,8 @@ platform::Routine GameOverScreenView::LabelTrickleAnimation(platform::Ref<platfo
 
 void GameOverScreenView::ShowExperience(long numerator, long denominator, float bar, int level) {
   if (platform::Label* label = _earnedExperienceLabel.get())
-    label->SetText(platform::Format(cExperienceProgressFormat, numerator, denominator));
+    label->SetText(platform::Format(cExperienceProgressFormat, StringExt::FormatAmount(numerator),
+                                    StringExt::FormatAmount(denominator)));
   if (platform::ProgressBar* progress = _levelProgressBar.get())
     progress->SetValue(std::clamp(bar, 0.01f, 1.0f));
   if (platform::Label* label = _levelLabel.get()) label->SetText(std::to_string(level));

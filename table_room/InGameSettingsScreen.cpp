@@ -162,7 +162,7 @@ void InGameSettingsScreen::AssignFee() {
     return;
   }
   SetText(betLbl, GameManager::ArabicFix(platform::Format(platform::Localization::Get("entry_bet_label"),
-                                                          settings.EntryFeeCoins)));
+                                                          StringExt::FormatAmount(settings.EntryFeeCoins))));
   movePrize(kPrizeBesideFeeX);
   SetActive(fee, !FeeHidden(settings.GameTypeSetting));
 }

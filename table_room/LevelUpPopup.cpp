@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Extensions.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -21,7 +22,7 @@ void LevelUpPopup::Start() {
 
 void LevelUpPopup::Init(int crystalAmnt) {
   shown_ = crystalAmnt == 0 ? kDefaultCrystals : crystalAmnt;
-  if (crystalAmntLbl) crystalAmntLbl->SetText(std::to_string(shown_));
+  if (crystalAmntLbl) crystalAmntLbl->SetText(StringExt::FormatAmount(shown_));
   GAManager::ResourceEvent(platform::ResourceFlowType::Source, "Crystals", shown_, "Rewards",
                            "LevelUp_Crystals");
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "core/EventUtils.h"
 #include "core/Extensions.h"
 #include "core/GameManager.h"
-#include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
 #include "core/records/GameRecords.h"
@@ -243,7 +243,7 @@ void MatchingScreen::ShowFee() {
       SetActive(entryFeeCrystalGO, true);
     }
   } else if (settings.EntryFeeCrystals > 0) {
-    SetText(entryFeeLabel, std::to_string(settings.EntryFeeCrystals));
+    SetText(entryFeeLabel, StringExt::FormatAmount(settings.EntryFeeCrystals));
   } else {
     SetActive(entryFeeGameobject, false);
   }
@@ -282,7 +282,7 @@ void MatchingScreen::ShowPrize() {
       SetActive(gamePrizeCrystalGO, true);
     }
   } else if (settings.CrystalsPrize > 0) {
-    SetText(gamePrizeLabel, std::to_string(settings.CrystalsPrize));
+    SetText(gamePrizeLabel, StringExt::FormatAmount(settings.CrystalsPrize));
     if (platform::Sprite* icon = prizeSprite.get()) icon->SetSpriteName(std::string(kCrystalIcon));
   }
 }
@@ -306,11 +306,12 @@ void MatchingScreen::ShowLeague() {
     platform::Console::Error(std::string(kWho) + ": a league table without the league's points");
     return;
   }
-  SetText(leagueWinLbl,
-          GameManager::ArabicFix(platform::Format(platform::Localization::Get("win"),
-                                                  std::to_string(league->winPoints - league->entryPoints))));
-  SetText(leagueLoseLbl, GameManager::ArabicFix(platform::Format(platform::Localization::Get("lose"),
-                                                                 std::to_string(league->entryPoints))));
+  SetText(leagueWinLbl, GameManager::ArabicFix(platform::Format(
+                            platform::Localization::Get("win"),
+                            StringExt::FormatAmount(league->winPoints - league->entryPoints))));
+  SetText(leagueLoseLbl,
+          GameManager::ArabicFix(platform::Format(platform::Localization::Get("lose"),
+                                                  StringExt::FormatAmount(league->entryPoints))));
 }
 
 void MatchingScreen::DrawChest(const std::optional<ChestChanceConfig>& chances, double normalDraw,
@@ -461,9 +462,9 @@ platform::Routine MatchingScreen::CoinsAnimationRoutine() {
 platform::Routine MatchingScreen::CountDown(platform::Ref<platform::Label> label, double duration) {
   platform::Label* shown = label.get();
   if (!shown || shown->Text().empty()) co_return;
-  const std::optional<int> start = IntegerText::Parse<int>(shown->Text());
+  const std::optional<std::int64_t> start = StringExt::ReadAmount(shown->Text());
   if (!start) co_return;
-  double value = *start;
+  auto value = static_cast<double>(*start);
   double t = 0;
   const double rate = duration > 0 ? 1.0 / duration : 1e9;
   while (t < 1) {
@@ -472,7 +473,7 @@ platform::Routine MatchingScreen::CountDown(platform::Ref<platform::Label> label
     if (!shown) co_return;
     t += platform::Time::deltaTime() * rate;
     value += (0 - value) * std::clamp(t, 0.0, 1.0);
-    shown->SetText(std::to_string(static_cast<long long>(std::trunc(value))));
+    shown->SetText(StringExt::FormatAmount(static_cast<std::int64_t>(std::trunc(value))));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/IntegerText.h"
 #include "core/UserPrefs.h"
@@ -260,8 +261,8 @@ void ParseManager::TransferGL(const std::string& response) {
     if (!amount) return;
     const std::int32_t coins = rr::Int(*amount);
     UserPrefs::TopHoverNotification.push_back(platform::Format(
-        platform::Localization::Get("TRANSFERED_COINS"), banner_text::Highlight(std::to_string(coins)),
-        banner_text::Highlight(UserPrefs::Sendname)));
+        platform::Localization::Get("TRANSFERED_COINS"),
+        banner_text::Highlight(StringExt::FormatAmount(coins)), banner_text::Highlight(UserPrefs::Sendname)));
   });
 }
 

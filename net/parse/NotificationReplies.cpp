@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/NotificationUpdate.h"
 #include "core/UserPrefs.h"
@@ -234,9 +235,9 @@ class NotificationReader {
     item.friendName = rr::LenientText(&content, "friendName");
     ReadInteger<std::int64_t>(content, "Amount", item.Id, item.Amount);
     if (!FirstAnnouncement(item.Id)) return;
-    const std::string amount = std::to_string(item.Amount);
+    const std::string amount = StringExt::FormatAmount(item.Amount);
     announce_.Banner(banner_text::HighlightEach(
-        platform::Format(platform::Localization::Get("RECEIVED_GL"), item.friendName, item.Amount),
+        platform::Format(platform::Localization::Get("RECEIVED_GL"), item.friendName, amount),
         {item.friendName, amount}));
   }
 
@@ -262,7 +263,8 @@ class NotificationReader {
     if (key == "vip-subscription-daily-reward" || key == "vip-subscription-bonus") {
       GAManager::ResourceEvent(ResourceFlowType::Source, "Crystals", crystals, "VIP",
                                key == "vip-subscription-bonus" ? "FirstSubscription" : "DailyDrop");
-      announce_.Banner(platform::Format(GameManager::ArabicFix(platform::Localization::Get(key)), crystals));
+      announce_.Banner(platform::Format(GameManager::ArabicFix(platform::Localization::Get(key)),
+                                        StringExt::FormatAmount(crystals)));
       nlohmann::ordered_json acceptor;
       acceptor["acceptorId"] = item.acceptorId;
       acceptor["acceptorName"] = item.acceptorName;

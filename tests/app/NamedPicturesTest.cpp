@@ -95,21 +95,35 @@ class Wanted {
   std::map<std::vector<std::string>, std::set<std::string>> pictures_;
 };
 
-void CollectLayout(const json& node, const std::string& from, Wanted& wanted) {
+// The paths of a layout's objects below its root ("BG", "BG/LockBg"), which its components name.
+void CollectPaths(const json& node, const std::string& path, std::set<std::string>& paths) {
+  if (!node.is_object()) return;
+  const auto children = node.find("children");
+  if (children == node.end() || !children->is_array()) return;
+  for (const json& child : *children) {
+    const std::string name = StringAt(child, "name");
+    const std::string here = path.empty() ? name : path + "/" + name;
+    paths.insert(here);
+    CollectPaths(child, here, paths);
+  }
+}
+
+void CollectLayout(const json& node, const std::string& from, const std::set<std::string>& objects,
+                   Wanted& wanted) {
   if (node.is_object()) {
     const std::string atlas = StringAt(node, "atlas");
     const std::string sprite = StringAt(node, "spriteName");
     if (!atlas.empty() && !sprite.empty()) wanted.Sprite(atlas, sprite, from);
     for (const auto& [key, value] : node.items()) {
       const std::string text = value.is_string() ? value.get<std::string>() : std::string();
-      if (key == "texture" || text.starts_with("BG/")) {
+      if (key == "texture" || (text.starts_with("BG/") && !objects.count(text))) {
         if (!text.empty()) wanted.Picture({text}, from);
       } else {
-        CollectLayout(value, from, wanted);
+        CollectLayout(value, from, objects, wanted);
       }
     }
   } else if (node.is_array()) {
-    for (const json& value : node) CollectLayout(value, from, wanted);
+    for (const json& value : node) CollectLayout(value, from, objects, wanted);
   }
 }
 
@@ -125,7 +139,9 @@ void CollectLayouts(Wanted& wanted) {
       ADD_FAILURE() << relative << " is not JSON";
       continue;
     }
-    CollectLayout(layout, relative, wanted);
+    std::set<std::string> objects;
+    CollectPaths(layout, "", objects);
+    CollectLayout(layout, relative, objects, wanted);
   }
 }
 

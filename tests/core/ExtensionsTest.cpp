@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,27 @@ TEST(StringExtFormatDenominations, LongLabelsAddBillions) {
       {1000000000L, "1B"}, {2500000000L, "2.5B"},  {1234567890123L, "1234.57B"},
   };
   for (const auto& [num, text] : cases) EXPECT_EQ(StringExt::FormatDenominations(num), text) << num;
+}
+
+TEST(StringExtFormatAmount, GroupsThousandsWithCommas) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0"},          {999, "999"},      {1000, "1,000"},        {2500, "2,500"},
+      {25000, "25,000"}, {-5000, "-5,000"}, {1234567, "1,234,567"}, {2147483648LL, "2,147,483,648"},
+  };
+  for (const auto& [num, text] : cases) {
+    EXPECT_EQ(StringExt::FormatAmount(num), text) << num;
+    EXPECT_EQ(StringExt::ReadAmount(text), num) << text;
+  }
+  for (const char* other : {"", "2500x", "25,00", "2,5000", ",500", "1,000,", "10k", "+5", "1 000"})
+    EXPECT_EQ(StringExt::ReadAmount(other), std::nullopt) << other;
+}
+
+TEST(StringExtToThousand, WritesTheShortestQuotientAboveAThousand) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "0"},       {999, "999"},   {1000, "1000"}, {1001, "1.001K"}, {1234, "1.234K"},
+      {1500, "1.5K"}, {2500, "2.5K"}, {20000, "20K"}, {22500, "22.5K"}, {-3000, "-3000"},
+  };
+  for (const auto& [num, text] : cases) EXPECT_EQ(StringExt::ToThousand(num), text) << num;
 }
 
 TEST(DateTimeExt, UnixTimesRoundTrip) {

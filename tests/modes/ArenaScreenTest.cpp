@@ -156,6 +156,8 @@ struct ArenaScreenTest : ::testing::Test {
     };
     LivesReply(1, 0, 2);
     http.Reply("GET", kMemberPath, Body("[]"));
+    // The home screen's friends bar asks for the friends: none.
+    http.Reply("GET", "/v0.1/members/42/quorinfriends", Body(R"({"Total":0,"Items":[]})"));
     GameSelectionScreen::shouldHandleConnection = false;
     UserPrefs::SetMemberId(kMember);
     UserPrefs::MemberInfo.Id = kMember;
@@ -305,7 +307,7 @@ TEST_F(ArenaScreenTest, OpeningTakesTheLastCurrentEventAndCoversTheScreenUntilIt
   EXPECT_EQ(arena->GetLiveslabel->Text(), "Get lives 0/2");
   EXPECT_EQ(arena->TitleLabel->Text(), "DESERT CURRENT");
   EXPECT_EQ(arena->DescriptionLabel->Text(), "Play {0} today") << "English descriptions are not formatted";
-  EXPECT_EQ(arena->Coins->Text(), "10000");
+  EXPECT_EQ(arena->Coins->Text(), "10,000");
   EXPECT_EQ(arena->Crystals->Text(), "500");
   UserPrefs::MemberInfo.Crystals = 480;
   Advance(2.1);

@@ -113,6 +113,8 @@ struct FeeCase {
   const char* name;
   int fee;
   bool labelShown;  // the play label instead of the fee on the Play button
+  const char* feeText;
+  const char* prizeText;  // of the prize, twice the fee and 50
 };
 
 class FFAScreenFeeTest : public FFAScreenTest, public ::testing::WithParamInterface<FeeCase> {};
@@ -134,12 +136,12 @@ TEST_P(FFAScreenFeeTest, StartUpWritesTheFirstCasualRoomAndPlayPassesTheCoinChec
   EXPECT_EQ(settings.EntryFeeCoins, c.fee);
   EXPECT_EQ(settings.CoinsPrize, c.fee * 2 + 50);
   EXPECT_EQ(settings.ThemeID, 4);
-  EXPECT_EQ(screen->entryFee->Text(), std::to_string(c.fee));
-  EXPECT_EQ(screen->prizeFee->Text(), std::to_string(c.fee * 2 + 50));
+  EXPECT_EQ(screen->entryFee->Text(), c.feeText);
+  EXPECT_EQ(screen->prizeFee->Text(), c.prizeText);
   EXPECT_EQ(screen->playLabel->object().activeSelf(), c.labelShown);
   EXPECT_EQ(screen->playFee->object().activeSelf(), !c.labelShown);
   if (!c.labelShown) {
-    EXPECT_EQ(screen->playFee->Text(), std::to_string(c.fee));
+    EXPECT_EQ(screen->playFee->Text(), c.feeText);
   }
   EXPECT_TRUE(Sent("GUI:CasualPrepareScreen:Loaded"));
   EXPECT_TRUE(Dialogs().empty()) << "no VIP invitation for a member without VIP";
@@ -159,7 +161,9 @@ TEST_P(FFAScreenFeeTest, StartUpWritesTheFirstCasualRoomAndPlayPassesTheCoinChec
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, FFAScreenFeeTest,
-                         ::testing::Values(FeeCase{"Paid", 500, false}, FeeCase{"Free", 0, true}),
+                         ::testing::Values(FeeCase{"Paid", 500, false, "500", "1,050"},
+                                           FeeCase{"Thousands", 2500, false, "2,500", "5,050"},
+                                           FeeCase{"Free", 0, true, "0", "50"}),
                          [](const testing::TestParamInfo<FeeCase>& param) {
                            return std::string(param.param.name);
                          });

@@ -18,6 +18,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/net/Http.h"
+#include "platform/text/ArabicShaper.h"
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/vendor/ShareSheet.h"
@@ -157,6 +158,15 @@ TEST_F(FriendInvitePopupTest, RowsComeAtOnceByStatusThenNameWithoutTheSeatedFrie
   EXPECT_EQ(tint(kAmy), (platform::Color{1, 0.13725491F, 0.13725491F, 1}));
   EXPECT_NE(tint(kZed), tint(kAmy));
   EXPECT_EQ(Gets(1), std::vector<std::string>{"/v0.1/members/42/quorinfriends?localeId="});
+  platform::Destroy(&popup->object());
+  engine.RunFrames(1);
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  FriendInvitePopup* arabic = OpenPopup();
+  ASSERT_NE(arabic, nullptr);
+  const std::string level = RowText(*RowOf(*arabic, kZed), 2);
+  EXPECT_TRUE(platform::ArabicShaper::ContainsArabic(level)) << level;
+  EXPECT_NE(level.find('7'), std::string::npos) << level;
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
 }
 
 TEST_F(FriendInvitePopupTest, NoStoredFriendsLeaveTheListEmptyAndStillAskForThem) {

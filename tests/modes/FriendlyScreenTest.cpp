@@ -28,6 +28,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/ArabicShaper.h"
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Button.h"
@@ -451,6 +452,17 @@ TEST_F(FriendlyScreenTest, EachHostActionOfAGuestOpensItsRuleDialogAndSendsNothi
     platform::Destroy(&rule->object());
     engine.RunFrames(2);
   }
+}
+
+TEST_F(FriendlyScreenTest, InArabicTheRoomNumberReadsArabic) {
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  Connect();
+  FriendlyScreen& room = Open();
+  engine.Step(1.5);
+  const std::string shown = room.RoomIdLabel->Text();
+  EXPECT_TRUE(platform::ArabicShaper::ContainsArabic(shown)) << shown;
+  EXPECT_NE(shown.find(std::to_string(kGame)), std::string::npos) << shown;
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
 }
 
 TEST_F(FriendlyScreenTest, TheGameStartRemovesTheRoom) {

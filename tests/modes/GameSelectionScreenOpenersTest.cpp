@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/MenuPlaceholder.h"
 #include "platform/engine/Resources.h"
@@ -19,6 +20,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Widget.h"
 #include "tests/support/GameTexts.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
@@ -154,6 +156,31 @@ TEST_F(GameSelectionScreenOpenersTest, TheLeaderboardOpensBesideTheHiddenHomeScr
   engine.RunFrames(1);
   EXPECT_TRUE(home->activeSelf());
   EXPECT_EQ(platform::Scene::Find("LeaderBoardScreen"), nullptr);
+}
+
+TEST_F(GameSelectionScreenOpenersTest,
+       TheSocialButtonsCaptionLiesOnItsPlateAndEitherOpensTheNotificationCentre) {
+  SceneObject* plate = home->Find("Content/AddFriendBtn");
+  SceneObject* caption = platform::Scene::Find("AddFriendBtnLabel");
+  ASSERT_NE(plate, nullptr);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_TRUE(caption->IsChildOf(*plate));
+  const platform::Rect outer = plate->GetComponent<platform::Widget>()->worldRect();
+  const platform::Rect inner = caption->GetComponent<platform::Widget>()->worldRect();
+  EXPECT_TRUE(outer.Contains({inner.xMin, inner.yMin}) && outer.Contains({inner.xMax, inner.yMax}))
+      << "the caption stands on the button it names";
+  for (SceneObject* pressed : {caption, plate}) {
+    ASSERT_TRUE(pressed->GetComponent<platform::Button>()->Click()) << pressed->name();
+    engine.RunFrames(2);
+    SceneObject* centre = platform::Scene::Find("NotificationCenter");
+    ASSERT_NE(centre, nullptr) << pressed->name();
+    EXPECT_EQ(centre->parent(), home->parent());
+    platform::Destroy(centre);
+    GameManager::EnableColliders(root, true);
+    engine.RunFrames(1);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"GUI:GameSelectionScreen:socialBtn",
+                                              "GUI:GameSelectionScreen:socialBtn"}));
 }
 
 TEST_F(GameSelectionScreenOpenersTest, TheArenaTellsWhyItCannotOpenOrOpensTheCurrentEvent) {

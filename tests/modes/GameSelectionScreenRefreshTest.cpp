@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -25,6 +26,7 @@
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Texture.h"
 #include "tests/support/GameTexts.h"
@@ -50,6 +52,7 @@ const std::string kMemberPath = "/v0.1/members/4711";
 const std::string kPromoPath = "/v0.1/members/4711/promodeal";
 const std::string kLanguagePath = "/v0.1/members/4711/UpdateMemberInfo";
 const std::string kOnlinePath = "/v0.1/scores/quorinGameStats";
+const std::string kFriendsPath = "/v0.1/members/4711/quorinfriends";
 
 // 2026-01-05 is a Monday.
 TimePoint Utc(int day, int hour, int minute = 0) {
@@ -82,7 +85,7 @@ struct GameSelectionScreenRefreshTest : ::testing::Test {
     ASSERT_TRUE(testing_support::UseGameTextsInEnglish());
     dialogRoot = &testing_support::CreateDialogueRoot();
     // Replies every parser reads as nothing new, so none is retried and the store stays as set.
-    for (const std::string& path : {kMemberPath, kPromoPath, kOnlinePath}) {
+    for (const std::string& path : {kMemberPath, kPromoPath, kOnlinePath, kFriendsPath}) {
       ScriptedReply reply;
       reply.body = path == kOnlinePath ? R"({"Data":[{"type":"Casual","countPlayers":"12"}]})" : "[]";
       http.Reply("GET", path, reply);
@@ -156,6 +159,7 @@ const std::string kThrottledRefresh =
     "4711?IncludeWardrobe=True&IncludeRank=True&InfoLevel=Private&fullAchievementsHistory=False&"
     "self=True";
 const std::string kOnline = "GET /v0.1/scores/quorinGameStats";
+const std::string kFriends = "GET /v0.1/members/4711/quorinfriends?localeId=";
 
 TEST_F(GameSelectionScreenRefreshTest, OpeningSendsThePromotionTheRefreshTheLanguageAndTheOnlineCounts) {
   OpenHome();
@@ -163,7 +167,8 @@ TEST_F(GameSelectionScreenRefreshTest, OpeningSendsThePromotionTheRefreshTheLang
             (std::map<std::string, int>{{"GET /v0.1/members/4711/promodeal", 1},
                                         {MemberRefresh(false), 1},
                                         {"POST /v0.1/members/4711/UpdateMemberInfo", 1},
-                                        {kOnline, 1}}));
+                                        {kOnline, 1},
+                                        {kFriends, 1}}));
   const auto all = http.Requests();
   const auto language =
       std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == kLanguagePath; });
@@ -171,11 +176,12 @@ TEST_F(GameSelectionScreenRefreshTest, OpeningSendsThePromotionTheRefreshTheLang
   EXPECT_EQ(language->body, R"({"LanguageId":1})");
   EXPECT_TRUE(UserPrefs::LanguageIdSent);
 
-  // The online counts 5 s after each answer, and nothing else until the refresh at 33.5 s.
+  // The online counts 5 s after each answer, the friends again at 30 s, and nothing else until the
+  // refresh at 33.5 s.
   Advance(5.1);
   EXPECT_EQ(NewRequests(), std::vector<std::string>{kOnline});
   Advance(28.0);
-  EXPECT_EQ(Counted(NewRequests()), (std::map<std::string, int>{{kOnline, 5}}));
+  EXPECT_EQ(Counted(NewRequests()), (std::map<std::string, int>{{kOnline, 5}, {kFriends, 1}}));
   Advance(0.5);
   EXPECT_EQ(Counted(NewRequests())[MemberRefresh(false)], 1) << "the member refresh at 33.5 s";
   // At 67 s only the ban check runs; the next refresh comes at 100.5 s.
@@ -361,6 +367,88 @@ TEST_F(GameSelectionScreenRefreshTest, EachTilesCoinStandsBesideItsFeeNotOverIt)
     EXPECT_LE(gap, 0.6f * picture.width()) << "close enough to read as the amount's currency";
     EXPECT_NEAR(picture.center().y, box.center().y, 0.1f * picture.height());
   }
+}
+
+TEST_F(GameSelectionScreenRefreshTest, TheHomeScreensAmountsAndCountsShowTheirThousands) {
+  ScriptedReply counts;
+  counts.body = R"({"Data":[{"type":"FFA","countPlayers":"1234"},{"type":"Rotating","countPlayers":"2048"},)"
+                R"({"type":"VIP1","countPlayers":"1500"}]})";
+  http.Reply("GET", kOnlinePath, counts);
+  GameDataBO casual;
+  casual.EntryGL = 2500;
+  casual.WinGL = 4500;
+  UserPrefs::GameData.FFA = std::vector<GameDataBO>{casual};
+  GameDataBO event;
+  event.GameFor = "Current";
+  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + 2h);
+  RotatingGames tier;
+  tier.winAmount = 45000;
+  tier.entryAmount = 2500;
+  event.rotatingGames = std::vector<RotatingGames>{tier};
+  UserPrefs::GameData.Rotating = std::vector<GameDataBO>{event};
+  GameDataBO vip;
+  vip.WinGL = 22500;
+  UserPrefs::GameData.Premium = std::vector<GameDataBO>{vip};
+  UserPrefs::MemberInfo.GrapeLeaves = 25000;
+  UserPrefs::MemberInfo.Crystals = 1200;
+
+  SceneObject* home = OpenHome();
+  Advance(1.0);
+  const std::string content = "GameSelectionPanel/Content/";
+  const std::pair<const char*, const char*> shown[] = {
+      {"TopBar/GrapeLeavesLbl", "25,000"},
+      {"TopBar/CrystalLbl", "1,200"},
+      {"FFAModeBtn/FFAEntryFee", "2,500"},
+      {"FFAModeBtn/Prize/FFAPrice", "4,500"},
+      {"FFAModeBtn/CasualPlayersOnlineLabel", "1,234"},
+      {"RotationModeBtn/OnlineUsersEvents/RotatingEntryFee", "2,500"},
+      {"RotationModeBtn/OnlineUsersEvents/Prize/RotatingPrice", "45,000"},
+      {"RotationModeBtn/OnlineUsersEvents/EventsPlayersOnlineLabel", "2,048"},
+      {"PremiumRoomModeBtn/Prize/VIPPrice", "22.5k"},
+      {"PremiumRoomModeBtn/PremiumPlayersOnlineLabel", "1,500"},
+  };
+  for (const auto& [path, text] : shown) {
+    SceneObject* label = home->Find(content + path);
+    ASSERT_NE(label, nullptr) << path;
+    EXPECT_EQ(label->GetComponent<platform::Label>()->Text(), text) << path;
+  }
+}
+
+// The left and right edges, on the screen, of what a widget draws: a label its text, centred.
+std::pair<float, float> DrawnEdges(const platform::Widget& widget) {
+  const platform::Rect rect = widget.worldRect();
+  float drawn = rect.xMax - rect.xMin;
+  if (const auto* label = dynamic_cast<const platform::Label*>(&widget))
+    drawn *= label->naturalSize().x / static_cast<float>(label->width());
+  const float centre = (rect.xMin + rect.xMax) / 2;
+  return {centre - drawn / 2, centre + drawn / 2};
+}
+
+TEST_F(GameSelectionScreenRefreshTest, TheVipOfferFitsBetweenItsIconAndItsButtonInEitherLanguageAndShape) {
+  UserPrefs::MemberInfo.PremiumRemainingDays = 0;
+  for (const int width : {1920, 1440}) {
+    for (const UserPrefs::LangTypeEnum language :
+         {UserPrefs::LangTypeEnum::EN, UserPrefs::LangTypeEnum::AR}) {
+      SCOPED_TRACE(std::to_string(width) +
+                   (language == UserPrefs::LangTypeEnum::AR ? " Arabic" : " English"));
+      platform::Screen::SetSize(width, 1080);
+      UserPrefs::ChangeLanguage(language);
+      SceneObject* home = OpenHome();
+      Advance(0.1);
+      const std::string bar = "GameSelectionPanel/Content/TopBar/";
+      const auto* offer = home->Find(bar + "VIPLbl")->GetComponent<platform::Label>();
+      EXPECT_EQ(offer->Text(), platform::Localization::Get("get_vip"));
+      // A few pixels clear of both, so the text does not run under the button's rim.
+      const auto [left, right] = DrawnEdges(*offer);
+      EXPECT_GE(left, DrawnEdges(*home->Find(bar + "VipIcon")->GetComponent<platform::Widget>()).second + 6);
+      EXPECT_LE(right, DrawnEdges(*home->Find(bar + "VipBtn")->GetComponent<platform::Widget>()).first - 6);
+      EXPECT_GE(offer->finalFontSize(), 20) << "still readable";
+      platform::Destroy(home);
+      Advance(0.1);
+    }
+  }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
 }
 
 TEST_F(GameSelectionScreenRefreshTest, TheRunningLeagueShowsItsCountdownAndItsIconFromThePictureCache) {

@@ -288,7 +288,7 @@ TEST_F(LevelSelectorGameEntryTest, FillingShowsTheRoomAndLocksRoomsAboveTheMembe
   EXPECT_FALSE(open.LockBg->object().activeSelf());
   EXPECT_FALSE(open.VIPBadge->activeSelf());
   open.UpdatePlayersCount(1234);
-  EXPECT_EQ(Text(open.OnlinePlayersLabel), "1234");
+  EXPECT_EQ(Text(open.OnlinePlayersLabel), "1,234");
 }
 
 TEST_F(LevelSelectorGameEntryTest, TapsOnTheCentredCardPlayOrOpenTheBoosterPanel) {
@@ -365,6 +365,21 @@ TEST_F(LevelSelectorGameEntryTest, TrackValuesPlaceTintAndFadeTheCard) {
   card.UpdateParameters({0, 0, 0}, {1, 1, 1}, tint, 1, 0, 1, 0.9f, false);
   EXPECT_EQ(card.BG->width(), width);
   EXPECT_FLOAT_EQ(card.PrizeCoinsLabel->alpha(), 0.9f);
+}
+
+TEST_F(LevelSelectorGameEntryTest, ALockedCardsShadeFollowsTheTiltAndWidthOfItsBackground) {
+  LevelSelectorGameEntry& card = Card(Room(3, 1000, 12), 0);
+  ASSERT_TRUE(card.LockBg->object().activeInHierarchy());
+  for (const float tilt : {12.0f, -8.0f, 0.0f}) {
+    card.UpdateParameters({120, -5, 0}, {0.8f, 0.8f, 1}, {1, 1, 1, 1}, 0.75f, tilt, 0.6f, 0.5f, false);
+    engine.RunFrames(1);
+    const auto shade = card.LockBg->worldCorners();
+    const auto background = card.BG->worldCorners();
+    for (std::size_t i = 0; i < shade.size(); ++i) {
+      EXPECT_NEAR(shade[i].x, background[i].x, 1) << "tilt " << tilt << ", corner " << i;
+      EXPECT_NEAR(shade[i].y, background[i].y, 1) << "tilt " << tilt << ", corner " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/image/Image.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/Localization.h"
+#include "platform/widgets/Atlas.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ProgressBar.h"
@@ -474,6 +477,61 @@ TEST_F(LevelSelectorScreenTest, TheStoredTabOpensWithoutAnimationAndPressesDurin
   carousel->SheeshaScreen->SetActive(true);
   ASSERT_TRUE(carousel->BtnSingle->Click());
   EXPECT_EQ(UserPrefs::GameSettings.WinScore, 31);
+}
+
+// WCAG's relative luminance of a colour of 0..1 channels.
+double Luminance(double r, double g, double b) {
+  const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The contrast of a label's colour with the middle band of the plate sprite it is written on.
+double ContrastOnPlate(const platform::Label& label, const platform::Sprite& plate) {
+  const platform::AtlasSprite* art = plate.atlas() ? plate.atlas()->Find(plate.spriteName()) : nullptr;
+  EXPECT_NE(art, nullptr) << plate.spriteName();
+  if (!art) return 0;
+  const platform::Image& picture = *plate.atlas()->picture();
+  double r = 0, g = 0, b = 0;
+  int count = 0;
+  for (int y = art->y + art->height * 3 / 8; y < art->y + art->height * 5 / 8; ++y)
+    for (int x = art->x + art->borderLeft; x < art->x + art->width - art->borderRight; ++x) {
+      const platform::Rgba p = picture.Pixel(x, y);
+      r += p.r;
+      g += p.g;
+      b += p.b;
+      ++count;
+    }
+  const platform::Color tint = plate.color();
+  const double back = Luminance(tint.r * r / count / 255, tint.g * g / count / 255, tint.b * b / count / 255);
+  const platform::Color c = label.color();
+  const double text = Luminance(c.r, c.g, c.b);
+  return (std::max(back, text) + 0.05) / (std::min(back, text) + 0.05);
+}
+
+TEST_F(LevelSelectorScreenTest, EachTabsCaptionStandsOutFromItsPlateWhetherSelectedOrNot) {
+  UserPrefs::GameData.FFA = std::vector<GameDataBO>{Room(1, 100)};
+  UserPrefs::GameData.Premium = std::vector<GameDataBO>{};
+  for (const UserPrefs::LangTypeEnum language : {UserPrefs::LangTypeEnum::EN, UserPrefs::LangTypeEnum::AR}) {
+    UserPrefs::ChangeLanguage(language);
+    platform::Prefs::SetInt(LevelSelectorScreen::kLastSelectedTab, 0);
+    Open();
+    for (const bool single : {true, false}) {
+      if (!single) {
+        ASSERT_TRUE(carousel->Btn31->Click());
+        engine.RunUntil([&] { return !carousel->blockChange; }, 1);
+      }
+      for (platform::Sprite* plate : {carousel->SingleGameSprite.get(), carousel->Till31Sprite.get()}) {
+        const bool selected = (plate == carousel->SingleGameSprite.get()) == single;
+        const auto* caption =
+            plate->transform().GetChild(selected ? 0 : 1)->object().GetComponent<platform::Label>();
+        ASSERT_TRUE(caption->object().activeInHierarchy()) << plate->spriteName();
+        EXPECT_GE(ContrastOnPlate(*caption, *plate), 4.5) << plate->spriteName();
+      }
+    }
+    platform::Destroy(carouselObject);
+    engine.RunFrames(2);
+  }
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
 }
 
 TEST_F(LevelSelectorScreenTest, TheTopBarShowsTheMembersMoneyVipLevelAndExperience) {

@@ -332,15 +332,6 @@ INSTANTIATE_TEST_SUITE_P(Fees, PremiumScreenFeeTest,
                                            FeeCase{"NotVip", false, 1500, 8, "Play", false, false, 15}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PremiumScreenTest, ToThousandWritesTheShortestQuotient) {
-  EXPECT_EQ(PremiumScreen::ToThousand(999), "999");
-  EXPECT_EQ(PremiumScreen::ToThousand(1000), "1000");
-  EXPECT_EQ(PremiumScreen::ToThousand(1500), "1.5K");
-  EXPECT_EQ(PremiumScreen::ToThousand(2500), "2.5K");
-  EXPECT_EQ(PremiumScreen::ToThousand(20000), "20K");
-  EXPECT_EQ(PremiumScreen::ToThousand(1234), "1.234K");
-}
-
 TEST_F(PremiumScreenTest, PlayBelowTheRoomsLevelShowsTheLevelToReach) {
   UserPrefs::GameData.Premium = std::vector<GameDataBO>{VipRoom(11, 20, 500, 8)};
   Open();
@@ -459,7 +450,7 @@ TEST_F(PremiumScreenTest, ACrystalRoomShowsChargesAndRefillsItsFeeInCrystals) {
   UserPrefs::GameData.Premium = std::vector<GameDataBO>{VipRoom(11, 20, 1500), crystals};
   UserPrefs::MemberInfo.Crystals = 4;
   Open();
-  EXPECT_EQ(Card(0).EntryLabel->Text(), "1500");
+  EXPECT_EQ(Card(0).EntryLabel->Text(), "1,500");
   EXPECT_EQ(Card(0).EntryIcon->spriteName(), "Coin");
   EXPECT_EQ(Card(0).PrizeIcon->spriteName(), "Coin");
   EXPECT_EQ(Card(1).EntryLabel->Text(), "5");

@@ -54,14 +54,16 @@ TEST_F(CurrencyRefillTest, NamesTheShortfallOfTheCurrencyInEitherLanguage) {
     int amount;
     int shortfall;
     const char* key;
+    const char* shown;  // the shortfall as the line writes it
   };
   const Case cases[] = {
-      {UserPrefs::LangTypeEnum::EN, Currency::COINS, 500, 300, "COINS_NEEDED"},
-      {UserPrefs::LangTypeEnum::EN, Currency::CRYSTALS, 65, 15, "CRYSTALS_NEEDED"},
-      {UserPrefs::LangTypeEnum::EN, Currency::CRYSTALS, 40, 0, "CRYSTALS_NEEDED"},
-      {UserPrefs::LangTypeEnum::EN, Currency::COINS, -10, 0, "COINS_NEEDED"},
-      {UserPrefs::LangTypeEnum::EN, static_cast<Currency>(7), 260, 60, "COINS_NEEDED"},
-      {UserPrefs::LangTypeEnum::AR, Currency::COINS, 1200, 1000, "COINS_NEEDED"},
+      {UserPrefs::LangTypeEnum::EN, Currency::COINS, 500, 300, "COINS_NEEDED", "300"},
+      {UserPrefs::LangTypeEnum::EN, Currency::CRYSTALS, 65, 15, "CRYSTALS_NEEDED", "15"},
+      {UserPrefs::LangTypeEnum::EN, Currency::CRYSTALS, 40, 0, "CRYSTALS_NEEDED", "0"},
+      {UserPrefs::LangTypeEnum::EN, Currency::COINS, -10, 0, "COINS_NEEDED", "0"},
+      {UserPrefs::LangTypeEnum::EN, static_cast<Currency>(7), 260, 60, "COINS_NEEDED", "60"},
+      {UserPrefs::LangTypeEnum::AR, Currency::COINS, 1200, 1000, "COINS_NEEDED", "1,000"},
+      {UserPrefs::LangTypeEnum::EN, Currency::COINS, 25200, 25000, "COINS_NEEDED", "25,000"},
   };
   for (const Case& c : cases) {
     UserPrefs::ChangeLanguage(c.language);
@@ -70,10 +72,10 @@ TEST_F(CurrencyRefillTest, NamesTheShortfallOfTheCurrencyInEitherLanguage) {
     EXPECT_EQ(refill->object().parent(), dialogRoot);
     refill->SetDialogue(c.currency, c.amount);
     EXPECT_EQ(refill->shortfall(), c.shortfall) << c.amount;
-    const std::string expected = GameManager::ArabicFix(
-        platform::Format(platform::Localization::Get(c.key), std::to_string(c.shortfall)));
+    const std::string expected =
+        GameManager::ArabicFix(platform::Format(platform::Localization::Get(c.key), c.shown));
     EXPECT_EQ(Popup(*refill).LineLbl->Text(), expected) << c.amount;
-    EXPECT_NE(Popup(*refill).LineLbl->Text().find(std::to_string(c.shortfall)), std::string::npos);
+    EXPECT_NE(Popup(*refill).LineLbl->Text().find(c.shown), std::string::npos);
     for (const auto& offer : refill->OfferLbls) EXPECT_FALSE(offer->Text().empty());
     platform::Destroy(&refill->object());
     engine.RunFrames(1);

@@ -67,7 +67,7 @@ TEST_F(RewardPopupTest, ShowsTheRewardNameAndAmountInEitherLanguage) {
   const Case cases[] = {
       {UserPrefs::LangTypeEnum::EN, Type::VIP, 3, "VIP days", "3"},
       {UserPrefs::LangTypeEnum::EN, Type::Coins, 2500, "Coins", "2,500"},
-      {UserPrefs::LangTypeEnum::EN, Type::Taunts, 12500, "Taunts", "12.5k"},
+      {UserPrefs::LangTypeEnum::EN, Type::Taunts, 12500, "Taunts", "12,500"},
       {UserPrefs::LangTypeEnum::EN, Type::Crystals, 40, "Crystals", "40"},
       {UserPrefs::LangTypeEnum::EN, Type::Mutliple, 2, "Rewards", "2"},
       {UserPrefs::LangTypeEnum::AR, Type::Sheesha, 1, "", "1"},

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "core/Extensions.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
@@ -57,7 +56,7 @@ TEST_F(UserProfileDialogueTest, ShowsTheMemberBesideItsOwnAvatarAndClosesOnce) {
   EXPECT_EQ(panel->object().parent(), dialogRoot);
   EXPECT_EQ(Text(panel->NameLbl), "Rami");
   EXPECT_EQ(Text(panel->LevelLbl), "17");
-  EXPECT_EQ(Text(panel->CoinsLbl), StringExt::FormatDenominations(125000L));
+  EXPECT_EQ(Text(panel->CoinsLbl), "125,000");
   EXPECT_EQ(Text(panel->GamesWonLbl), "48");
   EXPECT_EQ(Text(panel->GamesPlayedLbl), "112");
   ASSERT_NE(panel->Avatar(), nullptr);

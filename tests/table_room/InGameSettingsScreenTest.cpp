@@ -195,26 +195,30 @@ struct DetailsCase {
   const char* icon;  // empty: hidden
   float prizeX;
   bool feeShown;
+  const char* fee;  // the fee label's text, when the table has a fee
 };
 
 TEST_F(TableMenuTest, DetailsShowTheTypePrizeFeeAndGameOfTheTable) {
   const std::vector<DetailsCase> cases = {
-      {"friendly", Mode::FRIENDS, 0, 0, 0, 0, std::nullopt, false, "Prize: 0", "coin_small", -20, false},
+      {"friendly", Mode::FRIENDS, 0, 0, 0, 0, std::nullopt, false, "Prize: 0", "coin_small", -20, false, ""},
       {"casual coins", Mode::CASUAL, 12500, 0, 500, 5, std::nullopt, false, "Prize: 12.5k", "coin_small", -92,
-       true},
-      {"crystals", Mode::CASUAL, 0, 3, 500, 5, std::nullopt, false, "Prize: 3", "james", -92, true},
+       true, "Entry: 500"},
+      {"crystals", Mode::CASUAL, 0, 3, 500, 5, std::nullopt, false, "Prize: 3", "james", -92, true,
+       "Entry: 500"},
+      {"thousands", Mode::CASUAL, 4500, 0, 2500, 5, std::nullopt, false, "Prize: 4,500", "coin_small", -92,
+       true, "Entry: 2,500"},
       {"league points over coins", Mode::LEAGUE, 900, 0, 200, 5, std::nullopt, false, "Prize: 20",
-       "LeaguePointsIconSmall", -92, true},
+       "LeaguePointsIconSmall", -92, true, "Entry: 200"},
       {"reward by its description", Mode::ROTATING, 900, 0, 200, 5, std::nullopt, true, "Prize: VIP week", "",
-       -92, true},
+       -92, true, "Entry: 200"},
       {"12,25 does not name room 5", Mode::CASUAL, 900, 0, 200, 5, RestrictionConfig{true, "12,25"}, false,
-       "Prize: 900", "coin_small", -92, true},
+       "Prize: 900", "coin_small", -92, true, "Entry: 200"},
       {"12,25 names room 25", Mode::CASUAL, 900, 0, 200, 25, RestrictionConfig{true, "12,25"}, false,
-       "Prize: 900", "coin_small", -92, false},
+       "Prize: 900", "coin_small", -92, false, "Entry: 200"},
       {"ALL", Mode::CASUAL, 900, 0, 200, 5, RestrictionConfig{true, "ALL"}, false, "Prize: 900", "coin_small",
-       -92, false},
+       -92, false, "Entry: 200"},
       {"switched off", Mode::CASUAL, 900, 0, 200, 5, RestrictionConfig{false, "ALL"}, false, "Prize: 900",
-       "coin_small", -92, true},
+       "coin_small", -92, true, "Entry: 200"},
   };
   GameDataBO league;
   league.LeagueData.emplace().gameParameters.emplace();
@@ -249,7 +253,7 @@ TEST_F(TableMenuTest, DetailsShowTheTypePrizeFeeAndGameOfTheTable) {
     EXPECT_EQ(menu->prizeHolder->transform().localPosition().x, c.prizeX);
     EXPECT_EQ(menu->betLbl->object().activeSelf(), c.feeShown);
     if (c.entryFee > 0) {
-      EXPECT_EQ(Text(menu->betLbl), "Entry: " + std::to_string(c.entryFee));
+      EXPECT_EQ(Text(menu->betLbl), c.fee);
     }
     EXPECT_EQ(Text(menu->gameIdValLbl), "5001");
     EXPECT_EQ(Text(menu->versionLbl), "V1.2 B34");

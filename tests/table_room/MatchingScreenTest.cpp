@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
-#include "core/IntegerText.h"
 #include "core/UserPrefs.h"
 #include "core/records/GameRecords.h"
 #include "core/records/LeagueRecords.h"
@@ -726,17 +726,17 @@ TEST_F(WaitingRoomTest, ARestrictedFeeIsHiddenButChargedAndACrystalTableShowsThe
 
 TEST_F(WaitingRoomTest, AtAVipTableTheAvatarsFeesCountDownToZeroAndTheScreenFadesBeforeTheStart) {
   UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::PREMIUM_PLAY;
-  UserPrefs::GameSettings.EntryFeeCoins = 900;
+  UserPrefs::GameSettings.EntryFeeCoins = 5000;
   Connect();
   MatchingScreen& screen = OpenScreen();
   FillTable("42,9001,404,9003", 855);
   ASSERT_NE(Avatar(2), nullptr);
-  EXPECT_EQ(Avatar(2)->entryCostLabel->Text(), "900");
+  EXPECT_EQ(Avatar(2)->entryCostLabel->Text(), "5,000");
   engine.Step(0.5 + 0.3);
-  const auto partway = IntegerText::Parse<int>(Avatar(2)->entryCostLabel->Text());
-  ASSERT_TRUE(partway);
+  const auto partway = StringExt::ReadAmount(Avatar(2)->entryCostLabel->Text());
+  ASSERT_TRUE(partway) << Avatar(2)->entryCostLabel->Text();
   EXPECT_GT(*partway, 0);
-  EXPECT_LT(*partway, 900 * 0.7) << "falls faster than linearly";
+  EXPECT_LT(*partway, 5000 * 0.7) << "falls faster than linearly";
   engine.Step(0.8);
   for (int local = 0; local < 4; ++local) EXPECT_EQ(Avatar(local)->entryCostLabel->Text(), "0") << local;
   auto* panel = screen.object().GetComponent<platform::Panel>();

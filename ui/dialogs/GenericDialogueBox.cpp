@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/links/Link.h"
@@ -571,7 +572,8 @@ void GenericDialogueBox::ShowExtraLives(std::function<void()> watchVideoAction,
     if (PayCrystalButton) {
       PayCrystalButton->object().SetActive(true);
       platform::SceneObject* label = PayCrystalButton->object().Find("Lbl");
-      SetLabel(label, GameManager::ArabicFix(platform::Format(Localized("use_currency"), crystalAmmount)));
+      SetLabel(label, GameManager::ArabicFix(platform::Format(Localized("use_currency"),
+                                                              StringExt::FormatAmount(crystalAmmount))));
       // The amount's currency: after the number as English reads, before it as Arabic does.
       PlaceIconBeside(label, PayCrystalButton->object().Find("CrystalIcon"), IsArabic());
     }

@@ -430,7 +430,7 @@ void PlayerProfile::UpdateEntryCost() {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const int fee = currency == "crystals" ? settings.EntryFeeCrystals : settings.EntryFeeCoins;
   if (entryCostLabel) {
-    entryCostLabel->SetText(StringExt::FormatDenominations(fee));
+    entryCostLabel->SetText(StringExt::FormatAmount(fee));
     entryCostLabel->SetOverflow(platform::Overflow::ResizeFreely);
   }
   // Set either way: a seat's avatar may show a crystal table and then a coin one.

@@ -258,7 +258,7 @@ std::vector<Case> Cases() {
        [] { EXPECT_EQ(At(0).Content, "Maintenance at 5, back soon"); }},
       {"TransferHighlightsTheNameAndTheAmount",
        List({Item(305, 10, {{"friendId", "12"}, {"friendName", "Rami"}, {"Amount", "1500"}})}),
-       {"[fcc472]Rami[-] sent you [fcc472]1500[-] coins."},
+       {"[fcc472]Rami[-] sent you [fcc472]1,500[-] coins."},
        {},
        {},
        {},
