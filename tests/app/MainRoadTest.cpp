@@ -230,4 +230,26 @@ TEST_F(MainRoad, AHostPlaysAFriendlyRoomThenAsAGuestTakesTheHostsNextInvitationO
   ExpectNothingRefused(back.server());
 }
 
+TEST_F(MainRoad, TheBackKeyLeavesEachModesScreenForHomeWhereItAsksToLeaveAndClosesAnOpenQuestion) {
+  devserver::Options options = RoadOptions();
+  options.vip = true;
+  testing_support::DevServerFixture back(options);
+  ASSERT_TRUE(back.started());
+  back.ExportForClient();
+  ASSERT_NO_FATAL_FAILURE(StoreLoginPastTheFirstGame(Data()));
+  // The friendly room's hidden entry on the home screen answers only in developer mode.
+  ::setenv("KOLVISA_DEVELOPER_MODE", "1", 1);
+  auto run =
+      RunKolvisa({"--unpaced", "--script", Script(RoadScript("back-key.script")), "--data-dir", Data()});
+  ::unsetenv("KOLVISA_DEVELOPER_MODE");
+  // Each step of the script says what it found instead; a client quit by the key ends it early.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("GUI:CasualPrepareScreen:exitBackBtn"), std::string::npos);
+  EXPECT_NE(run.output.find("GUI:LevelSelector:Close"), std::string::npos);
+  EXPECT_NE(run.output.find("GUI:PremiumPreparescreen:Close"), std::string::npos);
+  EXPECT_NE(run.output.find("GUI:RotatingPrepareScreen:exitBackBtn"), std::string::npos);
+  EXPECT_EQ(Count(run.output, "GUI:CustomRoom:ExitBackBtn"), 2U) << run.output;
+  ExpectNothingRefused(back.server());
+}
+
 }  // namespace
