@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/Links.h"
+#include "core/BackKeyTarget.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
 #include "modes/GameSelectionScreen.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/ReconnectionManager.h"
@@ -30,6 +32,8 @@
 #include "platform/widgets/UIRoot.h"
 #include "platform/widgets/tween/TweenComponents.h"
 #include "services/RemoteConfigurationManager.h"
+#include "table/TableHelpers.h"
+#include "table/links/TableRoomLink.h"
 #include "table_room/TutorialManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
@@ -334,6 +338,86 @@ TEST(TutorialLaunchScene, EachStepShowsItsOverlayLiftsItsObjectsAndHidePutsThemB
                                 "Tutorial:GameRoom:Swipe", "Tutorial:Finished"}));
   for (const std::string& name : kStepNames) EXPECT_EQ(Prefs::GetInt("TUTORIAL_STEP_" + name), 1) << name;
   platform::Scene::Destroy(&table);
+}
+
+// The table lights the first card and moves the tutorial to its swipe step; the step shows 0.3 s
+// after the bid step's release, once its two frames of lifting have passed. A card played before
+// that ends the tutorial: no hint may come up after it, on the table or on the screens that follow.
+TEST(TutorialLaunchScene, ACardPlayedBeforeTheSwipeHintShowsEndsTheTutorialWithoutTheHint) {
+  const struct {
+    const char* name;
+    double afterLit;
+  } cases[] = {{"in the same frame", 0},
+               {"within the pause", 0.15},
+               {"at the end of the pause", 0.29},
+               {"while the step lifts", 0.3 + 1.5 / 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TutorialScene scene(0, Offer::Absent, {"GameSelection", "RoomSelection"});
+    TutorialManager& tutorial = *scene.tutorial;
+    tutorial.MoveNextStep();
+    ASSERT_TRUE(scene.RunUntilStep(1));
+    SceneObject& table = scene.OpenBetPanel();
+    tutorial.MoveNextStep();
+    ASSERT_TRUE(scene.RunUntilStep(2));
+    ASSERT_EQ(tutorial.hand->alpha(), 1.f);
+    // The bid, as the bid panel reports it.
+    table_helpers::TutorialHide("the bid");
+    scene.engine.RunFrames(2);
+
+    // The table lights the cards, as it does for a first play.
+    Link<TableRoomLink>::Call("TutorialChangePosition", "the pointer on the first card",
+                              [](TableRoomLink& l) {
+                                l.TutorialChangePosition({-400, -290, 0}, {0, 50, 0});
+                              });
+    table_helpers::TutorialMoveNextStep("the cards lit");
+    ASSERT_EQ(scene.state(), State::GameRoom_Swipe);
+    if (c.afterLit > 0) scene.engine.Step(c.afterLit);
+    // The card is played, as the hand reports it.
+    table_helpers::TutorialHide("the card played");
+    table_helpers::TutorialMoveNextStep("the card played");
+    EXPECT_EQ(scene.state(), State::None);
+
+    scene.engine.Step(2);
+    EXPECT_EQ(tutorial.hand->alpha(), 0.f);
+    EXPECT_EQ(tutorial.labelStep->alpha(), 0.f);
+    EXPECT_LT(scene.DimAlpha(), 0.01f);
+    EXPECT_FALSE(tutorial.stepsRunning()) << "the steps end with the tutorial";
+    const auto* kept = tutorial.GetComponent<BackKeyTarget>();
+    EXPECT_TRUE(!kept || !kept->enabled()) << "the back key is free again once the tutorial is over";
+    platform::Scene::Destroy(&table);
+    scene.engine.RunFrames(1);
+  }
+}
+
+// On the home screen's step the back key asks to leave the game as on any home screen; while the
+// room step points at the carousel's room, closing the carousel would leave its hint over the home
+// screen, so the key does nothing until the step is hidden.
+TEST(TutorialLaunchScene, TheBackKeyAsksToLeaveOnTheHomeStepAndDoesNothingWhileALaterStepShows) {
+  TutorialScene scene(0);
+  TutorialManager& tutorial = *scene.tutorial;
+  const auto question = [] { return platform::Scene::Find("DialogueUI/DialogueBox"); };
+  const auto back = [&] {
+    platform::Input::PressKey(platform::KeyCode::Back);
+    scene.engine.RunFrames(2);
+  };
+  ASSERT_TRUE(scene.RunUntilStep(0));
+  back();
+  ASSERT_NE(question(), nullptr) << "the home step";
+  platform::Scene::Destroy(question());
+  scene.engine.RunFrames(1);
+
+  tutorial.StartRoutine(tutorial.Hide());
+  tutorial.MoveNextStep();
+  ASSERT_TRUE(scene.RunUntilStep(1));
+  ASSERT_EQ(tutorial.hand->alpha(), 1.f);
+  back();
+  EXPECT_EQ(question(), nullptr) << "the room step";
+
+  tutorial.StartRoutine(tutorial.Hide());
+  scene.engine.RunFrames(2);
+  back();
+  EXPECT_NE(question(), nullptr) << "the room step hidden";
 }
 
 TEST(TutorialLaunchScene, ARestartWithTheStepsShownSkipsTheirOverlayButStillEnds) {
