@@ -300,18 +300,22 @@ bool TutorialManager::StepIsOver(int index) {
 void TutorialManager::ShowStepText(const TutorialStep& step, int index) {
   if (!labelStep) return;
   platform::Label& label = *labelStep;
+  if (!labelSize_) labelSize_ = {label.width(), label.height()};
   label.object().transform().SetLocalPosition(step.textPosition);
   label.SetText(GameManager::ArabicFix(platform::Localization::Get(step.textStep)));
   label.SetAlpha(1);
   if (!ScreenRatioUtils::isIpad2Ratio()) return;
-  if (index == 1) {
-    label.SetAnchor(object(), 650, -590, 0, 0);
-  } else if (index == 2) {
+  if (index == 2) {
     label.SetAnchor(object(), 0, 500, 0, 0);
-  } else {
-    label.ResetAnchors();
-    label.SetDimensions(500, 213);
+    return;
   }
+  label.ResetAnchors();
+  // The room step keeps the line the scene gives it, between the carousel's tabs and its room:
+  // anchored beside the room, its text would lie under the hand and run off the screen.
+  if (index == 1)
+    label.SetDimensions(labelSize_->first, labelSize_->second);
+  else
+    label.SetDimensions(500, 213);
 }
 
 platform::Routine TutorialManager::FadeIn() {

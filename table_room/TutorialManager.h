@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/SingletonBase.h"
@@ -107,6 +108,8 @@ class TutorialManager : public SingletonBase<TutorialManager> {
   void ShowStepText(const TutorialStep& step, int index);
   static void RefreshLifted(const std::vector<ItemsToPull>& items);
 
+  // The step label's size as the scene gives it, which a 4:3 screen changes for some steps.
+  std::optional<std::pair<int, int>> labelSize_;
   platform::EventToken memberIdToken_ = 0;
   platform::RoutineHandle fadingCo;
   bool stepsRunning_ = false;
