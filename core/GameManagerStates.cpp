@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "core/BackKeyTarget.h"
 #include "core/SoundManager.h"
 #include "core/UserPrefs.h"
 #include "core/links/DialogsLink.h"
@@ -191,6 +192,9 @@ bool GameManager::MakeStartDecision() {
 
 void GameManager::Update() {
   if (!platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
+  // A screen, popup or dialog open above the home screen answers the key itself; the question
+  // to leave the game belongs to the home screen alone.
+  if (BackKeyTarget::Press()) return;
   if (currentGameState != GameState::GAMESELECTIONSCREEN) return;
   if (quitDiag && !quitDiag->IsMarkedForDestroy()) return;
   quitDiag = Link<DialogsLink>::Ask<platform::SceneObject*>(

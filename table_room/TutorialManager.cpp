@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/BackKeyTarget.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "modes/GameSelectionScreen.h"
@@ -211,7 +212,9 @@ platform::Routine TutorialManager::StartTutorialSteps() {
     // A copy: the table rewrites the next step's hand path while this one is shown.
     const TutorialStep step = tutorialSteps[static_cast<std::size_t>(index)];
     const std::string flag = StepFlagKey(step.Name);
-    if (platform::Prefs::GetInt(flag) != 1) {
+    // A step whose state the game left before it could be shown (a card played within the pause
+    // after the table lit it) stays unshown: its Hide has been and gone, nothing would end it.
+    if (platform::Prefs::GetInt(flag) != 1 && StepIsCurrent(index)) {
       platform::Prefs::SetInt(flag, 1);
       if (step.dim) {
         StopRoutine(fadingCo);
@@ -235,26 +238,16 @@ platform::Routine TutorialManager::StartTutorialSteps() {
       RefreshLifted(found);
       co_await platform::Frames{1};
       if (!self) co_return;
-
-      if (hand) {
-        platform::Transform& pointer = hand->object().transform();
-        pointer.SetLocalPosition(step.handInitialPosition);
-        pointer.SetLocalEulerAngles({0, 0, step.handZRotation});
-        if (handTweenPosition) {
-          handTweenPosition->from = step.handInitialPosition;
-          handTweenPosition->to = step.handFinalPosition;
-          handTweenPosition->ResetToBeginning();
-          handTweenPosition->SetEnabled(true);
-          handTweenPosition->PlayForward();
-        }
-        hand->SetAlpha(1);
+      if (!StepIsCurrent(index)) {
+        // Left while its objects were being lifted: whoever hid it may have found nothing yet.
+        co_await StartRoutine(Hide());
+        if (!self) co_return;
+      } else {
+        ShowStep(step, index, found);
       }
-      if (!step.textStep.empty()) ShowStepText(step, index);
-      if (!found.empty() && found.front().objOriginalRoot)
-        GameManager::EnableColliders(found.front().objOriginalRoot.get(), false);
     }
     // Named before the wait: GCC 12 destroys a capturing lambda written in a co_await twice.
-    auto released = [self] { return !self || self->moveNextStep; };
+    auto released = [self, index] { return !self || self->moveNextStep || self->StepIsOver(index); };
     co_await platform::Until{released};
     if (!self) co_return;
     co_await platform::Seconds{kReleasePause};
@@ -264,21 +257,65 @@ platform::Routine TutorialManager::StartTutorialSteps() {
   if (GameManager* manager = GameManager::Instance()) manager->ChangeState(GameManager::TutorialState::None);
 }
 
+void TutorialManager::ShowStep(const TutorialStep& step, int index, const std::vector<ItemsToPull>& found) {
+  if (hand) {
+    platform::Transform& pointer = hand->object().transform();
+    pointer.SetLocalPosition(step.handInitialPosition);
+    pointer.SetLocalEulerAngles({0, 0, step.handZRotation});
+    if (handTweenPosition) {
+      handTweenPosition->from = step.handInitialPosition;
+      handTweenPosition->to = step.handFinalPosition;
+      handTweenPosition->ResetToBeginning();
+      handTweenPosition->SetEnabled(true);
+      handTweenPosition->PlayForward();
+    }
+    hand->SetAlpha(1);
+  }
+  if (!step.textStep.empty()) ShowStepText(step, index);
+  if (!found.empty() && found.front().objOriginalRoot)
+    GameManager::EnableColliders(found.front().objOriginalRoot.get(), false);
+  // The carousel's close under the room step would leave the step's hint over the home screen.
+  KeepBackKey(GameManager::CurrentTutorialState() != GameManager::TutorialState::GameSelection_Play);
+}
+
+void TutorialManager::KeepBackKey(bool keep) {
+  auto* target = GetComponent<BackKeyTarget>();
+  if (!target) {
+    if (!keep) return;
+    target = &object().AddComponent<BackKeyTarget>();
+    target->action = [] {};
+  }
+  target->SetEnabled(keep);
+}
+
+bool TutorialManager::StepIsCurrent(int index) {
+  return static_cast<int>(GameManager::CurrentTutorialState()) == index + 1;
+}
+
+bool TutorialManager::StepIsOver(int index) {
+  const auto state = GameManager::CurrentTutorialState();
+  return state == GameManager::TutorialState::None || static_cast<int>(state) > index + 1;
+}
+
 void TutorialManager::ShowStepText(const TutorialStep& step, int index) {
   if (!labelStep) return;
   platform::Label& label = *labelStep;
+  if (!labelSize_) labelSize_ = {label.width(), label.height()};
   label.object().transform().SetLocalPosition(step.textPosition);
   label.SetText(GameManager::ArabicFix(platform::Localization::Get(step.textStep)));
   label.SetAlpha(1);
   if (!ScreenRatioUtils::isIpad2Ratio()) return;
-  if (index == 1) {
-    label.SetAnchor(object(), 650, -590, 0, 0);
-  } else if (index == 2) {
+  if (index == 2) {
     label.SetAnchor(object(), 0, 500, 0, 0);
-  } else {
-    label.ResetAnchors();
-    label.SetDimensions(500, 213);
+    return;
   }
+  label.ResetAnchors();
+  // The room step keeps the line the scene gives it, between the carousel's tabs and its room:
+  // anchored beside the room, its text would lie under the hand and run off the screen.
+  if (index == 1)
+    label.SetDimensions(labelSize_->first, labelSize_->second);
+  else
+    label.SetDimensions(500, 213);
 }
 
 platform::Routine TutorialManager::FadeIn() {
@@ -340,6 +377,7 @@ platform::Routine TutorialManager::Hide() {
   }
   if (hand) hand->SetAlpha(0);
   if (labelStep) labelStep->SetAlpha(0);
+  KeepBackKey(false);
   if (!_itemsToPulls) co_return;
   // A copy: a step starting meanwhile refills the list.
   const std::vector<ItemsToPull> items = *_itemsToPulls;

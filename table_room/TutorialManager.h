@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/SingletonBase.h"
@@ -95,10 +96,20 @@ class TutorialManager : public SingletonBase<TutorialManager> {
   // Starts the step sequence unless it runs already.
   void StartSteps();
   platform::Routine StartTutorialSteps();
+  // The hand, the text and the lift's inert screen of a step whose objects are lifted.
+  void ShowStep(const TutorialStep& step, int index, const std::vector<ItemsToPull>& found);
+  // The steps stand for the tutorial states in order: the step at index i for state i + 1.
+  static bool StepIsCurrent(int index);
+  // The game has moved past the step's state, or the tutorial has ended.
+  static bool StepIsOver(int index);
+  // Past the home screen's step, the back key does nothing while a step is shown.
+  void KeepBackKey(bool keep);
   platform::Routine FadeIn();
   void ShowStepText(const TutorialStep& step, int index);
   static void RefreshLifted(const std::vector<ItemsToPull>& items);
 
+  // The step label's size as the scene gives it, which a 4:3 screen changes for some steps.
+  std::optional<std::pair<int, int>> labelSize_;
   platform::EventToken memberIdToken_ = 0;
   platform::RoutineHandle fadingCo;
   bool stepsRunning_ = false;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +23,14 @@
 
 namespace {
 
-using MainRoad = KolvisaDirectoryTest;
+class MainRoad : public KolvisaDirectoryTest {
+ protected:
+  // The back end with these options for the client, and a stored login past the first game; null
+  // when either fails.
+  std::unique_ptr<testing_support::DevServerFixture> StartPastTheFirstGame(const devserver::Options& options);
+  // The friendly room's hidden entry on the home screen answers only in developer mode.
+  ProcessResult RunInDeveloperMode(const std::string& script);
+};
 
 // The script as the demonstration has it, less its screenshots: they show the road to a person
 // and cost a test most of its time.
@@ -33,6 +41,13 @@ std::string RoadScript(const std::string& name) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("screenshot ", 0) != 0) text += line + "\n";
   return text;
+}
+
+ProcessResult MainRoad::RunInDeveloperMode(const std::string& script) {
+  ::setenv("KOLVISA_DEVELOPER_MODE", "1", 1);
+  ProcessResult run = RunKolvisa({"--unpaced", "--script", Script(RoadScript(script)), "--data-dir", Data()});
+  ::unsetenv("KOLVISA_DEVELOPER_MODE");
+  return run;
 }
 
 // The deal the scripts were written for.
@@ -62,6 +77,16 @@ void StoreLoginPastTheFirstGame(const std::string& data) {
     args.insert(args.end(), pref.begin(), pref.end());
     ASSERT_EQ(RunKolvisa(args).exitCode, 0) << pref[0];
   }
+}
+
+std::unique_ptr<testing_support::DevServerFixture> MainRoad::StartPastTheFirstGame(
+    const devserver::Options& options) {
+  auto back = std::make_unique<testing_support::DevServerFixture>(options);
+  if (!back->started()) return nullptr;
+  back->ExportForClient();
+  StoreLoginPastTheFirstGame(Data());
+  if (::testing::Test::HasFatalFailure()) return nullptr;
+  return back;
 }
 
 void ExpectNothingRefused(devserver::DevServer& server) {
@@ -192,32 +217,24 @@ TEST_F(MainRoad, ANewGuestIsGuidedFromTheHomeScreenToHisFirstCardAndOnlyOnce) {
 TEST_F(MainRoad, AVipMemberMeetsTheRoomsLevelThenPlaysAnArenaTierAndBuysASecondLife) {
   devserver::Options options = RoadOptions();
   options.vip = true;
-  testing_support::DevServerFixture back(options);
-  ASSERT_TRUE(back.started());
-  back.ExportForClient();
-  ASSERT_NO_FATAL_FAILURE(StoreLoginPastTheFirstGame(Data()));
+  const auto back = StartPastTheFirstGame(options);
+  ASSERT_NE(back, nullptr);
   auto run =
       RunKolvisa({"--unpaced", "--script", Script(RoadScript("vip-arena.script")), "--data-dir", Data()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(Count(run.output, "[SEND] -10,805,"), 0U) << "the level keeps the VIP rooms closed";
   // The silver tier: its fee in coins, its coin prize, no reward, the event's length.
   EXPECT_EQ(Count(run.output, "[SEND] -10,801,42,301,12,1000,0,2000,0,0,0,0,31*"), 1U) << run.output;
-  EXPECT_TRUE(back.server().log().Contains("member 42 got a life in event 301"));
-  ExpectNothingRefused(back.server());
+  EXPECT_TRUE(back->server().log().Contains("member 42 got a life in event 301"));
+  ExpectNothingRefused(back->server());
 }
 
 TEST_F(MainRoad, AHostPlaysAFriendlyRoomThenAsAGuestTakesTheHostsNextInvitationOntoANewTable) {
   devserver::Options options = RoadOptions();
   options.friendHosts = true;
-  testing_support::DevServerFixture back(options);
-  ASSERT_TRUE(back.started());
-  back.ExportForClient();
-  ASSERT_NO_FATAL_FAILURE(StoreLoginPastTheFirstGame(Data()));
-  // The room's hidden entry on the home screen answers only in developer mode.
-  ::setenv("KOLVISA_DEVELOPER_MODE", "1", 1);
-  auto run =
-      RunKolvisa({"--unpaced", "--script", Script(RoadScript("friendly-room.script")), "--data-dir", Data()});
-  ::unsetenv("KOLVISA_DEVELOPER_MODE");
+  const auto back = StartPastTheFirstGame(options);
+  ASSERT_NE(back, nullptr);
+  auto run = RunInDeveloperMode("friendly-room.script");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(Count(run.output, "[SEND] -10,806,42,1,31,1,***,1,0,25*"), 2U)
       << "the room, and the new one after the game";
@@ -227,7 +244,23 @@ TEST_F(MainRoad, AHostPlaysAFriendlyRoomThenAsAGuestTakesTheHostsNextInvitationO
   EXPECT_NE(run.output.find(",120,"), std::string::npos) << "the game went to its end";
   // Layla's room: the invitation taken on the home screen, then her next one taken at once.
   EXPECT_EQ(Count(run.output, "[SEND] -10,803,42,1003,***,1,-1*"), 2U) << run.output;
-  ExpectNothingRefused(back.server());
+  ExpectNothingRefused(back->server());
+}
+
+TEST_F(MainRoad, TheBackKeyLeavesEachModesScreenForHomeWhereItAsksToLeaveAndClosesAnOpenQuestion) {
+  devserver::Options options = RoadOptions();
+  options.vip = true;
+  const auto back = StartPastTheFirstGame(options);
+  ASSERT_NE(back, nullptr);
+  auto run = RunInDeveloperMode("back-key.script");
+  // Each step of the script says what it found instead; a client quit by the key ends it early.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("GUI:CasualPrepareScreen:exitBackBtn"), std::string::npos);
+  EXPECT_NE(run.output.find("GUI:LevelSelector:Close"), std::string::npos);
+  EXPECT_NE(run.output.find("GUI:PremiumPreparescreen:Close"), std::string::npos);
+  EXPECT_NE(run.output.find("GUI:RotatingPrepareScreen:exitBackBtn"), std::string::npos);
+  EXPECT_EQ(Count(run.output, "GUI:CustomRoom:ExitBackBtn"), 2U) << run.output;
+  ExpectNothingRefused(back->server());
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/Links.h"
+#include "core/BackKeyTarget.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
+#include "core/links/Link.h"
 #include "modes/GameSelectionScreen.h"
+#include "modes/LevelSelectorGameEntry.h"
+#include "modes/LevelSelectorScreen.h"
 #include "net/socket/ClientManager.h"
 #include "net/socket/ReconnectionManager.h"
 #include "platform/engine/Console.h"
@@ -22,6 +27,7 @@
 #include "platform/media/VideoPlayer.h"
 #include "platform/storage/Prefs.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Camera.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Screen.h"
@@ -30,6 +36,8 @@
 #include "platform/widgets/UIRoot.h"
 #include "platform/widgets/tween/TweenComponents.h"
 #include "services/RemoteConfigurationManager.h"
+#include "table/TableHelpers.h"
+#include "table/links/TableRoomLink.h"
 #include "table_room/TutorialManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
@@ -53,10 +61,11 @@ const std::vector<std::string> kStepNames = {"GameSelection", "RoomSelection", "
 enum class Offer { Absent, Disabled, Enabled };
 
 struct TutorialScene {
-  // `shown`: the steps whose flags an earlier run stored.
+  // `shown`: the steps whose flags an earlier run stored; `language`: 0 English, 1 Arabic.
   explicit TutorialScene(int gamesStarted, Offer offer = Offer::Absent,
-                         const std::vector<std::string>& shown = {}) {
-    platform::Screen::SetSize(1920, 1080);
+                         const std::vector<std::string>& shown = {}, int screenWidth = 1920,
+                         int language = 0) {
+    platform::Screen::SetSize(screenWidth, 1080);
     platform::Resources::SetRoot(KOLVISA_RESOURCES);
     testing_support::UseLoopbackRestService(rest.Url("/v0.1"));
     // The home screen connects the game socket at once: to a server that takes it.
@@ -68,7 +77,7 @@ struct TutorialScene {
     Prefs::SetInt("LogInApproved", 1);
     Prefs::SetString("MemberInfo", R"({"Id":"42","ScreenName":"Sam","QuorinGamesStarted":")" +
                                        std::to_string(gamesStarted) + R"("})");
-    Prefs::SetInt("LangType", 0);
+    Prefs::SetInt("LangType", language);
     for (const std::string& name : shown) Prefs::SetInt("TUTORIAL_STEP_" + name, 1);
     if (offer != Offer::Absent) {
       HowToPlayConfig config;
@@ -334,6 +343,228 @@ TEST(TutorialLaunchScene, EachStepShowsItsOverlayLiftsItsObjectsAndHidePutsThemB
                                 "Tutorial:GameRoom:Swipe", "Tutorial:Finished"}));
   for (const std::string& name : kStepNames) EXPECT_EQ(Prefs::GetInt("TUTORIAL_STEP_" + name), 1) << name;
   platform::Scene::Destroy(&table);
+}
+
+// The table lights the first card and moves the tutorial to its swipe step; the step shows 0.3 s
+// after the bid step's release, once its two frames of lifting have passed. A card played before
+// that ends the tutorial: no hint may come up after it, on the table or on the screens that follow.
+TEST(TutorialLaunchScene, ACardPlayedBeforeTheSwipeHintShowsEndsTheTutorialWithoutTheHint) {
+  const struct {
+    const char* name;
+    double afterLit;
+  } cases[] = {{"in the same frame", 0},
+               {"within the pause", 0.15},
+               {"at the end of the pause", 0.29},
+               {"while the step lifts", 0.3 + 1.5 / 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TutorialScene scene(0, Offer::Absent, {"GameSelection", "RoomSelection"});
+    TutorialManager& tutorial = *scene.tutorial;
+    tutorial.MoveNextStep();
+    ASSERT_TRUE(scene.RunUntilStep(1));
+    SceneObject& table = scene.OpenBetPanel();
+    tutorial.MoveNextStep();
+    ASSERT_TRUE(scene.RunUntilStep(2));
+    ASSERT_EQ(tutorial.hand->alpha(), 1.f);
+    // The bid, as the bid panel reports it.
+    table_helpers::TutorialHide("the bid");
+    scene.engine.RunFrames(2);
+
+    // The table lights the cards, as it does for a first play.
+    Link<TableRoomLink>::Call("TutorialChangePosition", "the pointer on the first card",
+                              [](TableRoomLink& l) {
+                                l.TutorialChangePosition({-400, -290, 0}, {0, 50, 0});
+                              });
+    table_helpers::TutorialMoveNextStep("the cards lit");
+    ASSERT_EQ(scene.state(), State::GameRoom_Swipe);
+    if (c.afterLit > 0) scene.engine.Step(c.afterLit);
+    // The card is played, as the hand reports it.
+    table_helpers::TutorialHide("the card played");
+    table_helpers::TutorialMoveNextStep("the card played");
+    EXPECT_EQ(scene.state(), State::None);
+
+    scene.engine.Step(2);
+    EXPECT_EQ(tutorial.hand->alpha(), 0.f);
+    EXPECT_EQ(tutorial.labelStep->alpha(), 0.f);
+    EXPECT_LT(scene.DimAlpha(), 0.01f);
+    EXPECT_FALSE(tutorial.stepsRunning()) << "the steps end with the tutorial";
+    const auto* kept = tutorial.GetComponent<BackKeyTarget>();
+    EXPECT_TRUE(!kept || !kept->enabled()) << "the back key is free again once the tutorial is over";
+    platform::Scene::Destroy(&table);
+    scene.engine.RunFrames(1);
+  }
+}
+
+// On the home screen's step the back key asks to leave the game as on any home screen; while the
+// room step points at the carousel's room, closing the carousel would leave its hint over the home
+// screen, so the key does nothing until the step is hidden.
+TEST(TutorialLaunchScene, TheBackKeyAsksToLeaveOnTheHomeStepAndDoesNothingWhileALaterStepShows) {
+  TutorialScene scene(0);
+  TutorialManager& tutorial = *scene.tutorial;
+  const auto question = [] { return platform::Scene::Find("DialogueUI/DialogueBox"); };
+  const auto back = [&] {
+    platform::Input::PressKey(platform::KeyCode::Back);
+    scene.engine.RunFrames(2);
+  };
+  ASSERT_TRUE(scene.RunUntilStep(0));
+  back();
+  ASSERT_NE(question(), nullptr) << "the home step";
+  platform::Scene::Destroy(question());
+  scene.engine.RunFrames(1);
+
+  tutorial.StartRoutine(tutorial.Hide());
+  tutorial.MoveNextStep();
+  ASSERT_TRUE(scene.RunUntilStep(1));
+  ASSERT_EQ(tutorial.hand->alpha(), 1.f);
+  back();
+  EXPECT_EQ(question(), nullptr) << "the room step";
+
+  tutorial.StartRoutine(tutorial.Hide());
+  scene.engine.RunFrames(2);
+  back();
+  EXPECT_NE(question(), nullptr) << "the room step hidden";
+}
+
+// A rectangle on the screen, in pixels.
+struct ScreenBox {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool Overlaps(const ScreenBox& o) const {
+    return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+  }
+  bool Within(const ScreenBox& o) const {
+    return left >= o.left && right <= o.right && bottom >= o.bottom && top <= o.top;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const ScreenBox& b) {
+  return out << "[" << b.left << ".." << b.right << " x " << b.bottom << ".." << b.top << "]";
+}
+
+ScreenBox OnScreen(const platform::Widget& widget) {
+  const platform::Camera* camera = platform::Camera::ForLayer(widget.object().layer());
+  ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const platform::Vector3& corner : widget.worldCorners()) {
+    const platform::Vector3 p =
+        camera ? camera->WorldToScreenPoint(corner) : platform::Camera::UISpaceToScreen(corner);
+    box = {std::min(box.left, p.x), std::min(box.bottom, p.y), std::max(box.right, p.x),
+           std::max(box.top, p.y)};
+  }
+  return box;
+}
+
+// What the label draws: its text's size, centred in its rectangle.
+ScreenBox TextOnScreen(const platform::Label& label) {
+  const ScreenBox rect = OnScreen(label);
+  const float scale = (rect.right - rect.left) / static_cast<float>(label.width());
+  const float halfWidth = label.naturalSize().x * scale / 2;
+  const float halfHeight = label.naturalSize().y * scale / 2;
+  const float x = (rect.left + rect.right) / 2;
+  const float y = (rect.bottom + rect.top) / 2;
+  return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+}
+
+// Every drawn picture and text under `root` that shows.
+std::vector<const platform::Widget*> Drawn(const SceneObject& root) {
+  std::vector<const platform::Widget*> out;
+  for (const platform::Widget* widget : root.GetComponentsInChildren<platform::Widget>()) {
+    const bool drawn =
+        dynamic_cast<const platform::Sprite*>(widget) || dynamic_cast<const platform::Label*>(widget);
+    if (drawn && widget->isActiveAndEnabled() && widget->finalAlpha() > 0.01f && widget->width() > 0 &&
+        widget->height() > 0)
+      out.push_back(widget);
+  }
+  return out;
+}
+
+// Where the hand pointer goes: from its start to its end.
+ScreenBox HandPathOnScreen(const TutorialManager& tutorial) {
+  const ScreenBox now = OnScreen(*tutorial.hand);
+  const float scale = (now.right - now.left) / static_cast<float>(tutorial.hand->width());
+  const platform::Vector3 at = tutorial.hand->transform().localPosition();
+  ScreenBox path{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const platform::Vector3& end : {tutorial.handTweenPosition->from, tutorial.handTweenPosition->to}) {
+    const float dx = (end.x - at.x) * scale;
+    const float dy = (end.y - at.y) * scale;
+    path = {std::min(path.left, now.left + dx), std::min(path.bottom, now.bottom + dy),
+            std::max(path.right, now.right + dx), std::max(path.top, now.top + dy)};
+  }
+  return path;
+}
+
+// The step's text lies on the screen, clear of its own hand pointer's path and of everything drawn
+// under the named objects.
+void ExpectTextClearOf(const TutorialManager& tutorial, const std::vector<const SceneObject*>& controls) {
+  const platform::Label& label = *tutorial.labelStep;
+  const ScreenBox text = TextOnScreen(label);
+  EXPECT_FALSE(text.Overlaps(HandPathOnScreen(tutorial)))
+      << label.Text() << " " << text << " under the hand's path " << HandPathOnScreen(tutorial);
+  const platform::Vector2 size = platform::Camera::screenSize();
+  EXPECT_TRUE(text.Within({0, 0, size.x, size.y})) << label.Text() << " " << text;
+  for (const SceneObject* control : controls) {
+    ASSERT_NE(control, nullptr);
+    for (const platform::Widget* widget : Drawn(*control)) {
+      EXPECT_FALSE(text.Overlaps(OnScreen(*widget)))
+          << label.Text() << " " << text << " over " << widget->object().Path() << " " << OnScreen(*widget);
+    }
+  }
+}
+
+// Where each step puts its text, at 16:9 and 4:3, in English and Arabic: the room step's clear of the
+// carousel's top bar and its two length tabs, the bid and swipe steps' clear of the table's score panel,
+// its buttons and its chat tabs.
+TEST(TutorialLaunchScene, EachStepsTextLiesOnTheScreenClearOfTheControlsItCovers) {
+  for (const int width : {1920, 1440}) {
+    for (const int language : {0, 1}) {
+      SCOPED_TRACE(std::to_string(width) + (language ? " Arabic" : " English"));
+      TutorialScene scene(0, Offer::Absent, {"GameSelection"}, width, language);
+      TutorialManager& tutorial = *scene.tutorial;
+      UserPrefs::GameData.FFA = std::vector<GameDataBO>(3);
+      UserPrefs::GameData.Premium = std::vector<GameDataBO>(1);
+      for (GameDataBO& room : *UserPrefs::GameData.FFA) room.gameMode = GameSettingsBO::GAME_MODE::CASUAL;
+      UserPrefs::GameData.Premium->front().gameMode = GameSettingsBO::GAME_MODE::VIP;
+      ASSERT_TRUE(scene.RunUntilStep(0));
+
+      // The carousel opens and its step shows once its slide has ended.
+      GameSelectionScreen::INSTANCE->LevelSelectorClicked();
+      ASSERT_TRUE(scene.RunUntilStep(1));
+      scene.engine.Step(1.5);
+      auto* carousel = platform::Scene::FindObjectOfType<LevelSelectorScreen>();
+      ASSERT_NE(carousel, nullptr);
+      ASSERT_EQ(tutorial.labelStep->alpha(), 1.f);
+      const LevelSelectorGameEntry* centred =
+          carousel->gameEntries[static_cast<std::size_t>(carousel->selectedRoomIndex())].get();
+      ASSERT_NE(centred, nullptr);
+      ExpectTextClearOf(
+          tutorial, {carousel->UserData.get(), &carousel->topTabsBG->object(), &carousel->BtnSingle->object(),
+                     &carousel->Btn31->object(), &centred->object(), &carousel->QuitBtn->object()});
+
+      // The table, its bid step and then its swipe step.
+      tutorial.StartRoutine(tutorial.Hide());
+      scene.engine.RunFrames(2);
+      platform::Scene::Destroy(&carousel->object());
+      SceneObject* table = platform::Resources::Instantiate("GamePlay/GamePlay");
+      ASSERT_NE(table, nullptr);
+      SceneObject& bids = scene.OpenBetPanel();
+      scene.engine.RunFrames(2);
+      const std::vector<const SceneObject*> controls = {
+          table->Find("ScoreBox"), table->Find("ChatPanel/Tabs"), table->Find("GPButtons"),
+          table->Find("SettingsBtn"), table->Find("ScoreBoardBtn")};
+      tutorial.MoveNextStep();
+      ASSERT_TRUE(scene.RunUntilStep(2));
+      std::vector<const SceneObject*> bidControls = controls;
+      bidControls.push_back(platform::Scene::Find("BetPanel"));
+      ExpectTextClearOf(tutorial, bidControls);
+      tutorial.StartRoutine(tutorial.Hide());
+      scene.engine.RunFrames(2);
+      tutorial.MoveNextStep();
+      ASSERT_TRUE(scene.RunUntilStep(3));
+      ASSERT_EQ(tutorial.labelStep->alpha(), 1.f);
+      ExpectTextClearOf(tutorial, controls);
+      platform::Scene::Destroy(&bids);
+      platform::Scene::Destroy(table);
+      scene.engine.RunFrames(1);
+    }
+  }
 }
 
 TEST(TutorialLaunchScene, ARestartWithTheStepsShownSkipsTheirOverlayButStillEnds) {

@@ -1,8 +1,10 @@
 #include "ui/dialogs/GenericDialogueBox.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
+#include "core/BackKeyTarget.h"
 #include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
@@ -210,6 +212,9 @@ GenericDialogueBox* GenericDialogueBox::CreateDialogue(bool destroyOnClick, int 
 
 void GenericDialogueBox::Awake() {
   platform::Ref<GenericDialogueBox> self(this);
+  object().AddComponent<BackKeyTarget>().action = [self] {
+    if (self) self->BackKeyPressed();
+  };
   if (_input) {
     _input->onChange.Add([self](const std::string& value) {
       if (self) self->OnValueChanged(value);
@@ -419,6 +424,31 @@ void GenericDialogueBox::OnEndEdit(const std::string&) {
 }
 
 // ---- Presses ----------------------------------------------------------------------------------
+
+void GenericDialogueBox::BackKeyPressed() {
+  if (!handlersBuilt_ || closing_ || !dialogueParent) return;
+  static constexpr std::string_view kDismissing[] = {"CANCEL", "NO", "LATER", "DECLINE", "CLOSE"};
+  platform::Button* close = nullptr;
+  std::vector<platform::Button*> answers;
+  for (platform::SceneObject* child : dialogueParent->children()) {
+    auto* button = child->GetComponent<platform::Button>();
+    if (!button || !button->isActiveAndEnabled() || !button->isEnabled() || child->IsMarkedForDestroy())
+      continue;
+    if (std::find(std::begin(kDismissing), std::end(kDismissing), child->name()) != std::end(kDismissing)) {
+      button->Click();
+      return;
+    }
+    if (CloseButton && button == CloseButton.get())
+      close = button;
+    else
+      answers.push_back(button);
+  }
+  // A notice's only answer is what its caller waits for; the close button may reach nobody.
+  if (answers.size() == 1)
+    answers.front()->Click();
+  else if (close)
+    close->Click();
+}
 
 void GenericDialogueBox::ButtonClicked(platform::Button& pressed) {
   GameManager::PlayClickSound();

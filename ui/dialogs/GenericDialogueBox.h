@@ -138,6 +138,9 @@ class GenericDialogueBox : public platform::Component, public DestroyAfterAnimTa
 
   // The click handler of every dialog button.
   void ButtonClicked(platform::Button& pressed);
+  // The back key: the dismissing answer shown (cancel, no, later, decline, close), else the only
+  // answer, else the close button; with none of them, or while opening or closing, nothing.
+  void BackKeyPressed();
   // Bound to the description input's change and end of editing, and to the amount input's change.
   void OnValueChanged(const std::string& value);
   void OnEndEdit(const std::string& value);

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/BackKeyTarget.h"
 #include "core/GameManager.h"
 #include "core/ScreenshotHelper.h"
 #include "core/UserPrefs.h"
 #include "core/protocol/Constants.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -28,6 +30,7 @@
 #include "platform/vendor/HelpDesk.h"
 #include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Collider.h"
 #include "platform/widgets/InputField.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
@@ -261,6 +264,94 @@ TEST_F(GenericDialogueBoxTest, QuitButtonRaisesNothingButStillCloses) {
   EXPECT_EQ(raised, 0);
   engine.Step(0.5);
   EXPECT_FALSE(dialog);
+}
+
+// The back key closes a question as its own dismissing answer would, takes a notice's only answer,
+// and otherwise the close button; a dialog with no such way out keeps it open and the key with it.
+TEST_F(GenericDialogueBoxTest, TheBackKeyAnswersWithTheDialogsOwnWayOut) {
+  SceneObject::Create("GameManager").AddComponent<GameManager>();
+  const struct {
+    std::vector<Type> buttons;
+    bool closeHidden;
+    const char* answered;  // null: nothing raised, the dialog stays
+  } cases[] = {
+      {{Type::OK, Type::CANCEL}, false, "CANCEL"},
+      {{Type::YES, Type::NO}, false, "NO"},
+      {{Type::YES, Type::LATER}, true, "LATER"},
+      {{Type::ACCEPT, Type::DECLINE}, false, "DECLINE"},
+      {{Type::OK}, false, "OK"},
+      {{Type::RETRY}, true, "RETRY"},
+      {{Type::YES, Type::VIP}, false, "CloseButton"},
+      {{Type::YES, Type::VIP}, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answered ? c.answered : "none");
+    GenericDialogueBox* box = Open(true, c.buttons);
+    ASSERT_NE(box, nullptr);
+    if (c.closeHidden) box->HideClose();
+    std::vector<std::string> raised;
+    const std::pair<const char*, GenericDialogueBox::ClickEvent*> events[] = {
+        {"CANCEL", &box->CancelClickEvent},
+        {"NO", &box->NOClickEvent},
+        {"LATER", &box->LaterClickEvent},
+        {"DECLINE", &box->DeclineClickEvent},
+        {"OK", &box->OKClickEvent},
+        {"RETRY", &box->RetryClickEvent},
+        {"YES", &box->YESClickEvent},
+        {"VIP", &box->PremiumClickEvent},
+        {"CloseButton", &box->QuitClickEvent},
+        {"ACCEPT", &box->AcceptClickEvent}};
+    for (const auto& [name, event] : events)
+      event->Add([&raised, name = std::string(name)](GenericDialogueBox&) { raised.push_back(name); });
+    Ref<SceneObject> dialog(&box->object());
+    Settle();
+    platform::Input::PressKey(platform::KeyCode::Back);
+    engine.Step(0.5);
+    if (c.answered) {
+      EXPECT_EQ(raised, std::vector<std::string>{c.answered});
+      EXPECT_FALSE(dialog);
+    } else {
+      EXPECT_TRUE(raised.empty());
+      ASSERT_TRUE(dialog);
+      platform::Scene::Destroy(dialog.get());
+      engine.RunFrames(1);
+    }
+  }
+}
+
+TEST_F(GenericDialogueBoxTest, TheBackKeyWhileADialogOpensOrClosesPassesNothingBeneath) {
+  SceneObject::Create("GameManager").AddComponent<GameManager>();
+  // A screen's close button beneath the dialog, which a finger could still reach.
+  SceneObject& screen = SceneObject::Create("Screen");
+  screen.AddComponent<platform::UIRoot>();
+  SceneObject& underneath = SceneObject::Create("CloseBtn", &screen);
+  underneath.transform().SetLocalPosition({-600, 300, 0});
+  underneath.AddComponent<platform::BoxCollider2D>();
+  underneath.AddComponent<platform::Button>();
+  underneath.AddComponent<BackKeyTarget>();
+  int closes = 0;
+  underneath.GetComponent<platform::Button>()->onClick.Add([&] { ++closes; });
+  engine.RunFrames(1);
+
+  GenericDialogueBox* box = Open(true, {Type::OK, Type::CANCEL});
+  ASSERT_NE(box, nullptr);
+  int cancels = 0;
+  box->CancelClickEvent.Add([&](GenericDialogueBox&) { ++cancels; });
+  engine.RunFrames(1);
+  platform::Input::PressKey(platform::KeyCode::Back);
+  engine.RunFrames(1);
+  EXPECT_EQ(cancels, 0) << "opening";
+  Settle();
+  platform::Input::PressKey(platform::KeyCode::Back);
+  engine.RunFrames(1);
+  EXPECT_EQ(cancels, 1);
+  platform::Input::PressKey(platform::KeyCode::Back);
+  engine.RunFrames(1);
+  EXPECT_EQ(closes, 0) << "the closing dialog still holds the key";
+  engine.Step(0.5);
+  platform::Input::PressKey(platform::KeyCode::Back);
+  engine.RunFrames(1);
+  EXPECT_EQ(closes, 1) << "with the dialog gone, the screen beneath takes it";
 }
 
 TEST_F(GenericDialogueBoxTest, LateSubscribersCountOnlyWhereTheTableHeldNone) {
