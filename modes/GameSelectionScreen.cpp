@@ -610,7 +610,15 @@ platform::Routine GameSelectionScreen::ChangeCurrentPlayer(int id) {
 
 void GameSelectionScreen::UpdateValues() {
   UserPrefs::Save();
-  InvokeRepeating([this] { DataUpdate(); }, 0, 2);
+  // The tiles follow the refresh too: on a start with a stored login and no stored catalogue the
+  // rooms and events arrive after the screen opened, and filled once they would stay empty.
+  InvokeRepeating(
+      [this] {
+        DataUpdate();
+        EntryWin();
+        ShowEventLine();
+      },
+      0, 2);
   EntryWin();
 }
 

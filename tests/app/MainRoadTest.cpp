@@ -2,8 +2,9 @@
 // through a whole game of one hand to its results and home again, then a second start on the stored
 // login; the same road in Arabic on a 4:3 screen; the same road with the game connection dropped in the
 // middle of the hand; the table's chat, a taunt and the in-game menu on the way home; the VIP rooms and an
-// arena game; and a friendly room, hosted and then as the guest of another host. The scripts are the ones the
-// README's demonstration plays, without their screenshots.
+// arena game; a friendly room, hosted and then as the guest of another host; the back key on each screen; and
+// a walk through the home screen's modes to a table's results in English, in Arabic and on a tablet. The
+// scripts are the ones the README's demonstration plays, without their screenshots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -262,5 +263,38 @@ TEST_F(MainRoad, TheBackKeyLeavesEachModesScreenForHomeWhereItAsksToLeaveAndClos
   EXPECT_EQ(Count(run.output, "GUI:CustomRoom:ExitBackBtn"), 2U) << run.output;
   ExpectNothingRefused(back->server());
 }
+
+// The walk through the screens a player meets, the same script in each language and shape.
+struct WalkCase {
+  const char* name;
+  const char* language;  // the stored LangType
+  const char* screen;    // KOLVISA_SCREEN_SIZE, empty for the default
+};
+
+class MainRoadWalk : public MainRoad, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(MainRoadWalk, TheHomeScreenItsModesAndATableToItsResults) {
+  devserver::Options options = RoadOptions();
+  options.vip = true;
+  const auto back = StartPastTheFirstGame(options);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(Prefs({"set", "LangType", "int", GetParam().language}).exitCode, 0);
+  if (*GetParam().screen) ::setenv("KOLVISA_SCREEN_SIZE", GetParam().screen, 1);
+  auto run = RunInDeveloperMode("walk.script");
+  ::unsetenv("KOLVISA_SCREEN_SIZE");
+  // Each step of the script says what it found instead.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find(std::string("APP:Started:") + (GetParam().language[0] == '1' ? "AR" : "EN")),
+            std::string::npos);
+  EXPECT_NE(run.output.find("GUI:RotatingPrepareScreen:exitBackBtn"), std::string::npos);
+  ExpectNothingRefused(back->server());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, MainRoadWalk,
+                         ::testing::Values(WalkCase{"English", "0", ""}, WalkCase{"Arabic", "1", ""},
+                                           WalkCase{"EnglishOnATablet", "0", "1440x1080"}),
+                         [](const ::testing::TestParamInfo<WalkCase>& walk) {
+                           return std::string(walk.param.name);
+                         });
 
 }  // namespace

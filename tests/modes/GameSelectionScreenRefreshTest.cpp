@@ -424,6 +424,38 @@ std::pair<float, float> DrawnEdges(const platform::Widget& widget) {
   return {centre - drawn / 2, centre + drawn / 2};
 }
 
+TEST_F(GameSelectionScreenRefreshTest, RoomsAndEventsThatArriveAfterTheScreenOpenedFillItsTiles) {
+  UserPrefs::GameData.FFA.reset();
+  UserPrefs::GameData.Rotating.reset();
+  SceneObject* home = OpenHome();
+  Advance(1.0);
+  const std::string content = "GameSelectionPanel/Content/";
+  SceneObject* events = home->Find(content + "RotationModeBtn/OnlineUsersEvents");
+  ASSERT_NE(events, nullptr);
+  EXPECT_FALSE(events->activeSelf()) << "no event yet";
+
+  GameDataBO casual;
+  casual.EntryGL = 500;
+  casual.WinGL = 900;
+  UserPrefs::GameData.FFA = std::vector<GameDataBO>{casual};
+  GameDataBO event;
+  event.GameFor = "Current";
+  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + 2h);
+  RotatingGames tier;
+  tier.winAmount = 2000;
+  tier.entryAmount = 1000;
+  event.rotatingGames = std::vector<RotatingGames>{tier};
+  UserPrefs::GameData.Rotating = std::vector<GameDataBO>{event};
+  Advance(2.5);
+  EXPECT_EQ(home->Find(content + "FFAModeBtn/FFAEntryFee")->GetComponent<platform::Label>()->Text(), "500");
+  EXPECT_TRUE(home->Find(content + "FFAModeBtn/Prize")->activeSelf());
+  EXPECT_TRUE(events->activeSelf());
+  EXPECT_EQ(home->Find(content + "RotationModeBtn/OnlineUsersEvents/RotatingEntryFee")
+                ->GetComponent<platform::Label>()
+                ->Text(),
+            "1,000");
+}
+
 TEST_F(GameSelectionScreenRefreshTest, TheVipOfferFitsBetweenItsIconAndItsButtonInEitherLanguageAndShape) {
   UserPrefs::MemberInfo.PremiumRemainingDays = 0;
   for (const int width : {1920, 1440}) {
