@@ -28,8 +28,10 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/ArabicShaper.h"
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
+#include "platform/text/Utf8.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/InputField.h"
@@ -507,6 +509,44 @@ TEST_F(FriendlyScreenTest, JoinAndLeaveLinesGiveTheColourAndTakeItBack) {
   EXPECT_FALSE(room.playerColorMap.contains("Zed"));
   EXPECT_EQ(room.playerNickColors.back(), "[00FF00]");
   EXPECT_TRUE(UserPrefs::LiveGame().MinimumMemebersDetail.empty());
+}
+
+// The chat label draws each Arabic line of the room as that line alone would be drawn: right to
+// left from its first word, the name where the text puts it.
+TEST_F(FriendlyScreenTest, TheRoomsArabicLinesAreDrawnInReadingOrder) {
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("7,42,9,0");
+  platform::Label& label = *room.chatTextList->textLabel;
+  // The label's last line, left to right as drawn.
+  auto lastLineDrawn = [&label] {
+    std::string drawn;
+    int last = 0;
+    for (const platform::GlyphPlacement& g : label.layout().glyphs) last = std::max(last, g.line);
+    for (const platform::GlyphPlacement& g : label.layout().glyphs)
+      if (g.line == last) platform::AppendUtf8(drawn, g.codepoint);
+    return drawn;
+  };
+  const std::string hello = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645";
+  struct Case {
+    std::string frame;
+    std::string shown;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {NewMember(9, "Zed"), platform::Format(platform::Localization::Get("TXT_PLAYER_JOINED"), "Zed"), true},
+      {G("69,Zed," + hello + ";"), "Zed: " + hello, false},
+      {G("28,9,0;"), platform::Format(platform::Localization::Get("TXT_PLAYER_LEFT"), "Zed"), true},
+      {G("7064;"), platform::Localization::Get("HOST_SWAPED_PLAYERS"), true},
+  };
+  ASSERT_TRUE(platform::ArabicShaper::ContainsArabic(cases[0].shown));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Push(c.frame);
+    EXPECT_EQ(lastLineDrawn(), platform::ArabicShaper::ToVisual(c.shown, c.rightToLeft));
+  }
 }
 
 TEST_F(FriendlyScreenTest, AGuestSeeingTheHostLeaveIsToldAndLeavesTheRoom) {
