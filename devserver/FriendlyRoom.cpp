@@ -101,10 +101,13 @@ void FriendlyRoom::SendHeader(int memberId) const {
   host_.SendTo(memberId, Frame({"100", "0"}));
 }
 
+// The seats come before the host's own arrival, so its client knows itself the host when it hears
+// it (and offers voice and announces the length); the seats again once its data is there.
 void FriendlyRoom::Open(int hostId) {
   seats_[0] = hostId;
   Note("member " + std::to_string(hostId) + " opens the room, playing to " + std::to_string(winScore_));
   SendHeader(hostId);
+  host_.SendTo(hostId, PlayerState());
   if (const std::string data = MemberData(hostId); !data.empty()) host_.SendTo(hostId, data);
   host_.SendTo(hostId, PlayerState());
   host_.SendTo(hostId, ReadyStates());
@@ -113,10 +116,12 @@ void FriendlyRoom::Open(int hostId) {
 bool FriendlyRoom::Join(int memberId) {
   const std::string who = "member " + std::to_string(memberId);
   if (const int seat = SeatOf(memberId); seat >= 0) {
-    // Back after a game or a second join: the room again, nothing moved.
+    // Back after a game or a second join: the room again, nothing moved; the seats first, as at
+    // the opening, so a host knows itself the host when it hears its own data.
     Note(who + " joins again on seat " + std::to_string(seat));
     if (!IsComputer(memberId)) {
       SendHeader(memberId);
+      host_.SendTo(memberId, PlayerState());
       for (int id : seats_)
         if (id > 0) host_.SendTo(memberId, MemberData(id));
       host_.SendTo(memberId, PlayerState());

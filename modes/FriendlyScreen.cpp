@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -92,6 +93,17 @@ void SetRelative(platform::Widget* widget, float left, float right) {
   widget->leftAnchor.relative = left;
   widget->rightAnchor.relative = right;
   widget->UpdateAnchors();
+}
+
+// Room left on each side of a seat's name, inside its card.
+constexpr int kSeatNameMargin = 20;
+
+// The seat card's width as the screen's shape lays it out (narrower at 4:3).
+int SeatCardWidth(platform::Button& seat) {
+  auto* card = seat.object().GetComponent<platform::Widget>();
+  if (!card) return std::numeric_limits<int>::max();
+  card->UpdateAnchorsOnce();
+  return card->width();
 }
 
 // The seats no one holds (id -1 or 0), as the server shows them now.
@@ -341,7 +353,7 @@ void FriendlyScreen::RefreshSeat(std::size_t seat, int playerId) {
       name->transform().SetLocalPosition({0, -150, 0});
       name->SetGradient({1, 1, 1, 1}, {0.8156863F, 0.7137255F, 0.5176471F, 1});
       name->SetGradientEnabled(true);
-      name->SetWidth(seatNameWidth);
+      name->SetWidth(std::min(seatNameWidth, SeatCardWidth(*button) - kSeatNameMargin));
       name->SetMaxLines(1);
       name->SetOverflow(platform::Overflow::ShrinkContent);
     }

@@ -101,7 +101,8 @@ class FriendlyScreen : public platform::Component {
   platform::Ref<platform::SceneObject> FreeVipWithCrystalEN;
   platform::Ref<platform::SceneObject> FreeVipWithCrystalAR;
   bool PlayAgain = false;
-  // The widest a seat's name is drawn, on one line; a longer name shrinks to it.
+  // The widest a seat's name is drawn, on one line (less on a card too narrow for it); a longer
+  // name shrinks to it.
   int seatNameWidth = 200;
 
   int currentSelectedGt = 0;

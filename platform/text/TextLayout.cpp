@@ -454,7 +454,7 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style) {
   for (std::size_t stop : breaks) {
     const std::size_t firstLine = lines.size();
     WrapParagraph(items, paragraphStart, stop, style, lines);
-    OrderForDisplay(items, paragraphStart, stop, lines, firstLine, drawn);
+    if (style.displayOrder) OrderForDisplay(items, paragraphStart, stop, lines, firstLine, drawn);
     paragraphStart = stop + 1;
   }
   if (style.maxLines > 0 && lines.size() > static_cast<std::size_t>(style.maxLines)) {

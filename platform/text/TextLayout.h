@@ -38,6 +38,9 @@ struct TextStyle {
   int maxLines = 0;                       // 0 = unlimited
   TextAlignment alignment = TextAlignment::Left;
   bool markup = true;  // read colour markup instead of showing it
+  // Off: every line keeps its reading order and its brackets as written, for a caller that hands
+  // the lines to a label, which puts them into display order itself.
+  bool displayOrder = true;
 };
 
 struct GlyphPlacement {
@@ -54,7 +57,8 @@ struct GlyphPlacement {
 
 struct LaidOutText {
   // Plain text of each line in reading order, after wrapping and line limit. Glyphs are in
-  // display order: a line holding right-to-left text is reordered after it was broken.
+  // display order (unless the style keeps reading order): a line holding right-to-left text is
+  // reordered after it was broken.
   std::vector<std::string> lines;
   std::vector<GlyphPlacement> glyphs;
   Vector2 size;            // width of the widest line, height of all lines

@@ -24,8 +24,10 @@ std::string ColorTag(Color c) {
   return tag;
 }
 
-// The wrapped lines of one paragraph, with colour markup written back around coloured runs.
-void WrappedLines(const std::string& paragraph, const TextStyle& style, std::vector<std::string>& out) {
+// The wrapped lines of one paragraph, with colour markup written back around coloured runs. The
+// lines stay in reading order: the label puts each into display order when it draws it.
+void WrappedLines(const std::string& paragraph, TextStyle style, std::vector<std::string>& out) {
+  style.displayOrder = false;
   LaidOutText t = TextLayout::Layout(paragraph, style);
   if (t.lines.empty()) {
     out.emplace_back();

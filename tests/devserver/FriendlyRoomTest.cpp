@@ -69,6 +69,8 @@ class FriendlyRoomTest : public ::testing::Test {
     }
     const std::string g = (*header)[0];
     EXPECT_EQ(host.Next(), (Fields{g, "100", "0"})) << "the table waits for its game until it hears this";
+    EXPECT_EQ(host.Next(), (Fields{g, "6", "42", "0", "0", "0"}))
+        << "the host's client knows itself the host before it hears its own arrival";
     auto data = host.Next();
     EXPECT_TRUE(data && (*data)[1] == "30" && MemberOf(*data) == kHost);
     if (data) {
@@ -115,7 +117,17 @@ TEST_F(FriendlyRoomTest, OpensTheRoomWithTheHostOnSeatZeroAndKeepsThePasswordOut
   host->Send("-10,806,41,1,31,1,4321,1,0,25*");
   Sync(*host, kHost);
   EXPECT_TRUE(Logged("refused a room for another member"));
-  EXPECT_FALSE(Open(*host).empty());
+  const std::string g = Open(*host);
+  ASSERT_FALSE(g.empty());
+  // Back in its own room, the host again hears the seats before its own data.
+  host->Send("-10,803,42," + g + ",4321,1,-1*");
+  EXPECT_EQ(host->Next(), (Fields{g, "-10", "853", "0", "0", "1"}));
+  EXPECT_EQ(host->Next(), (Fields{g, "100", "0"}));
+  EXPECT_EQ(host->Next(), (Fields{g, "6", "42", "0", "0", "0"}));
+  auto data = host->Next();
+  EXPECT_TRUE(data && (*data)[1] == "30" && MemberOf(*data) == kHost);
+  EXPECT_EQ(host->Next(), (Fields{g, "6", "42", "0", "0", "0"}));
+  EXPECT_EQ(host->Next(), (Fields{g, "16", "0", "0", "0", "0"}));
   for (const std::string& line : server_->log().Lines()) {
     EXPECT_EQ(line.find("4321"), std::string::npos) << line;
     EXPECT_EQ(line.find("9999"), std::string::npos) << line;

@@ -27,6 +27,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Sprite.h"
+#include "platform/widgets/UIRoot.h"
 #include "platform/widgets/Widget.h"
 #include "table/Lobby.h"
 #include "tests/support/GameTexts.h"
@@ -260,6 +261,8 @@ TEST_F(FriendInvitePopupTest, CloseGivesTheParentItsTouchesBackAndGoes) {
   EXPECT_TRUE(underneath.enabled());
 }
 
+// On a 16:9 phone, a 4:3 tablet and a tall phone the popup's background lies inside the screen
+// and holds its title, close button and rows.
 TEST_F(FriendInvitePopupTest, OddScreenShapesMoveTheBackgroundAndFourThreeRowsAreSmaller) {
   struct Case {
     int width, height;
@@ -274,9 +277,11 @@ TEST_F(FriendInvitePopupTest, OddScreenShapesMoveTheBackgroundAndFourThreeRowsAr
     return left;
   }();
   EXPECT_NE(baseLeft, -20);
-  for (const Case& c : {Case{1440, 1080, -20, 20, 64, 0.7F}, Case{2150, 1000, 150, -150, 94, 1}}) {
+  for (const Case& c : {Case{1920, 1080, baseLeft, -baseLeft, 94, 1}, Case{1440, 1080, -20, 20, 64, 0.7F},
+                        Case{2150, 1000, 150, -150, 94, 1}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     platform::Screen::SetSize(c.width, c.height);
+    dialogRoot->GetComponent<platform::UIRoot>()->UpdateScale();
     FriendInvitePopup* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->PopupBG->leftAnchor.absolute, c.left);
@@ -284,6 +289,23 @@ TEST_F(FriendInvitePopupTest, OddScreenShapesMoveTheBackgroundAndFourThreeRowsAr
     ASSERT_GE(popup->Rows().size(), 2u);
     EXPECT_FLOAT_EQ(popup->Rows()[1]->transform().localPosition().y, -c.step);
     EXPECT_FLOAT_EQ(popup->Rows()[1]->transform().localScale().x, c.scale);
+    const auto corners = dialogRoot->GetComponent<platform::UIRoot>()->worldScreenCorners();
+    const platform::Rect screen{corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+    const platform::Rect background = popup->PopupBG->worldRect();
+    EXPECT_GE(background.xMin, screen.xMin);
+    EXPECT_LE(background.xMax, screen.xMax);
+    auto held = [&background](const SceneObject& object) {
+      for (const auto* widget : object.GetComponentsInChildren<platform::Widget>(false)) {
+        const platform::Rect r = widget->worldRect();
+        if (r.xMin < background.xMin || r.xMax > background.xMax) return false;
+      }
+      return true;
+    };
+    SceneObject* frame = popup->object().Find("Frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(held(*frame->Find("Title")));
+    EXPECT_TRUE(held(*frame->Find("CloseBtn")));
+    for (const auto& row : popup->Rows()) EXPECT_TRUE(held(*row)) << row->name();
     platform::Destroy(&popup->object());
     engine.RunFrames(1);
   }

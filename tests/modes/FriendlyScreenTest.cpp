@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -31,6 +33,7 @@
 #include "platform/text/ArabicShaper.h"
 #include "platform/text/Format.h"
 #include "platform/text/Localization.h"
+#include "platform/text/Utf8.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Collider.h"
 #include "platform/widgets/InputField.h"
@@ -220,30 +223,39 @@ TEST_F(FriendlyScreenTest, TheHostsRoomOpensOnTheLengthItIsCreatedWithAndAnnounc
 }
 
 // A seat's name is drawn whole on one line within its seat, shrunk when it is long, so it never
-// runs onto the next seat or over the seat's edge.
+// runs onto the next seat or over the seat's edge; on a 4:3 screen's narrower seats too.
 TEST_F(FriendlyScreenTest, ASeatsNameFitsItsSeatOnOneLine) {
   UserPrefs::MemberInfo.ScreenName = "guest100001";
   Connect();
-  FriendlyScreen& room = Open();
-  Push(NewMember(kHost, "guest100001"));
-  Push(NewMember(7, "Zed"));
-  Seats("42,7,0,0");
-  for (const std::size_t seat : {0U, 1U}) {
-    platform::Button& button = *room.playerButtons[seat];
-    SCOPED_TRACE(button.object().name());
-    auto* profile = button.object().GetComponentInChildren<PlayerProfile>(true);
-    ASSERT_NE(profile, nullptr);
-    platform::Label& name = *profile->nameLabel;
-    EXPECT_EQ(name.processedText(), seat == 0 ? "guest100001" : "Zed");
-    // The text is drawn at the centre of the label's rectangle.
-    const platform::Rect box = name.worldRect();
-    const float wide = name.naturalSize().x * box.width() / static_cast<float>(name.width());
-    const float tall = name.naturalSize().y * box.height() / static_cast<float>(name.height());
-    const platform::Rect plate = button.object().GetComponent<platform::Sprite>()->worldRect();
-    EXPECT_GE(box.center().x - wide / 2, plate.xMin);
-    EXPECT_LE(box.center().x + wide / 2, plate.xMax);
-    EXPECT_GE(box.center().y - tall / 2, plate.yMin);
+  for (const int width : {1920, 1440}) {
+    SCOPED_TRACE(width);
+    platform::Screen::SetSize(width, 1080);
+    UserPrefs::LiveGame().MinimumMemebersDetail.clear();
+    FriendlyScreen& room = Open();
+    Push(NewMember(kHost, "guest100001"));
+    Push(NewMember(7, "Zed"));
+    Seats("42,7,0,0");
+    for (const std::size_t seat : {0U, 1U}) {
+      platform::Button& button = *room.playerButtons[seat];
+      SCOPED_TRACE(button.object().name());
+      auto* profile = button.object().GetComponentInChildren<PlayerProfile>(true);
+      ASSERT_NE(profile, nullptr);
+      platform::Label& name = *profile->nameLabel;
+      EXPECT_EQ(name.processedText(), seat == 0 ? "guest100001" : "Zed");
+      engine.RunFrames(1);
+      // The text is drawn at the centre of the label's rectangle.
+      const platform::Rect box = name.worldRect();
+      const float wide = name.naturalSize().x * box.width() / static_cast<float>(name.width());
+      const float tall = name.naturalSize().y * box.height() / static_cast<float>(name.height());
+      const platform::Rect plate = button.object().GetComponent<platform::Sprite>()->worldRect();
+      EXPECT_GE(box.center().x - wide / 2, plate.xMin);
+      EXPECT_LE(box.center().x + wide / 2, plate.xMax);
+      EXPECT_GE(box.center().y - tall / 2, plate.yMin);
+    }
+    platform::Destroy(front);
+    engine.RunFrames(2);
   }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
 
 TEST_F(FriendlyScreenTest, AJoinerSendsNoCreateFrameTakesItsSeatOnceAndAsksForTheOthersWithoutWaiting) {
@@ -521,6 +533,44 @@ TEST_F(FriendlyScreenTest, JoinAndLeaveLinesGiveTheColourAndTakeItBack) {
   EXPECT_TRUE(UserPrefs::LiveGame().MinimumMemebersDetail.empty());
 }
 
+// The chat label draws each Arabic line of the room as that line alone would be drawn: right to
+// left from its first word, the name where the text puts it.
+TEST_F(FriendlyScreenTest, TheRoomsArabicLinesAreDrawnInReadingOrder) {
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
+  Connect();
+  FriendlyScreen& room = Open();
+  Seats("7,42,9,0");
+  platform::Label& label = *room.chatTextList->textLabel;
+  // The label's last line, left to right as drawn.
+  auto lastLineDrawn = [&label] {
+    std::string drawn;
+    int last = 0;
+    for (const platform::GlyphPlacement& g : label.layout().glyphs) last = std::max(last, g.line);
+    for (const platform::GlyphPlacement& g : label.layout().glyphs)
+      if (g.line == last) platform::AppendUtf8(drawn, g.codepoint);
+    return drawn;
+  };
+  const std::string hello = "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645";
+  struct Case {
+    std::string frame;
+    std::string shown;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {NewMember(9, "Zed"), platform::Format(platform::Localization::Get("TXT_PLAYER_JOINED"), "Zed"), true},
+      {G("69,Zed," + hello + ";"), "Zed: " + hello, false},
+      {G("28,9,0;"), platform::Format(platform::Localization::Get("TXT_PLAYER_LEFT"), "Zed"), true},
+      {G("7064;"), platform::Localization::Get("HOST_SWAPED_PLAYERS"), true},
+  };
+  ASSERT_TRUE(platform::ArabicShaper::ContainsArabic(cases[0].shown));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Push(c.frame);
+    EXPECT_EQ(lastLineDrawn(), platform::ArabicShaper::ToVisual(c.shown, c.rightToLeft));
+  }
+}
+
 TEST_F(FriendlyScreenTest, AGuestSeeingTheHostLeaveIsToldAndLeavesTheRoom) {
   UserPrefs::GameSettings.gameType = GameSettingsBO::GAMETYPE::JOIN_GAME;
   Connect();
@@ -703,6 +753,77 @@ TEST_F(FriendlyScreenTest, TheStoreShortcutsSlideTheirPageInOverTheRoomAndGiveIt
     platform::Destroy(store.get());
     engine.RunFrames(1);
   }
+}
+
+// On a 16:9 phone and a 4:3 tablet alike, the room's seats, buttons, chat and top bar lie inside
+// the screen and apart from each other, and each empty seat's frame lies on its seat's card.
+TEST_F(FriendlyScreenTest, TheRoomFitsTheScreenAtSixteenByNineAndFourByThree) {
+  Connect();
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1440, 1080}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    platform::Screen::SetSize(width, height);
+    front = &SceneObject::Create("FrontUIRoot");
+    auto& root = front->AddComponent<platform::UIRoot>();
+    root.UpdateScale();
+    front->AddComponent<platform::Panel>();
+    SceneObject* made = platform::Resources::Instantiate("MenusPrefab/FriendlyScreen", front);
+    ASSERT_NE(made, nullptr);
+    engine.RunFrames(2);
+    Seats("42,0,404,0");
+    engine.RunFrames(2);
+    platform::Rect screen{};
+    {
+      const auto corners = root.worldScreenCorners();
+      screen = {corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+    }
+    FriendlyScreen& room = *FriendlyScreen::INSTANCE;
+    auto rectOf = [made](const std::string& path) {
+      SceneObject* object = made->Find(path);
+      EXPECT_NE(object, nullptr) << path;
+      auto* widget = object ? object->GetComponent<platform::Widget>() : nullptr;
+      EXPECT_NE(widget, nullptr) << path;
+      return widget ? widget->worldRect() : platform::Rect{};
+    };
+    // Where the seat's card lies, shown or not.
+    auto card = [&room](std::size_t seat) {
+      auto* widget = room.playerButtons[seat]->object().GetComponent<platform::Widget>();
+      widget->UpdateAnchors();
+      return widget->worldRect();
+    };
+    auto inside = [&screen](const platform::Rect& r) {
+      return r.xMin >= screen.xMin - 0.5F && r.xMax <= screen.xMax + 0.5F && r.yMin >= screen.yMin - 0.5F &&
+             r.yMax <= screen.yMax + 0.5F;
+    };
+    // Left to right: the seats 0 and 2 (taken), the swap button, the seats 1 and 3 (empty).
+    const std::vector<platform::Rect> row{card(0), card(2), rectOf("Seats/SwapBtn"),
+                                          rectOf("Seats/Seat1/Outline"), rectOf("Seats/Seat3/Outline")};
+    for (std::size_t a = 0; a < row.size(); ++a) {
+      EXPECT_TRUE(inside(row[a])) << "seat row " << a << " leaves the screen";
+      if (a + 1 < row.size()) EXPECT_LT(row[a].xMax, row[a + 1].xMin) << "seat row " << a;
+    }
+    for (const char* path :
+         {"Buttons/BackBtn", "Buttons/MicBtn", "Buttons/InviteBtn", "Buttons/StartGame", "Chat/RightBG",
+          "Chat/Lines/Text", "Chat/Input", "Chat/SendBtn", "CenterBG", "RoomTitle", "PlayerData/Plate",
+          "PlayerData/Level", "PlayerData/VIP/AddVIP", "PlayerData/Coins/Addleaves", "Picker/Band"})
+      EXPECT_TRUE(inside(rectOf(path))) << path << " leaves the screen";
+    EXPECT_LT(rectOf("CenterBG").xMax, rectOf("Chat/RightBG").xMin);
+    EXPECT_LT(row.back().xMax, rectOf("CenterBG").xMax) << "the seats lie on the room's background";
+    const std::vector<std::string> bottom{"Buttons/BackBtn", "Buttons/MicBtn", "Buttons/InviteBtn",
+                                          "Buttons/StartGame"};
+    for (std::size_t a = 0; a + 1 < bottom.size(); ++a)
+      EXPECT_LT(rectOf(bottom[a]).xMax, rectOf(bottom[a + 1]).xMin) << bottom[a];
+    for (std::size_t seat = 0; seat < 4; ++seat) {
+      SCOPED_TRACE(seat);
+      const platform::Widget* frame = std::array{room.OutineSeat0.get(), room.OutineSeat1.get(),
+                                                 room.OutineSeat2.get(), room.OutineSeat3.get()}[seat];
+      ASSERT_NE(frame, nullptr);
+      EXPECT_NEAR(frame->worldRect().xMin, card(seat).xMin, 1) << "an empty seat's frame lies on its card";
+      EXPECT_NEAR(frame->worldRect().xMax, card(seat).xMax, 1);
+    }
+    platform::Destroy(front);
+    engine.RunFrames(2);
+  }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
 
 TEST_F(FriendlyScreenTest, PictureOfTheHostsRoomWithAFriendAChatLineAndTheMicrophoneOffer) {

@@ -1,7 +1,9 @@
 // Text lists: wrapping paragraphs into a label, the paragraph limit and scrolling.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine/SceneObject.h"
@@ -110,6 +112,28 @@ TEST_F(TextListTest, ColoursSurviveWrapping) {
     if (g.line == 1 && g.hasColor) secondLineRed = g.color == platform::Color{1, 0, 0, 1};
   EXPECT_TRUE(secondLineRed);
   EXPECT_FALSE(glyphs.back().hasColor);
+}
+
+// A list's lines go to its label in reading order, so a wrapped right-to-left paragraph, its
+// brackets and colours are drawn as a label of the same width draws the paragraph itself.
+TEST_F(TextListTest, ARightToLeftParagraphIsDrawnAsALabelDrawsIt) {
+  const std::string paragraph =
+      "\u0627\u0646\u0636\u0645 [00ff00]Zed[-] \u0625\u0644\u0649 \u0627\u0644\u063A\u0631\u0641\u0629 "
+      "(\u0661\u0662) \u0645\u0639 \u0627\u0644\u0623\u0635\u062F\u0642\u0627\u0621 \u0641\u064A "
+      "\u0627\u0644\u063A\u0631\u0641\u0629 \u0627\u0644\u062E\u0627\u0635\u0629";
+  TextList& list = Make(6);
+  list.Add(paragraph);
+  ASSERT_GE(list.lineCount(), 2) << "the paragraph wraps";
+  Label& alone = SceneObject::Create("Alone").AddComponent<Label>();
+  alone.SetDimensions(label->width(), label->height());
+  alone.SetOverflow(platform::Overflow::ClampContent);
+  alone.SetText(paragraph);
+  auto drawn = [](const Label& l) {
+    std::vector<std::tuple<int, std::uint32_t, bool>> out;
+    for (const auto& g : l.layout().glyphs) out.emplace_back(g.line, g.codepoint, g.hasColor);
+    return out;
+  };
+  EXPECT_EQ(drawn(*label), drawn(alone));
 }
 
 }  // namespace
