@@ -2,10 +2,12 @@
 // meant, the score panel's widgets inside its own template included; the seat turn is off, since
 // the avatars and the hand stand by local seat; and at 16:9 and 4:3 the four seated avatars, their
 // bid labels and sheeshas lie on the screen, each avatar beside its own label and each name on its
-// plate, with the chat's buttons and the table's rail whole on the screen. With
+// plate, with the chat's buttons and the table's rail whole on the screen, and the trump pick's
+// 3D suit cards clear of the table's boxes, avatars and buttons. With
 // KOLVISA_TABLE_PICTURES set to a folder the test writes the two pictures there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include "core/UserPrefs.h"
 #include "core/records/GameRecords.h"
 #include "net/socket/COMMConstants.h"
+#include "platform/engine/Renderer.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/widgets/Camera.h"
@@ -140,6 +144,53 @@ class TableLayoutTest : public testing_support::TableScreenTest {
     }
   }
 
+  // A hand after the first on a screen 1080 high and `width` wide: four seated, a dealt hand, the
+  // last trick and the winning-bid box shown, then the player's own trump request; each 3D suit
+  // card lies clear of everything else the table shows (the felt below it aside).
+  void CheckSuitCardsAt(int width) {
+    platform::Screen::SetSize(width, 1080);
+    OpenTable();
+    GameManager::Instance()->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
+    SeatFour();
+    Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
+    engine.Step(2);
+    Push("77,5,2,10,H;77,11,0,AS,2S,8S,3S;");
+    engine.Step(2);
+    ASSERT_TRUE(screen->Find("ScoreBox/RightPanel")->activeInHierarchy());
+    Push("77,23,0;");
+    engine.Step(1);
+    const SceneObject* felt = screen->Find("TableFelt");
+    for (const char* letter : {"D", "C", "H", "S"}) {
+      SCOPED_TRACE(letter);
+      const SceneObject* card = platform::Scene::Find(std::string("SuitCard_") + letter);
+      ASSERT_NE(card, nullptr);
+      const platform::Rect face = OnScreen(*card->GetComponentInChildren<platform::Renderer>());
+      const float halfWidth = static_cast<float>(width) / 2;
+      EXPECT_TRUE(face.xMin >= -halfWidth && face.xMax <= halfWidth && face.yMin >= -540 && face.yMax <= 540);
+      for (const platform::Widget* widget : screen->GetComponentsInChildren<platform::Widget>()) {
+        if (!widget->isVisible() || widget->material().empty() || widget->object().IsChildOf(*felt)) continue;
+        if (const auto* label = dynamic_cast<const platform::Label*>(widget); label && label->Text().empty())
+          continue;
+        EXPECT_FALSE(widget->worldRect().Overlaps(face)) << widget->object().Path();
+      }
+    }
+  }
+
+  // The bounding rectangle of a 3D renderer as the table camera shows it, in the interface's world.
+  static platform::Rect OnScreen(const platform::Renderer& renderer) {
+    const platform::Bounds b = renderer.bounds();
+    const platform::Vector3 lo = b.min(), hi = b.max();
+    platform::Rect r{1e9F, 1e9F, -1e9F, -1e9F};
+    for (int corner = 0; corner < 8; ++corner) {
+      const platform::Vector3 s = platform::Camera::main()->WorldToScreenPoint(
+          {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z});
+      const float x = s.x - static_cast<float>(platform::Screen::width()) / 2;
+      const float y = s.y - static_cast<float>(platform::Screen::height()) / 2;
+      r = {std::min(r.xMin, x), std::min(r.yMin, y), std::max(r.xMax, x), std::max(r.yMax, y)};
+    }
+    return r;
+  }
+
   static platform::Vector2 At(const SceneObject& object) {
     const auto point = platform::UIInput::ScreenPointOf(object);
     EXPECT_TRUE(point) << object.Path();
@@ -220,6 +271,14 @@ TEST_F(TableLayoutTest, AtSixteenToNineEachAvatarSitsOnScreenBesideItsBidLabelAn
 
 TEST_F(TableLayoutTest, AtFourToThreeEachAvatarSitsOnScreenBesideItsBidLabelAndSheesha) {
   CheckSeatsAt(1440, "table_4x3");
+}
+
+TEST_F(TableLayoutTest, AtSixteenToNineTheSuitCardsOfTheTrumpPickLieClearOfTheTablesBoxes) {
+  CheckSuitCardsAt(1920);
+}
+
+TEST_F(TableLayoutTest, AtFourToThreeTheSuitCardsOfTheTrumpPickLieClearOfTheTablesBoxes) {
+  CheckSuitCardsAt(1440);
 }
 
 }  // namespace
