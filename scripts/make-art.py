@@ -2140,7 +2140,7 @@ def round_key(canvas, ox, oy, w, h, face, rim, mark):
 
 
 def game_over_art(out):
-    canvas = Canvas(1024, 640)
+    canvas = Canvas(1024, 960)
     sprites = {}
     place = placer(sprites)
     # One plate per language, as the screen asks for them; the words are the layout's labels, in
@@ -2196,6 +2196,18 @@ def game_over_art(out):
     disc(canvas, x, y, 96, (150, 50, 140))
     ring(canvas, x + 24, y + 24, 48, CREAM, 6)
     disc(canvas, x + 66, y + 20, 10, CREAM)
+    # An item won shows its picture, named by its product id: the taunt packs as in the chat, the
+    # sheeshas as in the arena.
+    taunt = 110
+    for i, name in enumerate(("207", "208", "209", "210", "211", "212")):
+        x, y = place(name, i * (taunt + 2 * PAD), 640, taunt, taunt)
+        chat_taunt(canvas, x, y, taunt, name)
+    left = 0
+    for name, look in SHEESHA_LOOKS.items():
+        w, h = (v // 2 for v in SHEESHA_SIZES[name])
+        x, y = place(name, left, 760, w, h)
+        sheesha(canvas, x, y, w, h, look)
+        left += w + 2 * PAD
     write_atlas(out, "GameOver", canvas, sprites, filtered=True)
 
     pictures = os.path.join(out, "..", "GameOver")
