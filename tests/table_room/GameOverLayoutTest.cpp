@@ -3,7 +3,8 @@
 // retry button's video mark is its third child, each player card's first child is its good-game
 // button, and enough prize paths exist for the most prizes shown together. A lost game played to
 // its end says which coin slot is which, and at 16:9 and 4:3 shows both teams and the prizes whole
-// on the screen; a won item shows its own picture, with its name apart from its amount. With
+// on the screen, each amount on its plate clear of its currency icon; a won item shows its own
+// picture, with its name apart from its amount. With
 // KOLVISA_GAME_OVER_PICTURE set to a file the test draws a won game with four avatars there.
 #include <gtest/gtest.h>
 
@@ -381,6 +382,37 @@ TEST_F(GameOverLayoutTest, TheItemSlotShowsItsItemsPictureWholeAndItsNameApartFr
       EXPECT_LE(picture.width(), 96);
       EXPECT_LE(picture.height(), 96);
       EXPECT_TRUE(picture.width() == 96 || picture.height() == 96) << "as large as its place allows";
+    }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
+TEST_F(GameOverLayoutTest, EachAmountStandsOnItsPlateClearOfItsCurrencyIcon) {
+  bool first = true;
+  for (const int width : {1920, 1440})
+    for (const long coins : {4500L, 30L, 1234567L}) {
+      SCOPED_TRACE(std::to_string(width) + " " + std::to_string(coins));
+      if (!first) {
+        platform::Destroy(sheet);
+        engine.RunFrames(1);
+        sheet = platform::Resources::Instantiate(kLayout, root);
+        ASSERT_NE(sheet, nullptr);
+      }
+      first = false;
+      PlayLostGameTo(engine, *sheet, width, coins, coins / 3);
+      for (const char* path : {"ScorePanel/Prizes/GamePrize", "ScorePanel/Prizes/SheeshaCoinsPrize",
+                               "ScorePanel/Prizes/ExperiencePrize"}) {
+        SCOPED_TRACE(path);
+        const auto& panel = *sheet->Find(path)->GetComponent<GameOverPrizePanel>();
+        ASSERT_TRUE(panel.object().activeInHierarchy());
+        const platform::Label& amount = *panel.amountLabel();
+        const platform::Sprite& icon = *panel.amountIconSprite();
+        ASSERT_TRUE(amount.isVisible() && icon.isVisible());
+        const platform::Rect text = TextRect(amount);
+        EXPECT_FALSE(text.Overlaps(icon.worldRect())) << amount.Text();
+        const platform::Rect plate = panel.nameBgSprite()->worldRect();
+        EXPECT_GE(std::min(text.xMin, icon.worldRect().xMin), plate.xMin - 1) << amount.Text();
+        EXPECT_LE(text.xMax, plate.xMax + 1) << amount.Text();
+      }
     }
   platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
