@@ -4,7 +4,7 @@
 // bid labels and sheeshas lie on the screen, each avatar beside its own label and each name on its
 // plate, with the chat's buttons and the table's rail whole on the screen, and the trump pick's
 // 3D suit cards clear of the table's boxes, avatars and buttons; a punch shows its glove over the
-// avatar it hits. With
+// avatar it hits; in Arabic the table's buttons read in Arabic. With
 // KOLVISA_TABLE_PICTURES set to a folder the test writes the pictures of both there.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/image/Image.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/text/ArabicShaper.h"
+#include "platform/text/Localization.h"
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Screen.h"
@@ -319,6 +321,25 @@ TEST_F(TableLayoutTest, AtSixteenToNineEachAvatarSitsOnScreenBesideItsBidLabelAn
 
 TEST_F(TableLayoutTest, AtFourToThreeEachAvatarSitsOnScreenBesideItsBidLabelAndSheesha) {
   CheckSeatsAt(1440, "table_4x3");
+}
+
+TEST_F(TableLayoutTest, InArabicTheTablesButtonsAreCaptionedInArabicWithinThemselves) {
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  platform::Localization::Reset();
+  ASSERT_TRUE(platform::Localization::SetLanguage("Arabic"));
+  platform::Screen::SetSize(1440, 1080);
+  OpenTable();
+  engine.RunFrames(1);
+  for (const char* path : {"GPButtons/ChatBtn", "GPButtons/ShishaBtn", "SettingsBtn", "ScoreBoardBtn"}) {
+    SCOPED_TRACE(path);
+    const SceneObject& button = *screen->Find(path);
+    const auto& caption = *button.FindChild("Lbl")->GetComponent<platform::Label>();
+    EXPECT_TRUE(platform::ArabicShaper::ContainsArabic(caption.Text())) << caption.Text();
+    const platform::Rect face = button.GetComponent<platform::Widget>()->worldRect();
+    const platform::Rect box = caption.worldRect();
+    const float scale = box.width() / static_cast<float>(caption.width());
+    EXPECT_LE(caption.naturalSize().x * scale, face.width()) << "within its button";
+  }
 }
 
 TEST_F(TableLayoutTest, AtSixteenToNineAPunchAtThePartnerIsAGloveSeenOverHisAvatar) {
