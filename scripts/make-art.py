@@ -554,6 +554,7 @@ def main():
             (scores_art, args.out), (matching_art, args.out), (game_over_art, args.out)]
     jobs.append((menu_art, args.out))
     jobs.append((trump_pick_art, os.path.join(args.out, "..")))
+    jobs.append((taunt_art, os.path.join(args.out, "..")))
     jobs.append((chat_art, args.out))
     jobs.append((tutorial_art, args.out))
     jobs.append((friend_invite_art, args.out))
@@ -2140,7 +2141,7 @@ def round_key(canvas, ox, oy, w, h, face, rim, mark):
 
 
 def game_over_art(out):
-    canvas = Canvas(1024, 640)
+    canvas = Canvas(1024, 960)
     sprites = {}
     place = placer(sprites)
     # One plate per language, as the screen asks for them; the words are the layout's labels, in
@@ -2196,6 +2197,18 @@ def game_over_art(out):
     disc(canvas, x, y, 96, (150, 50, 140))
     ring(canvas, x + 24, y + 24, 48, CREAM, 6)
     disc(canvas, x + 66, y + 20, 10, CREAM)
+    # An item won shows its picture, named by its product id: the taunt packs as in the chat, the
+    # sheeshas as in the arena.
+    taunt = 110
+    for i, name in enumerate(("207", "208", "209", "210", "211", "212")):
+        x, y = place(name, i * (taunt + 2 * PAD), 640, taunt, taunt)
+        chat_taunt(canvas, x, y, taunt, name)
+    left = 0
+    for name, look in SHEESHA_LOOKS.items():
+        w, h = (v // 2 for v in SHEESHA_SIZES[name])
+        x, y = place(name, left, 760, w, h)
+        sheesha(canvas, x, y, w, h, look)
+        left += w + 2 * PAD
     write_atlas(out, "GameOver", canvas, sprites, filtered=True)
 
     pictures = os.path.join(out, "..", "GameOver")
@@ -2629,6 +2642,156 @@ def trump_pick_art(resources):
         shape_sprite(symbol, 12, 12, 104, shape, ink)
         with open(os.path.join(folder, "Symbol" + suit + ".png"), "wb") as f:
             f.write(symbol.png())
+
+
+# ---- The taunts thrown across the table: "Taunts/<name>", each on a clear ground, its top toward
+# the seat that threw it ----------------------------------------------------------------------------
+
+def taunt_art(resources):
+    folder = os.path.join(resources, "Taunts")
+    os.makedirs(folder, exist_ok=True)
+    for name, draw in (("BoxingGlove", boxing_glove), ("SlapHand", slap_hand), ("ThumbsUp", thumbs_up),
+                       ("AlarmClock", alarm_clock), ("HighFive", high_five), ("Chair", chair_front),
+                       ("ChairArm", chair_arm), ("BrokenSeat", broken_seat), ("BrokenLegs", broken_legs)):
+        picture = Canvas(192, 192)
+        draw(picture, 0, 0, 192)
+        with open(os.path.join(folder, name + ".png"), "wb") as f:
+            f.write(picture.png())
+
+
+def outlined(canvas, ox, oy, size, inside, rgb, rim, grow=1.08):
+    """A shape over a darker copy of itself a little larger, so it reads on any ground."""
+    shape_sprite(canvas, ox, oy, size, lambda u, v: inside(u / grow, v / grow), rim)
+    shape_sprite(canvas, ox, oy, size, inside, rgb)
+
+
+def slap_hand(canvas, ox, oy, size):
+    """An open hand, fingers toward the thrower (up), the palm's lines drawn in."""
+    outlined(canvas, ox, oy, size, lambda u, v: chat_palm(u * 1.1, v * 1.1), CHAT_SKIN, CHAT_SKIN_DARK)
+    for y, x0, x1 in ((0.2, -0.3, 0.25), (0.34, -0.2, 0.3)):
+        shape_sprite(canvas, ox, oy, size,
+                     lambda u, v, y=y, x0=x0, x1=x1: 1 if x0 < u < x1 and abs(v - y - (u - x0) * 0.15) < 0.02 else 0,
+                     CHAT_SKIN_DARK)
+
+
+def thumbs_up(canvas, ox, oy, size):
+    """A fist with its thumb raised, the folded fingers' creases drawn in."""
+    outlined(canvas, ox, oy, size, lambda u, v: chat_thumb(u * 1.1, v * 1.1), CHAT_SKIN, CHAT_SKIN_DARK)
+    for y in (0.14, 0.3, 0.46):
+        shape_sprite(canvas, ox, oy, size, chat_rect(-0.06, y - 0.022, 0.26, y + 0.022), CHAT_SKIN_DARK)
+
+
+def alarm_clock(canvas, ox, oy, size):
+    """A red alarm clock ringing: two bells on top, a cream face with its hands, two feet."""
+    gold, gold_dark = (230, 180, 40), (150, 104, 16)
+    for side in (-1, 1):
+        outlined(canvas, ox, oy, size, chat_disc(0.5 * side, -0.62, 0.24), gold, gold_dark)
+        shape_sprite(canvas, ox, oy, size,
+                     lambda u, v, s=side: 1 if abs(u - 0.5 * s) < 0.06 and -0.5 < v < -0.3 else 0, gold_dark)
+        shape_sprite(canvas, ox, oy, size,
+                     lambda u, v, s=side: 1 if abs((u - 0.45 * s) + (v - 0.78) * 0.6 * s) < 0.06 and 0.62 < v < 0.92
+                     else 0, CHAT_INK)
+    outlined(canvas, ox, oy, size, chat_disc(0, 0.1, 0.7), CHAT_RED, (120, 20, 24), 1.06)
+    shape_sprite(canvas, ox, oy, size, chat_disc(0, 0.1, 0.56), (250, 248, 236))
+    for k in range(12):
+        a = k * math.pi / 6
+        shape_sprite(canvas, ox, oy, size,
+                     lambda u, v, a=a: 1 if math.hypot(u - 0.47 * math.sin(a), v - 0.1 + 0.47 * math.cos(a)) < 0.035
+                     else 0, CHAT_INK)
+    shape_sprite(canvas, ox, oy, size, chat_rect(-0.035, -0.3, 0.035, 0.12), CHAT_INK)
+    shape_sprite(canvas, ox, oy, size, chat_rect(-0.03, 0.06, 0.32, 0.13), CHAT_INK)
+    shape_sprite(canvas, ox, oy, size, chat_disc(0, 0.1, 0.06), CHAT_RED)
+
+
+def high_five(canvas, ox, oy, size):
+    """Two open hands meeting palm to palm, a flash between them."""
+    for mirror in (-1, 1):
+        outlined(canvas, ox, oy, size,
+                 lambda u, v, m=mirror: chat_palm((u - 0.46 * m) * 1.5 * m, (v - 0.08) * 1.5), CHAT_SKIN,
+                 CHAT_SKIN_DARK, 1.06)
+    for a in (-0.5, 0, 0.5):
+        shape_sprite(canvas, ox, oy, size,
+                     lambda u, v, a=a: 1 if abs(u * math.cos(a) + (v + 0.55) * math.sin(a)) < 0.03 and
+                     -0.95 < v + (u * math.sin(a)) * 0.0 < -0.62 else 0, (255, 226, 120))
+
+
+CHAIR_WOOD, CHAIR_WOOD_SHADE = (168, 104, 52), (104, 60, 26)
+
+
+def chair_front(canvas, ox, oy, size):
+    """A wooden ladder-back chair seen from the front."""
+    parts = (chat_rect(-0.5, -0.9, -0.36, 0.9), chat_rect(0.36, -0.9, 0.5, 0.9), chat_rect(-0.5, -0.12, 0.5, 0.08),
+             chat_rect(-0.5, -0.8, 0.5, -0.64), chat_rect(-0.5, -0.48, 0.5, -0.34))
+    outlined(canvas, ox, oy, size, lambda u, v: 1 if any(p(u, v) for p in parts) else 0, CHAIR_WOOD,
+             CHAIR_WOOD_SHADE, 1.04)
+    shape_sprite(canvas, ox, oy, size, chat_rect(-0.5, 0.08, 0.5, 0.16), CHAIR_WOOD_SHADE)
+
+
+def chair_arm(canvas, ox, oy, size):
+    """The thrower's forearm, its fist up."""
+    outlined(canvas, ox, oy, size, lambda u, v: 1 if abs(u) < 0.16 and -0.5 < v < 0.95 else 0, CHAT_SKIN,
+             CHAT_SKIN_DARK, 1.04)
+    outlined(canvas, ox, oy, size, chat_disc(0, -0.62, 0.28), CHAT_SKIN, CHAT_SKIN_DARK)
+
+
+def broken_seat(canvas, ox, oy, size):
+    """The chair's seat split in two planks, thrown askew."""
+    for cx, cy, a in ((-0.3, -0.1, 0.5), (0.32, 0.2, -0.35)):
+        outlined(canvas, ox, oy, size,
+                 lambda u, v, cx=cx, cy=cy, a=a: 1 if abs((u - cx) * math.cos(a) + (v - cy) * math.sin(a)) < 0.45
+                 and abs(-(u - cx) * math.sin(a) + (v - cy) * math.cos(a)) < 0.16 else 0, CHAIR_WOOD,
+                 CHAIR_WOOD_SHADE, 1.05)
+
+
+def broken_legs(canvas, ox, oy, size):
+    """Two of the chair's legs snapped off."""
+    for cx, cy, a in ((-0.35, 0.1, 0.9), (0.3, -0.15, -0.6)):
+        outlined(canvas, ox, oy, size,
+                 lambda u, v, cx=cx, cy=cy, a=a: 1 if abs((u - cx) * math.cos(a) + (v - cy) * math.sin(a)) < 0.08
+                 and abs(-(u - cx) * math.sin(a) + (v - cy) * math.cos(a)) < 0.6 else 0, CHAIR_WOOD_SHADE,
+                 (60, 34, 14), 1.05)
+
+
+def boxing_glove(canvas, ox, oy, size):
+    """A red boxing glove seen from above, knuckles first: its laced white cuff toward the thrower
+    (up), the fist and its thumb below, shaded from the upper left."""
+    red, dark, light = (206, 36, 44), (110, 14, 22), (240, 92, 96)
+
+    def fist(u, v, grow=0.0):
+        return math.hypot((u - 0.06) / (0.6 + grow), (v - 0.3) / (0.6 + grow)) < 1
+
+    def thumb(u, v, grow=0.0):
+        # leaning along the fist's left side
+        a, b = u + 0.5, v - 0.02
+        x, y = a * 0.87 + b * 0.5, -a * 0.5 + b * 0.87
+        return math.hypot(x / (0.2 + grow), y / (0.34 + grow)) < 1
+
+    def cuff(u, v, grow=0.0):
+        return abs(u) < 0.4 + grow and -0.92 - grow < v < -0.22
+
+    def glove_at(grow):
+        return lambda u, v: 1 if fist(u, v, grow) or thumb(u, v, grow) or cuff(u, v, grow) else 0
+
+    shape_sprite(canvas, ox, oy, size, glove_at(0.06), dark)
+    shape_sprite(canvas, ox, oy, size, lambda u, v: 1 if cuff(u, v) else 0, (244, 242, 236))
+    shape_sprite(canvas, ox, oy, size, lambda u, v: 1 if cuff(u, v) and -0.5 < v < -0.38 else 0, red)
+    for y in (-0.82, -0.7, -0.6):
+        shape_sprite(canvas, ox, oy, size, lambda u, v, y=y: 1 if abs(u) < 0.14 and abs(v - y) < 0.025 else 0,
+                     (150, 140, 128))
+    shape_sprite(canvas, ox, oy, size, lambda u, v: 1 if fist(u, v) or thumb(u, v) else 0, red)
+    shape_sprite(canvas, ox, oy, size,
+                 lambda u, v: 1 if fist(u, v) and math.hypot(u + 0.12, v - 0.12) < 0.42 else 0, light)
+    shape_sprite(canvas, ox, oy, size,
+                 lambda u, v: 1 if thumb(u, v) and math.hypot(u + 0.55, v + 0.1) < 0.16 else 0, light)
+    # The seam between thumb and fist, and the knuckles' creases near the front.
+    shape_sprite(canvas, ox, oy, size,
+                 lambda u, v: 1 if abs(math.hypot(u + 0.62, v - 0.3) - 0.34) < 0.025 and u > -0.36 and v < 0.45
+                 else 0, dark)
+    for x in (-0.18, 0.08, 0.34):
+        shape_sprite(canvas, ox, oy, size,
+                     lambda u, v, x=x: 1 if abs(u - x) < 0.022 and 0.68 < v < 0.8 else 0, dark)
+    shape_sprite(canvas, ox, oy, size, lambda u, v: 1 if math.hypot(u + 0.2, v - 0.02) < 0.09 else 0,
+                 (255, 214, 214))
 
 
 # ---- The in-game menu: its atlas "Menu" ----------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "platform/text/Format.h"
 #include "platform/vendor/SocialSdk.h"
 #include "platform/vendor/Vendor.h"
+#include "platform/widgets/Atlas.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ProgressBar.h"
@@ -56,6 +57,17 @@ void StopParticles(platform::ParticleSystem* particles, bool clear) {
 
 platform::Object* Target(platform::Component* part) {
   return part;
+}
+
+// An item's picture keeps its own proportions, as large as the place the layout gives it.
+void FitToArt(platform::Sprite& sprite) {
+  const platform::AtlasSprite* art = sprite.sprite();
+  if (!art || art->width <= 0 || art->height <= 0 || sprite.width() <= 0 || sprite.height() <= 0) return;
+  const double aspect = static_cast<double>(art->width) / art->height;
+  if (aspect * sprite.height() <= sprite.width())
+    sprite.SetWidth(std::max(1, static_cast<int>(std::lround(aspect * sprite.height()))));
+  else
+    sprite.SetHeight(std::max(1, static_cast<int>(std::lround(sprite.width() / aspect))));
 }
 
 }  // namespace
@@ -359,6 +371,7 @@ platform::Routine GameOverScreenView::SetPrize(GameOverPrizePanel* slotPointer, 
       } else {
         sprite->SetAtlas(_genericAtlas2);
         sprite->SetSpriteName(std::to_string(item->ProductID));
+        FitToArt(*sprite);
       }
     }
     if (platform::Label* name = slot->nameLabel()) {

@@ -1,5 +1,6 @@
 #include "table_room/GamePlaySetting.h"
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "net/socket/COMMConstants.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Material.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Scene.h"
@@ -18,7 +20,8 @@
 #include "table/KolvisaUILayer.h"
 
 REGISTER_COMPONENT(GamePlaySetting, uiCamera, CardPointHolder, CardObject, PlayerPointHolder, Background,
-                   PlayerProfileContainer, BetPanelLbl, ScoreBox, GPButtons, Sheeshas, relayoutSeats);
+                   PlayerProfileContainer, BetPanelLbl, ScoreBox, GPButtons, Sheeshas, TauntPortraitHolder,
+                   relayoutSeats);
 REGISTER_COMPONENT(MaskedObject, m_queues);
 REGISTER_COMPONENT(PlayerButtonClicked, obsolete);
 
@@ -154,6 +157,7 @@ void GamePlaySetting::FirstLayout() {
   PlaceCardPoints();
   PlaceBidLabels();
   UpdatePointPositions();
+  PlaceTauntPortraits();
   laidOut_ = true;
 }
 
@@ -249,6 +253,26 @@ void GamePlaySetting::UpdatePointPositions() {
     const Vector3 viewport = camera->WorldToViewportPoint(group->transform().position());
     point->transform().SetPosition(
         {viewport.x * kTableWidth - kTableHalfWidth, 0, viewport.y * kTableDepth - kTableHalfDepth});
+  }
+}
+
+void GamePlaySetting::PlaceTauntPortraits() {
+  SceneObject* holder = TauntPortraitHolder.get();
+  const platform::Camera* ui = uiCamera.get();
+  const platform::Camera* table = platform::Camera::main();
+  if (!holder || !ui || !table) return;
+  const platform::Vector2 screen = platform::Camera::screenSize();
+  for (int n = 0; n < 4; ++n) {
+    SceneObject* group = Child(PlayerProfileContainer, "PlayerProfileContainer", "Player" + Digit(n));
+    platform::Transform* portrait = holder->transform().GetChild(n);
+    if (!group || !portrait) continue;
+    const Vector3 viewport = ui->WorldToViewportPoint(group->transform().position());
+    const platform::Ray ray = table->ScreenPointToRay({viewport.x * screen.x, viewport.y * screen.y});
+    // Each marker keeps its height above the table.
+    const float height = portrait->position().y;
+    if (std::abs(ray.direction.y) < 1e-6F) continue;
+    const float along = (height - ray.origin.y) / ray.direction.y;
+    if (along > 0) portrait->SetPosition(ray.origin + ray.direction * along);
   }
 }
 

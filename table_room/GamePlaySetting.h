@@ -37,6 +37,9 @@ class GamePlaySetting : public platform::Component {
   platform::Ref<platform::SceneObject> ScoreBox;
   platform::Ref<platform::SceneObject> GPButtons;
   platform::Ref<platform::SceneObject> Sheeshas;
+  // The taunts' portrait markers, children 0 to 3 by local seat, put where the table camera shows
+  // each seat group, so a taunt lands on its avatar at every screen shape.
+  platform::Ref<platform::SceneObject> TauntPortraitHolder;
   // Whether seat reports turn the per-seat objects so the own seat comes to local seat 0's place.
   bool relayoutSeats = true;
 
@@ -77,6 +80,7 @@ class GamePlaySetting : public platform::Component {
   void PlaceSeatMarkers();
   void PlaceCardPoints();
   void PlaceBidLabels();
+  void PlaceTauntPortraits();
 
   platform::EventToken messageToken_ = 0;
   bool laidOut_ = false;

@@ -5,7 +5,7 @@
 
 namespace platform {
 namespace {
-constexpr std::array<std::pair<int, std::string_view>, 11> kLayers{{
+constexpr std::array<std::pair<int, std::string_view>, 12> kLayers{{
     {Layers::Default, "Default"},
     {Layers::TransparentFX, "TransparentFX"},
     {Layers::IgnoreRaycast, "Ignore Raycast"},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<int, std::string_view>, 11> kLayers{{
     {Layers::CardDropZone, "CardDropZone"},
     {Layers::Cards, "Cards"},
     {Layers::TableFelt, "TableFelt"},
+    {Layers::Taunts, "Taunts"},
 }};
 }  // namespace
 

@@ -19,6 +19,7 @@ class Layers {
   static constexpr int CardDropZone = 11;
   static constexpr int Cards = 13;      // the 3D hand cards and suit cards
   static constexpr int TableFelt = 14;  // the table's cloth, drawn under its 3D cards
+  static constexpr int Taunts = 15;     // the taunts between seats, drawn over the table's interface
   static constexpr int Count = 32;
 
   // -1 for a name that is not in the table.

@@ -116,7 +116,7 @@ platform::SceneObject& CreateUICamera() {
   platform::SceneObject& o = platform::SceneObject::Create("UICamera");
   auto& camera = o.AddComponent<platform::Camera>();
   camera.uiSpace = true;
-  camera.SetHiddenLayers({"TableFelt", "Cards", "CardDropZone"});
+  camera.SetHiddenLayers({"TableFelt", "Cards", "CardDropZone", "Taunts"});
   return o;
 }
 

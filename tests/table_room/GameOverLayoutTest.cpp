@@ -3,7 +3,8 @@
 // retry button's video mark is its third child, each player card's first child is its good-game
 // button, and enough prize paths exist for the most prizes shown together. A lost game played to
 // its end says which coin slot is which, and at 16:9 and 4:3 shows both teams and the prizes whole
-// on the screen. With
+// on the screen, each amount on its plate clear of its currency icon; a won item shows its own
+// picture, with its name apart from its amount. With
 // KOLVISA_GAME_OVER_PICTURE set to a file the test draws a won game with four avatars there.
 #include <gtest/gtest.h>
 
@@ -235,14 +236,14 @@ TEST_F(GameOverLayoutTest, ItCarriesAPathForEachPrizeShownTogether) {
   }
 }
 
-// A lost casual game with these coins, run from the layout's own controller to its end on a screen
-// `width` wide.
-void PlayLostGameTo(TestEngine& engine, SceneObject& sheet, int width, long base, long bonus) {
+// `over` played from the layout's own controller to its end on a screen `width` wide, in English.
+void PlayGameTo(TestEngine& engine, SceneObject& sheet, int width, GameSettingsBO::GAME_MODE mode,
+                const GameOverSheetBO& over) {
   platform::Screen::SetSize(width, 1080);
   UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::EN);
   platform::Localization::Reset();
   ASSERT_TRUE(platform::Localization::SetLanguage("English"));
-  UserPrefs::GameSettings.gameMode = GameSettingsBO::GAME_MODE::CASUAL;
+  UserPrefs::GameSettings.gameMode = mode;
   UserPrefs::MemberInfo.Level = 1;
   std::vector<LevelInfoBO>& levels = UserPrefs::LevelsInfo.emplace();
   for (int level = 1; level <= 3; ++level) {
@@ -251,17 +252,23 @@ void PlayLostGameTo(TestEngine& engine, SceneObject& sheet, int width, long base
     row.QuorinXP = 100 * (level - 1);
     levels.push_back(row);
   }
-  GameOverSheetBO& over = UserPrefs::CurrentGame.emplace().GameOverSheet;
-  over.isWIN = false;
-  over.baseCoins = base;
-  over.sheeshaCoinsBonus = bonus;
-  over.totalCoins = base + bonus;
-  over.TotalXP = 20;
+  UserPrefs::CurrentGame.emplace().GameOverSheet = over;
   auto* view = sheet.GetComponent<GameOverScreenView>();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(engine.RunUntil([view] { return view->sequenceFinished(); }, 30));
   // The teams' slide-in, 4.5 s late and 0.8 s long, is over too.
   engine.Step(6);
+}
+
+// A lost casual game with these coins.
+void PlayLostGameTo(TestEngine& engine, SceneObject& sheet, int width, long base, long bonus) {
+  GameOverSheetBO over;
+  over.isWIN = false;
+  over.baseCoins = base;
+  over.sheeshaCoinsBonus = bonus;
+  over.totalCoins = base + bonus;
+  over.TotalXP = 20;
+  PlayGameTo(engine, sheet, width, GameSettingsBO::GAME_MODE::CASUAL, over);
 }
 
 TEST_F(GameOverLayoutTest, TheTwoCoinSlotsSayWhichIsTheGamesPrizeAndWhichTheSheeshaBonus) {
@@ -309,6 +316,104 @@ TEST_F(GameOverLayoutTest, AtSixteenToNineAndFourToThreeBothTeamsAndThePrizesLie
     EXPECT_LE(fade.xMin, -half) << "the dark background still covers the screen";
     EXPECT_GE(fade.xMax, half);
   }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
+// Where a centred label's text lies, in the world.
+platform::Rect TextRect(const platform::Label& label) {
+  const platform::Rect box = label.worldRect();
+  const float scale = box.width() / static_cast<float>(label.width());
+  const platform::Vector2 half = label.naturalSize() * (scale / 2);
+  const platform::Vector2 c = box.center();
+  return {c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
+}
+
+TEST_F(GameOverLayoutTest, TheItemSlotShowsItsItemsPictureWholeAndItsNameApartFromItsAmount) {
+  struct Case {
+    RewardBO::RewardType type;
+    int product;
+    int quantity;
+    const char* name;
+    const char* amount;
+  };
+  const Case cases[] = {{RewardBO::RewardType::Sheesha, 213, 1, "Emerald sheesha", "+1"},
+                        {RewardBO::RewardType::Taunts, 210, 5, "Thumbs Up", "+5"},
+                        {RewardBO::RewardType::VIP, 0, 3, "VIP days", "+3"}};
+  bool first = true;
+  for (const int width : {1920, 1440})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(width) + " " + c.name);
+      if (!first) {
+        platform::Destroy(sheet);
+        engine.RunFrames(1);
+        sheet = platform::Resources::Instantiate(kLayout, root);
+        ASSERT_NE(sheet, nullptr);
+      }
+      first = false;
+      GameOverSheetBO over;
+      over.isWIN = true;
+      over.baseCoins = 1000;
+      over.totalCoins = 1000;
+      over.TotalXP = 20;
+      RewardBO item;
+      item.rewardType = c.type;
+      item.ProductID = c.product;
+      item.Quantity = c.quantity;
+      item.Description = c.name;
+      over.itemRewards.emplace().push_back(item);
+      PlayGameTo(engine, *sheet, width, GameSettingsBO::GAME_MODE::ROTATING, over);
+
+      const SceneObject& slot = *sheet->Find("ScorePanel/Prizes/ItemPrize");
+      ASSERT_TRUE(slot.activeInHierarchy());
+      const auto& panel = *slot.GetComponent<GameOverPrizePanel>();
+      const platform::Label& name = *panel.nameLabel();
+      const platform::Label& amount = *panel.amountLabel();
+      EXPECT_EQ(name.Text(), c.name);
+      EXPECT_EQ(amount.Text(), c.amount);
+      EXPECT_TRUE(name.isVisible() && amount.isVisible());
+      EXPECT_FALSE(TextRect(name).Overlaps(TextRect(amount)));
+
+      const platform::Sprite& picture = *panel.prizeSprite();
+      ASSERT_NE(picture.sprite(), nullptr) << picture.spriteName() << " is drawn";
+      const float art =
+          static_cast<float>(picture.sprite()->width) / static_cast<float>(picture.sprite()->height);
+      EXPECT_NEAR(static_cast<float>(picture.width()) / static_cast<float>(picture.height()), art, 0.05F)
+          << "in its own proportions";
+      EXPECT_LE(picture.width(), 96);
+      EXPECT_LE(picture.height(), 96);
+      EXPECT_TRUE(picture.width() == 96 || picture.height() == 96) << "as large as its place allows";
+    }
+  platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
+TEST_F(GameOverLayoutTest, EachAmountStandsOnItsPlateClearOfItsCurrencyIcon) {
+  bool first = true;
+  for (const int width : {1920, 1440})
+    for (const long coins : {4500L, 30L, 1234567L}) {
+      SCOPED_TRACE(std::to_string(width) + " " + std::to_string(coins));
+      if (!first) {
+        platform::Destroy(sheet);
+        engine.RunFrames(1);
+        sheet = platform::Resources::Instantiate(kLayout, root);
+        ASSERT_NE(sheet, nullptr);
+      }
+      first = false;
+      PlayLostGameTo(engine, *sheet, width, coins, coins / 3);
+      for (const char* path : {"ScorePanel/Prizes/GamePrize", "ScorePanel/Prizes/SheeshaCoinsPrize",
+                               "ScorePanel/Prizes/ExperiencePrize"}) {
+        SCOPED_TRACE(path);
+        const auto& panel = *sheet->Find(path)->GetComponent<GameOverPrizePanel>();
+        ASSERT_TRUE(panel.object().activeInHierarchy());
+        const platform::Label& amount = *panel.amountLabel();
+        const platform::Sprite& icon = *panel.amountIconSprite();
+        ASSERT_TRUE(amount.isVisible() && icon.isVisible());
+        const platform::Rect text = TextRect(amount);
+        EXPECT_FALSE(text.Overlaps(icon.worldRect())) << amount.Text();
+        const platform::Rect plate = panel.nameBgSprite()->worldRect();
+        EXPECT_GE(std::min(text.xMin, icon.worldRect().xMin), plate.xMin - 1) << amount.Text();
+        EXPECT_LE(text.xMax, plate.xMax + 1) << amount.Text();
+      }
+    }
   platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
 }
 

@@ -2,10 +2,13 @@
 // meant, the score panel's widgets inside its own template included; the seat turn is off, since
 // the avatars and the hand stand by local seat; and at 16:9 and 4:3 the four seated avatars, their
 // bid labels and sheeshas lie on the screen, each avatar beside its own label and each name on its
-// plate, with the chat's buttons and the table's rail whole on the screen. With
-// KOLVISA_TABLE_PICTURES set to a folder the test writes the two pictures there.
+// plate, with the chat's buttons and the table's rail whole on the screen, and the trump pick's
+// 3D suit cards clear of the table's boxes, avatars and buttons; a punch shows its glove over the
+// avatar it hits; in Arabic the table's buttons read in Arabic. With
+// KOLVISA_TABLE_PICTURES set to a folder the test writes the pictures of both there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +18,14 @@
 #include "core/UserPrefs.h"
 #include "core/records/GameRecords.h"
 #include "net/socket/COMMConstants.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Renderer.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/image/Image.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/text/ArabicShaper.h"
+#include "platform/text/Localization.h"
 #include "platform/widgets/Camera.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Screen.h"
@@ -140,6 +149,98 @@ class TableLayoutTest : public testing_support::TableScreenTest {
     }
   }
 
+  // A hand after the first on a screen 1080 high and `width` wide: four seated, a dealt hand, the
+  // last trick and the winning-bid box shown, then the player's own trump request; each 3D suit
+  // card lies clear of everything else the table shows (the felt below it aside).
+  void CheckSuitCardsAt(int width) {
+    platform::Screen::SetSize(width, 1080);
+    OpenTable();
+    GameManager::Instance()->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
+    SeatFour();
+    Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
+    engine.Step(2);
+    Push("77,5,2,10,H;77,11,0,AS,2S,8S,3S;");
+    engine.Step(2);
+    ASSERT_TRUE(screen->Find("ScoreBox/RightPanel")->activeInHierarchy());
+    Push("77,23,0;");
+    engine.Step(1);
+    const SceneObject* felt = screen->Find("TableFelt");
+    for (const char* letter : {"D", "C", "H", "S"}) {
+      SCOPED_TRACE(letter);
+      const SceneObject* card = platform::Scene::Find(std::string("SuitCard_") + letter);
+      ASSERT_NE(card, nullptr);
+      const platform::Rect face = OnScreen(*card->GetComponentInChildren<platform::Renderer>());
+      const float halfWidth = static_cast<float>(width) / 2;
+      EXPECT_TRUE(face.xMin >= -halfWidth && face.xMax <= halfWidth && face.yMin >= -540 && face.yMax <= 540);
+      for (const platform::Widget* widget : screen->GetComponentsInChildren<platform::Widget>()) {
+        if (!widget->isVisible() || widget->material().empty() || widget->object().IsChildOf(*felt)) continue;
+        if (const auto* label = dynamic_cast<const platform::Label*>(widget); label && label->Text().empty())
+          continue;
+        EXPECT_FALSE(widget->worldRect().Overlaps(face)) << widget->object().Path();
+      }
+    }
+  }
+
+  // The player's punch at the partner in a dealt hand as the server sends it back, 1 s on: the glove
+  // is a picture (any other mesh is drawn as a box of its colour), drawn after the avatars, over the
+  // partner's.
+  void CheckPunchAt(int width, const std::string& name) {
+    platform::Screen::SetSize(width, 1080);
+    OpenTable();
+    GameManager::Instance()->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
+    SeatFour();
+    Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
+    engine.Step(2);
+    // {"fromMember":0,"toMember":2,"tauntType":207}
+    Push("77,6969,4711,eyJmcm9tTWVtYmVyIjowLCJ0b01lbWJlciI6MiwidGF1bnRUeXBlIjoyMDd9;");
+    engine.Step(1);
+    const SceneObject* glove = platform::Scene::Find("BoxingGloveTaunt01(Clone)");
+    ASSERT_NE(glove, nullptr);
+    const auto renderers = glove->GetComponentsInChildren<platform::Renderer>();
+    ASSERT_EQ(renderers.size(), 1U);
+    const auto* mesh = dynamic_cast<const platform::MeshRenderer*>(renderers[0]);
+    ASSERT_TRUE(mesh && mesh->mesh == "Quad" && mesh->boundsSize.z == 0);
+    const platform::Material* paint = mesh->sharedMaterial();
+    ASSERT_TRUE(paint && paint->mainTexture()) << "a flat picture";
+
+    const PlayerProfile& partner = *Avatars().GetProfileAt(2);
+    const platform::Camera* drawer = platform::Camera::ForLayer(glove->layer());
+    const platform::Camera* ui = platform::Camera::ForLayer(partner.object().layer());
+    ASSERT_TRUE(drawer && ui);
+    EXPECT_GT(drawer->depth, ui->depth) << "drawn after the avatars";
+    const platform::Vector3 centre = drawer->WorldToScreenPoint(mesh->bounds().center);
+    EXPECT_LT((platform::Vector2{centre.x, centre.y} - At(partner.object())).Length(), 70)
+        << "on the partner";
+    const platform::Image frame = platform::ScreenCapture::CaptureFrame();
+    const platform::Image& art = *paint->mainTexture();
+    const platform::Rgba seen =
+        frame.Pixel(static_cast<int>(centre.x), 1080 - 1 - static_cast<int>(centre.y));
+    const platform::Rgba drawn = art.Pixel(art.width() / 2, art.height() / 2);
+    ASSERT_EQ(drawn.a, 255) << "the picture's middle is opaque";
+    EXPECT_LE(std::abs(seen.r - drawn.r) + std::abs(seen.g - drawn.g) + std::abs(seen.b - drawn.b), 40)
+        << "the glove is seen in front of the avatar";
+    if (const char* folder = std::getenv("KOLVISA_TABLE_PICTURES")) {
+      std::string why;
+      const std::filesystem::path file = std::filesystem::path(folder) / (name + ".png");
+      EXPECT_TRUE(platform::ScreenCapture::WritePng(file, &why)) << why;
+    }
+  }
+
+  // The bounding rectangle of a 3D renderer as the table camera shows it, in the interface's world.
+  static platform::Rect OnScreen(const platform::Renderer& renderer) {
+    const platform::Bounds b = renderer.bounds();
+    const platform::Vector3 lo = b.min(), hi = b.max();
+    platform::Rect r{1e9F, 1e9F, -1e9F, -1e9F};
+    for (int corner = 0; corner < 8; ++corner) {
+      const platform::Vector3 s = platform::Camera::main()->WorldToScreenPoint(
+          {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z});
+      const float x = s.x - static_cast<float>(platform::Screen::width()) / 2;
+      const float y = s.y - static_cast<float>(platform::Screen::height()) / 2;
+      r = {std::min(r.xMin, x), std::min(r.yMin, y), std::max(r.xMax, x), std::max(r.yMax, y)};
+    }
+    return r;
+  }
+
   static platform::Vector2 At(const SceneObject& object) {
     const auto point = platform::UIInput::ScreenPointOf(object);
     EXPECT_TRUE(point) << object.Path();
@@ -220,6 +321,41 @@ TEST_F(TableLayoutTest, AtSixteenToNineEachAvatarSitsOnScreenBesideItsBidLabelAn
 
 TEST_F(TableLayoutTest, AtFourToThreeEachAvatarSitsOnScreenBesideItsBidLabelAndSheesha) {
   CheckSeatsAt(1440, "table_4x3");
+}
+
+TEST_F(TableLayoutTest, InArabicTheTablesButtonsAreCaptionedInArabicWithinThemselves) {
+  UserPrefs::ChangeLanguage(UserPrefs::LangTypeEnum::AR);
+  platform::Localization::Reset();
+  ASSERT_TRUE(platform::Localization::SetLanguage("Arabic"));
+  platform::Screen::SetSize(1440, 1080);
+  OpenTable();
+  engine.RunFrames(1);
+  for (const char* path : {"GPButtons/ChatBtn", "GPButtons/ShishaBtn", "SettingsBtn", "ScoreBoardBtn"}) {
+    SCOPED_TRACE(path);
+    const SceneObject& button = *screen->Find(path);
+    const auto& caption = *button.FindChild("Lbl")->GetComponent<platform::Label>();
+    EXPECT_TRUE(platform::ArabicShaper::ContainsArabic(caption.Text())) << caption.Text();
+    const platform::Rect face = button.GetComponent<platform::Widget>()->worldRect();
+    const platform::Rect box = caption.worldRect();
+    const float scale = box.width() / static_cast<float>(caption.width());
+    EXPECT_LE(caption.naturalSize().x * scale, face.width()) << "within its button";
+  }
+}
+
+TEST_F(TableLayoutTest, AtSixteenToNineAPunchAtThePartnerIsAGloveSeenOverHisAvatar) {
+  CheckPunchAt(1920, "punch_16x9");
+}
+
+TEST_F(TableLayoutTest, AtFourToThreeAPunchAtThePartnerIsAGloveSeenOverHisAvatar) {
+  CheckPunchAt(1440, "punch_4x3");
+}
+
+TEST_F(TableLayoutTest, AtSixteenToNineTheSuitCardsOfTheTrumpPickLieClearOfTheTablesBoxes) {
+  CheckSuitCardsAt(1920);
+}
+
+TEST_F(TableLayoutTest, AtFourToThreeTheSuitCardsOfTheTrumpPickLieClearOfTheTablesBoxes) {
+  CheckSuitCardsAt(1440);
 }
 
 }  // namespace
