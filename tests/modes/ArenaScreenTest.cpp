@@ -530,7 +530,9 @@ TEST_F(ArenaScreenTest, EachPageCountsDownToItsOwnEventAndOnlyTodayOffersLives) 
     EXPECT_EQ(arena->TimeLeft->object().activeInHierarchy(), !c.caption.empty());
     // Tomorrow starts as today ends: both count to the same moment.
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(todayEnds - Clock::LocalNow());
-    if (!c.caption.empty()) EXPECT_EQ(arena->TimeLeft->Text(), ArenaScreen::TimeLeftText(left));
+    if (!c.caption.empty()) {
+      EXPECT_EQ(arena->TimeLeft->Text(), ArenaScreen::TimeLeftText(left));
+    }
     EXPECT_EQ(arena->GetLivesButton->object().activeInHierarchy(), c.livesOffer);
     EXPECT_TRUE(arena->LivesObj->object().activeInHierarchy()) << "every day shows the lives left";
   }

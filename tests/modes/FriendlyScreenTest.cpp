@@ -799,7 +799,9 @@ TEST_F(FriendlyScreenTest, TheRoomFitsTheScreenAtSixteenByNineAndFourByThree) {
                                           rectOf("Seats/Seat1/Outline"), rectOf("Seats/Seat3/Outline")};
     for (std::size_t a = 0; a < row.size(); ++a) {
       EXPECT_TRUE(inside(row[a])) << "seat row " << a << " leaves the screen";
-      if (a + 1 < row.size()) EXPECT_LT(row[a].xMax, row[a + 1].xMin) << "seat row " << a;
+      if (a + 1 < row.size()) {
+        EXPECT_LT(row[a].xMax, row[a + 1].xMin) << "seat row " << a;
+      }
     }
     for (const char* path :
          {"Buttons/BackBtn", "Buttons/MicBtn", "Buttons/InviteBtn", "Buttons/StartGame", "Chat/RightBG",
