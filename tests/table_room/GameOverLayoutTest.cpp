@@ -132,6 +132,14 @@ class GameOverLayoutTest : public ::testing::Test {
     ASSERT_NE(sheet, nullptr);
   }
 
+  // The sheet made again, for another game on it.
+  void FreshSheet() {
+    platform::Destroy(sheet);
+    engine.RunFrames(1);
+    sheet = platform::Resources::Instantiate(kLayout, root);
+    ASSERT_NE(sheet, nullptr);
+  }
+
   const nlohmann::json* ComponentJson(const nlohmann::json& node, const std::string& type) const {
     if (!node.contains("components")) return nullptr;
     for (const auto& component : node.at("components"))
@@ -295,12 +303,7 @@ TEST_F(GameOverLayoutTest, TheTwoCoinSlotsSayWhichIsTheGamesPrizeAndWhichTheShee
 TEST_F(GameOverLayoutTest, AtSixteenToNineAndFourToThreeBothTeamsAndThePrizesLieWholeOnTheScreen) {
   for (const int width : {1920, 1440}) {
     SCOPED_TRACE(width);
-    if (width != 1920) {
-      platform::Destroy(sheet);
-      engine.RunFrames(1);
-      sheet = platform::Resources::Instantiate(kLayout, root);
-      ASSERT_NE(sheet, nullptr);
-    }
+    if (width != 1920) ASSERT_NO_FATAL_FAILURE(FreshSheet());
     PlayLostGameTo(engine, *sheet, width, 0, 0);
     const float half = static_cast<float>(width) / 2;
     const platform::Rect winners =
@@ -343,12 +346,7 @@ TEST_F(GameOverLayoutTest, TheItemSlotShowsItsItemsPictureWholeAndItsNameApartFr
   for (const int width : {1920, 1440})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(width) + " " + c.name);
-      if (!first) {
-        platform::Destroy(sheet);
-        engine.RunFrames(1);
-        sheet = platform::Resources::Instantiate(kLayout, root);
-        ASSERT_NE(sheet, nullptr);
-      }
+      if (!first) ASSERT_NO_FATAL_FAILURE(FreshSheet());
       first = false;
       GameOverSheetBO over;
       over.isWIN = true;
@@ -391,12 +389,7 @@ TEST_F(GameOverLayoutTest, EachAmountStandsOnItsPlateClearOfItsCurrencyIcon) {
   for (const int width : {1920, 1440})
     for (const long coins : {4500L, 30L, 1234567L}) {
       SCOPED_TRACE(std::to_string(width) + " " + std::to_string(coins));
-      if (!first) {
-        platform::Destroy(sheet);
-        engine.RunFrames(1);
-        sheet = platform::Resources::Instantiate(kLayout, root);
-        ASSERT_NE(sheet, nullptr);
-      }
+      if (!first) ASSERT_NO_FATAL_FAILURE(FreshSheet());
       first = false;
       PlayLostGameTo(engine, *sheet, width, coins, coins / 3);
       for (const char* path : {"ScorePanel/Prizes/GamePrize", "ScorePanel/Prizes/SheeshaCoinsPrize",

@@ -80,15 +80,20 @@ class TableLayoutTest : public testing_support::TableScreenTest {
     engine.RunFrames(2);
   }
 
-  // Four seated avatars, a dealt hand, a trick on the table, four bids and four sheeshas on a
-  // screen 1080 high and `width` wide.
-  void CheckSeatsAt(int width, const std::string& name) {
+  // The table on a screen 1080 high and `width` wide, four seated and the player's hand dealt.
+  void DealtTableAt(int width) {
     platform::Screen::SetSize(width, 1080);
     OpenTable();
     GameManager::Instance()->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
     SeatFour();
     Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
     engine.Step(2);
+  }
+
+  // Four seated avatars, a dealt hand, a trick on the table, four bids and four sheeshas on a
+  // screen 1080 high and `width` wide.
+  void CheckSeatsAt(int width, const std::string& name) {
+    DealtTableAt(width);
     Push("77,22,0,S;77,41,0,2S;77,41,1,3S;77,41,2,KS;77,41,3,QS;");
     engine.Step(2);
     for (int seat = 0; seat < 4; ++seat) {
@@ -153,12 +158,7 @@ class TableLayoutTest : public testing_support::TableScreenTest {
   // last trick and the winning-bid box shown, then the player's own trump request; each 3D suit
   // card lies clear of everything else the table shows (the felt below it aside).
   void CheckSuitCardsAt(int width) {
-    platform::Screen::SetSize(width, 1080);
-    OpenTable();
-    GameManager::Instance()->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
-    SeatFour();
-    Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
-    engine.Step(2);
+    DealtTableAt(width);
     Push("77,5,2,10,H;77,11,0,AS,2S,8S,3S;");
     engine.Step(2);
     ASSERT_TRUE(screen->Find("ScoreBox/RightPanel")->activeInHierarchy());
@@ -185,12 +185,7 @@ class TableLayoutTest : public testing_support::TableScreenTest {
   // is a picture (any other mesh is drawn as a box of its colour), drawn after the avatars, over the
   // partner's.
   void CheckPunchAt(int width, const std::string& name) {
-    platform::Screen::SetSize(width, 1080);
-    OpenTable();
-    GameManager::Instance()->SetCurrentGameState(GameManager::GameState::GAMEPLAYSCCREEN);
-    SeatFour();
-    Push("77,7,0,2S,3H,4C,5D,6S,7H,8C,9D,10S,JH,QC,KD,AS;");
-    engine.Step(2);
+    DealtTableAt(width);
     // {"fromMember":0,"toMember":2,"tauntType":207}
     Push("77,6969,4711,eyJmcm9tTWVtYmVyIjowLCJ0b01lbWJlciI6MiwidGF1bnRUeXBlIjoyMDd9;");
     engine.Step(1);
