@@ -303,7 +303,9 @@ TEST_F(GameOverLayoutTest, TheTwoCoinSlotsSayWhichIsTheGamesPrizeAndWhichTheShee
 TEST_F(GameOverLayoutTest, AtSixteenToNineAndFourToThreeBothTeamsAndThePrizesLieWholeOnTheScreen) {
   for (const int width : {1920, 1440}) {
     SCOPED_TRACE(width);
-    if (width != 1920) ASSERT_NO_FATAL_FAILURE(FreshSheet());
+    if (width != 1920) {
+      ASSERT_NO_FATAL_FAILURE(FreshSheet());
+    }
     PlayLostGameTo(engine, *sheet, width, 0, 0);
     const float half = static_cast<float>(width) / 2;
     const platform::Rect winners =
@@ -346,7 +348,9 @@ TEST_F(GameOverLayoutTest, TheItemSlotShowsItsItemsPictureWholeAndItsNameApartFr
   for (const int width : {1920, 1440})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(width) + " " + c.name);
-      if (!first) ASSERT_NO_FATAL_FAILURE(FreshSheet());
+      if (!first) {
+        ASSERT_NO_FATAL_FAILURE(FreshSheet());
+      }
       first = false;
       GameOverSheetBO over;
       over.isWIN = true;
@@ -389,7 +393,9 @@ TEST_F(GameOverLayoutTest, EachAmountStandsOnItsPlateClearOfItsCurrencyIcon) {
   for (const int width : {1920, 1440})
     for (const long coins : {4500L, 30L, 1234567L}) {
       SCOPED_TRACE(std::to_string(width) + " " + std::to_string(coins));
-      if (!first) ASSERT_NO_FATAL_FAILURE(FreshSheet());
+      if (!first) {
+        ASSERT_NO_FATAL_FAILURE(FreshSheet());
+      }
       first = false;
       PlayLostGameTo(engine, *sheet, width, coins, coins / 3);
       for (const char* path : {"ScorePanel/Prizes/GamePrize", "ScorePanel/Prizes/SheeshaCoinsPrize",
