@@ -328,19 +328,24 @@ TEST_F(GameSelectionScreenRefreshTest, TheArenaCountdownKeepsWholeDaysInTheHours
   EXPECT_EQ(label->GetComponent<platform::Label>()->Text(), last);
 }
 
-TEST_F(GameSelectionScreenRefreshTest, EachTilesCoinStandsBesideItsFeeNotOverIt) {
+// The first casual room and a running arena event of one tier, as the catalogue brings them.
+void StoreCasualRoomAndEvent(int entry, int win, int tierEntry, int tierWin, std::chrono::hours left) {
   GameDataBO casual;
-  casual.EntryGL = 500;
-  casual.WinGL = 900;
+  casual.EntryGL = entry;
+  casual.WinGL = win;
   UserPrefs::GameData.FFA = std::vector<GameDataBO>{casual};
   GameDataBO event;
   event.GameFor = "Current";
-  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + 5h);
+  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + left);
   RotatingGames tier;
-  tier.entryAmount = 1000;
-  tier.winAmount = 2000;
+  tier.entryAmount = tierEntry;
+  tier.winAmount = tierWin;
   event.rotatingGames = std::vector<RotatingGames>{tier};
   UserPrefs::GameData.Rotating = std::vector<GameDataBO>{event};
+}
+
+TEST_F(GameSelectionScreenRefreshTest, EachTilesCoinStandsBesideItsFeeNotOverIt) {
+  StoreCasualRoomAndEvent(500, 900, 1000, 2000, 5h);
   SceneObject* home = OpenHome();
   Advance(0.5);
   for (const char* tileName : {"RotationModeBtn", "FFAModeBtn"}) {
@@ -374,18 +379,7 @@ TEST_F(GameSelectionScreenRefreshTest, TheHomeScreensAmountsAndCountsShowTheirTh
   counts.body = R"({"Data":[{"type":"FFA","countPlayers":"1234"},{"type":"Rotating","countPlayers":"2048"},)"
                 R"({"type":"VIP1","countPlayers":"1500"}]})";
   http.Reply("GET", kOnlinePath, counts);
-  GameDataBO casual;
-  casual.EntryGL = 2500;
-  casual.WinGL = 4500;
-  UserPrefs::GameData.FFA = std::vector<GameDataBO>{casual};
-  GameDataBO event;
-  event.GameFor = "Current";
-  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + 2h);
-  RotatingGames tier;
-  tier.winAmount = 45000;
-  tier.entryAmount = 2500;
-  event.rotatingGames = std::vector<RotatingGames>{tier};
-  UserPrefs::GameData.Rotating = std::vector<GameDataBO>{event};
+  StoreCasualRoomAndEvent(2500, 4500, 2500, 45000, 2h);
   GameDataBO vip;
   vip.WinGL = 22500;
   UserPrefs::GameData.Premium = std::vector<GameDataBO>{vip};
@@ -434,18 +428,7 @@ TEST_F(GameSelectionScreenRefreshTest, RoomsAndEventsThatArriveAfterTheScreenOpe
   ASSERT_NE(events, nullptr);
   EXPECT_FALSE(events->activeSelf()) << "no event yet";
 
-  GameDataBO casual;
-  casual.EntryGL = 500;
-  casual.WinGL = 900;
-  UserPrefs::GameData.FFA = std::vector<GameDataBO>{casual};
-  GameDataBO event;
-  event.GameFor = "Current";
-  event.EndDate = std::chrono::time_point_cast<std::chrono::milliseconds>(Clock::LocalNow() + 2h);
-  RotatingGames tier;
-  tier.winAmount = 2000;
-  tier.entryAmount = 1000;
-  event.rotatingGames = std::vector<RotatingGames>{tier};
-  UserPrefs::GameData.Rotating = std::vector<GameDataBO>{event};
+  StoreCasualRoomAndEvent(500, 900, 1000, 2000, 2h);
   Advance(2.5);
   EXPECT_EQ(home->Find(content + "FFAModeBtn/FFAEntryFee")->GetComponent<platform::Label>()->Text(), "500");
   EXPECT_TRUE(home->Find(content + "FFAModeBtn/Prize")->activeSelf());
