@@ -1,13 +1,12 @@
 #include "devserver/Members.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <array>
 #include <cctype>
 #include <utility>
 
+#include "devserver/Crypto.h"
 #include "devserver/Text.h"
 
 namespace devserver {
@@ -15,33 +14,22 @@ namespace {
 
 constexpr int kHashRounds = 20000;
 
-std::string Hex(const unsigned char* data, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < size; ++i) {
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 15];
-  }
-  return out;
-}
-
 std::string HashPassword(const std::string& password, const std::string& salt) {
   std::array<unsigned char, 32> digest{};
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                         reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                         kHashRounds, EVP_sha256(), static_cast<int>(digest.size()), digest.data()) != 1)
     return {};
-  return Hex(digest.data(), digest.size());
+  return Hex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
 std::string NewSalt() {
-  std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return {};
-  return Hex(bytes.data(), bytes.size());
+  const std::optional<std::string> bytes = RandomBytes(16);
+  return bytes ? Hex(*bytes) : std::string();
 }
 
 bool SameHash(const std::string& a, const std::string& b) {
-  return !a.empty() && a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  return !a.empty() && SameSecret(a, b);
 }
 
 bool ValidScreenName(const std::string& name) {

@@ -36,6 +36,11 @@ std::string Usage() {
   return "usage: kolvisa-devserver [options]\n"
          "  --rest-port N       REST port on 127.0.0.1 (default: a free one)\n"
          "  --game-port N       game socket port on 127.0.0.1 (default: a free one)\n"
+         "  --services-port N   auth and friends-status services' port (default: a free one)\n"
+         "  --socket-port N     services websocket port (default: a free one)\n"
+         "  --login-window S    seconds a login digest's time may lie off the clock (default 30)\n"
+         "  --token-lifetime S  seconds a services token lasts (default 3600)\n"
+         "  --services-ping S   seconds between the services websocket's pings (default 30)\n"
          "  --win-score N       every game plays to N points (2: one hand), whatever the join asks\n"
          "  --seed N            deal from this seed, the same games every run\n"
          "  --silent            accept game connections, never answer them\n"
@@ -52,7 +57,9 @@ std::string Usage() {
          "                      guests back after each game\n"
          "  --mail-file PATH    append the password-reset mails (their PINs) to this file\n"
          "The REST signing secret comes from KOLVISA_REST_SIGNING_KEY (64 hexadecimal characters) and\n"
-         "the table password from KOLVISA_TABLE_PASSWORD (four digits), as for the client.\n";
+         "the table password from KOLVISA_TABLE_PASSWORD (four digits), the services' login digest\n"
+         "key from KOLVISA_SERVICES_LOGIN_SIGN_KEY (24 letters and digits) and their password from\n"
+         "KOLVISA_SERVICES_PASSWORD, as for the client.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string* error, bool* help) {
@@ -60,6 +67,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
   *help = false;
   options.signingKey = Environment(Options::kSigningKeyVariable);
   options.tablePassword = Environment(Options::kTablePasswordVariable);
+  options.loginSignKey = Environment(Options::kLoginSignKeyVariable);
+  options.servicesPassword = Environment(Options::kServicesPasswordVariable);
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
     if (name == "--help" || name == "-h") {
@@ -93,6 +102,16 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       ok = ReadNumber(value, &options.restPort) && options.restPort >= 0 && options.restPort <= 65535;
     } else if (name == "--game-port") {
       ok = ReadNumber(value, &options.gamePort) && options.gamePort >= 0 && options.gamePort <= 65535;
+    } else if (name == "--services-port") {
+      ok = ReadNumber(value, &options.servicesPort) && options.servicesPort >= 0 && options.servicesPort <= 65535;
+    } else if (name == "--socket-port") {
+      ok = ReadNumber(value, &options.socketPort) && options.socketPort >= 0 && options.socketPort <= 65535;
+    } else if (name == "--login-window") {
+      ok = ReadSeconds(value, &options.loginWindowSeconds) && options.loginWindowSeconds <= 3600;
+    } else if (name == "--token-lifetime") {
+      ok = ReadSeconds(value, &options.tokenSeconds) && options.tokenSeconds >= 1;
+    } else if (name == "--services-ping") {
+      ok = ReadSeconds(value, &options.servicesPingSeconds) && options.servicesPingSeconds >= 0.1;
     } else if (name == "--win-score") {
       ok = ReadNumber(value, &options.winScore) && options.winScore >= 1 && options.winScore <= 500;
     } else if (name == "--seed") {
@@ -136,6 +155,15 @@ std::string CheckOptions(const Options& options) {
   for (char c : options.tablePassword) digits = digits && c >= '0' && c <= '9';
   if (!digits)
     return std::string(Options::kTablePasswordVariable) + " must hold the table password: four digits";
+  bool alphanumeric = options.loginSignKey.size() == 24;
+  for (char c : options.loginSignKey)
+    alphanumeric = alphanumeric && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+  if (!alphanumeric)
+    return std::string(Options::kLoginSignKeyVariable) +
+           " must hold the services' login digest key: 24 letters and digits";
+  if (options.servicesPassword.empty() || options.servicesPassword.size() > 256)
+    return std::string(Options::kServicesPasswordVariable) +
+           " must hold the services password: 1 to 256 characters";
   return {};
 }
 

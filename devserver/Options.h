@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace devserver {
 struct Options {
   int restPort = 0;  // 0: the system picks a free port
   int gamePort = 0;
+  int servicesPort = 0;  // the auth and friends-status services
+  int socketPort = 0;    // the services websocket
   // The REST signature secret, 64 lower-case hexadecimal characters, and the four-digit table
   // password of the join frames: the client's settings of the same environment names.
   std::string signingKey;
@@ -34,11 +37,25 @@ struct Options {
   // after each game.
   bool friendHosts = false;
 
+  // The services' secrets, the client's settings of the same environment names: the key of the
+  // login digest, 24 letters and digits, and the one password every member logs in with.
+  std::string loginSignKey;
+  std::string servicesPassword;
+  // How far the unsent time of a login digest may lie from the server's clock.
+  double loginWindowSeconds = 30;
+  double tokenSeconds = 3600;         // how long a services token lasts
+  double servicesPingSeconds = 30;    // the websocket's control ping
+  // Unix milliseconds of the services' clock (token expiry, the digest's window); the wall clock
+  // when empty. Tests run it by hand.
+  std::function<std::int64_t()> servicesClock;
+
   // Where password-reset mails go (appended, owner-only); empty: none can be sent.
   std::string mailFile;
 
   static constexpr const char* kSigningKeyVariable = "KOLVISA_REST_SIGNING_KEY";
   static constexpr const char* kTablePasswordVariable = "KOLVISA_TABLE_PASSWORD";
+  static constexpr const char* kLoginSignKeyVariable = "KOLVISA_SERVICES_LOGIN_SIGN_KEY";
+  static constexpr const char* kServicesPasswordVariable = "KOLVISA_SERVICES_PASSWORD";
 };
 
 // The options of a command line (argv[0] skipped) on top of the environment's secrets. Returns

@@ -1,13 +1,13 @@
 #include "devserver/PasswordResets.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <unistd.h>
 
 #include <array>
 #include <string_view>
 
+#include "devserver/Crypto.h"
 #include "devserver/Text.h"
 
 namespace devserver {
@@ -26,7 +26,7 @@ std::string NewPin() {
 }
 
 bool SamePin(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  return SameSecret(a, b);
 }
 
 }  // namespace
