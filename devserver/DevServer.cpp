@@ -1,14 +1,22 @@
 #include "devserver/DevServer.h"
 
+#include <cmath>
 #include <utility>
 
 #include "devserver/GameServer.h"
 #include "devserver/RestServer.h"
+#include "devserver/ServiceTokens.h"
+#include "devserver/ServicesServer.h"
+#include "devserver/Text.h"
 
 namespace devserver {
 
 DevServer::DevServer(Options options)
-    : options_(std::move(options)), log_(options_.quiet), members_(options_.vip) {}
+    : options_(std::move(options)),
+      log_(options_.quiet),
+      members_(options_.vip),
+      tokens_(std::make_unique<ServiceTokens>(options_.servicesClock ? options_.servicesClock : &NowMs,
+                                              std::llround(options_.tokenSeconds * 1000))) {}
 
 DevServer::~DevServer() {
   Stop();
@@ -21,6 +29,7 @@ bool DevServer::Start(std::string* error) {
   }
   rest_ = std::make_unique<RestServer>(options_, members_, presence_, log_);
   game_ = std::make_unique<GameServer>(options_, members_, presence_, log_);
+  services_ = std::make_unique<ServicesServer>(options_, *tokens_, presence_, log_);
   if (!rest_->Start()) {
     *error = "cannot listen for REST on 127.0.0.1:" + std::to_string(options_.restPort);
     Stop();
@@ -31,12 +40,19 @@ bool DevServer::Start(std::string* error) {
     Stop();
     return false;
   }
+  if (!services_->Start()) {
+    *error = "cannot listen for the services on 127.0.0.1:" + std::to_string(options_.servicesPort);
+    Stop();
+    return false;
+  }
   return true;
 }
 
 void DevServer::Stop() {
+  if (services_) services_->Stop();
   if (game_) game_->Stop();
   if (rest_) rest_->Stop();
+  services_.reset();
   game_.reset();
   rest_.reset();
 }
@@ -46,6 +62,14 @@ int DevServer::restPort() const {
 }
 int DevServer::gamePort() const {
   return game_ ? game_->port() : 0;
+}
+
+int DevServer::servicesPort() const {
+  return services_ ? services_->port() : 0;
+}
+
+std::string DevServer::ServicesUrl() const {
+  return "http://127.0.0.1:" + std::to_string(servicesPort());
 }
 
 std::string DevServer::ServiceUrl() const {

@@ -1,5 +1,6 @@
-// The development back end: the REST server and the game server over one member store, started
-// and stopped together. The executable kolvisa-devserver runs one; tests start one in-process.
+// The development back end: the REST server, the game server and the services (the auth login,
+// the friends-status service and the services websocket) over one member store, started and
+// stopped together. The executable kolvisa-devserver runs one; tests start one in-process.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,8 @@ namespace devserver {
 
 class GameServer;
 class RestServer;
+class ServicesServer;
+class ServiceTokens;
 
 class DevServer {
  public:
@@ -28,20 +31,26 @@ class DevServer {
 
   int restPort() const;
   int gamePort() const;
+  int servicesPort() const;
   // The base address a client's "ServiceUrl" setting takes.
   std::string ServiceUrl() const;
+  // The origin of the auth and friends-status services ("ServicesAuthUrl", "FriendsServiceUrl").
+  std::string ServicesUrl() const;
 
   const Options& options() const { return options_; }
   Log& log() { return log_; }
   Members& members() { return members_; }
+  ServiceTokens& tokens() { return *tokens_; }
 
  private:
   Options options_;
   Log log_;
   Members members_;
   Presence presence_;
+  std::unique_ptr<ServiceTokens> tokens_;
   std::unique_ptr<RestServer> rest_;
   std::unique_ptr<GameServer> game_;
+  std::unique_ptr<ServicesServer> services_;
 };
 
 }  // namespace devserver

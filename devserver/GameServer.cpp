@@ -439,6 +439,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
     table = std::make_unique<Table>(setup, members, log, *this);
     tableOf[conn->memberId] = setup.gameId;
     presence.TableOpened(setup.room->settingId);
+    presence.Seated(conn->memberId, {setup.gameId, setup.room->settingId, setup.winScore});
     table->Start();
   }
 
@@ -771,6 +772,8 @@ struct GameServer::Impl final : TableHost, RoomHost {
     table = std::make_unique<Table>(setup, members, log, *this);
     tableOf[setup.memberId] = gameId;
     presence.TableOpened(setup.room->settingId);
+    for (int id : r.seats())
+      if (id > 0) presence.Seated(id, {gameId, setup.room->settingId, setup.winScore});
     table->StartSeated();
   }
 
@@ -816,6 +819,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
       auto it = tables.find(gameId);
       if (it == tables.end()) return;
       presence.TableClosed(it->second->settingId());
+      presence.TableEnded(gameId);
       if (auto of = tableOf.find(it->second->memberId()); of != tableOf.end() && of->second == gameId)
         tableOf.erase(of);
       timers.erase(gameId);

@@ -103,7 +103,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else if (name == "--game-port") {
       ok = ReadNumber(value, &options.gamePort) && options.gamePort >= 0 && options.gamePort <= 65535;
     } else if (name == "--services-port") {
-      ok = ReadNumber(value, &options.servicesPort) && options.servicesPort >= 0 && options.servicesPort <= 65535;
+      ok = ReadNumber(value, &options.servicesPort) && options.servicesPort >= 0 &&
+           options.servicesPort <= 65535;
     } else if (name == "--socket-port") {
       ok = ReadNumber(value, &options.socketPort) && options.socketPort >= 0 && options.socketPort <= 65535;
     } else if (name == "--login-window") {
@@ -157,7 +158,8 @@ std::string CheckOptions(const Options& options) {
     return std::string(Options::kTablePasswordVariable) + " must hold the table password: four digits";
   bool alphanumeric = options.loginSignKey.size() == 24;
   for (char c : options.loginSignKey)
-    alphanumeric = alphanumeric && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+    alphanumeric =
+        alphanumeric && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
   if (!alphanumeric)
     return std::string(Options::kLoginSignKeyVariable) +
            " must hold the services' login digest key: 24 letters and digits";

@@ -43,8 +43,8 @@ struct Options {
   std::string servicesPassword;
   // How far the unsent time of a login digest may lie from the server's clock.
   double loginWindowSeconds = 30;
-  double tokenSeconds = 3600;         // how long a services token lasts
-  double servicesPingSeconds = 30;    // the websocket's control ping
+  double tokenSeconds = 3600;       // how long a services token lasts
+  double servicesPingSeconds = 30;  // the websocket's control ping
   // Unix milliseconds of the services' clock (token expiry, the digest's window); the wall clock
   // when empty. Tests run it by hand.
   std::function<std::int64_t()> servicesClock;

@@ -1,11 +1,19 @@
-// Who is on the game socket and which tables run, for the online-count replies. The game server
-// writes it, the REST server reads it; safe from any thread.
+// Who is on the game socket, which tables run and who sits at them, for the online counts and the
+// friends' states. The game server writes it, the other servers read it; safe from any thread.
 #pragma once
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace devserver {
+
+// Where a person sits: a running table of a room.
+struct Seat {
+  int gameId = 0;
+  int settingId = 0;  // the room's type-setting id
+  int winScore = 0;
+};
 
 struct RoomCount {
   int players = 0;  // people at this room's tables (computer players not counted)
@@ -33,6 +41,22 @@ class Presence {
     });
   }
 
+  void Seated(int memberId, const Seat& seat) {
+    Change([&](State& s) { s.seats[memberId] = seat; });
+  }
+  // The table's game is over: its people stand up.
+  void TableEnded(int gameId) {
+    Change([gameId](State& s) {
+      std::erase_if(s.seats, [&](const auto& p) { return p.second.gameId == gameId; });
+    });
+  }
+  std::optional<Seat> SeatOf(int memberId) const {
+    std::lock_guard lock(mutex_);
+    const auto it = state_.seats.find(memberId);
+    if (it == state_.seats.end()) return std::nullopt;
+    return it->second;
+  }
+
   int Connected() const {
     std::lock_guard lock(mutex_);
     return state_.connected;
@@ -46,6 +70,7 @@ class Presence {
   struct State {
     int connected = 0;
     std::map<int, RoomCount> rooms;
+    std::map<int, Seat> seats;  // by member id
   };
   template <typename F>
   void Change(F f) {

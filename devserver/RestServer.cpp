@@ -4,17 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "devserver/Arena.h"
+#include "devserver/HttpThread.h"
 #include "devserver/Log.h"
 #include "devserver/Members.h"
 #include "devserver/Options.h"
@@ -31,20 +30,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kMaxPayload = std::size_t{1024} * 1024;
-constexpr std::size_t kMaxLoggedPath = 160;
 constexpr std::size_t kMaxTokenLength = 256;
 constexpr int kMaxJsonDepth = 32;
-
-std::string_view PathOf(std::string_view target) {
-  return target.substr(0, target.find('?'));
-}
-
-// A path as it may go into the log: never its query, and not longer than a line should be.
-std::string LoggedPath(std::string_view target) {
-  std::string_view path = PathOf(target);
-  if (path.size() <= kMaxLoggedPath) return std::string(path);
-  return std::string(path.substr(0, kMaxLoggedPath)) + "...";
-}
 
 std::vector<std::string_view> Segments(std::string_view path) {
   std::vector<std::string_view> out;
@@ -172,7 +159,6 @@ struct RestServer::Impl {
   Reply ConsumeItem(std::string_view idText, std::string_view entryText, std::string_view gameText);
   Reply Member(std::string_view idText);
   Reply Friends(int memberId);
-  static Reply FriendsStatus(const httplib::Request& req);
   Reply Push(const httplib::Request& req);
   Reply GetArenaLives(const httplib::Request& req);
   Reply LifeRewardAllowed(int memberId, const httplib::Request& req);
@@ -191,17 +177,13 @@ struct RestServer::Impl {
   Log& log;
   PasswordResets resets;
   httplib::Server server;
-  std::thread thread;
+  HttpThread serving;
   int port = 0;
-  std::atomic<bool> listenEnded{false};
 };
 
 void RestServer::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
-  // The friends service's one request the client makes, answered here too so that a client whose
-  // "FriendsServiceUrl" names this server sees the two friends' states. Its token is not checked.
-  const bool friendsStatus = req.method == "GET" && PathOf(req.target) == "/Kolvisa/friends-status";
-  Reply reply = friendsStatus ? FriendsStatus(req) : Check(req);
-  if (reply.status == 200 && !friendsStatus) reply = Route(req);
+  Reply reply = Check(req);
+  if (reply.status == 200) reply = Route(req);
   const std::string status = std::to_string(reply.status);
   std::string line;
   if (!reply.line.empty()) {
@@ -505,18 +487,6 @@ Reply RestServer::Impl::Friends(int memberId) {
   return Json(FriendList(friends, NowMs()));
 }
 
-Reply RestServer::Impl::FriendsStatus(const httplib::Request& req) {
-  if (req.get_header_value("Authorization").empty())
-    return {401, R"({"error":"no token"})", "a friends status without a token"};
-  const nlohmann::json reply = {
-      {"friends",
-       {{{"userId", std::to_string(Members::kOnlineFriend)}, {"online", true}, {"playingStatus", nullptr}},
-        {{"userId", std::to_string(Members::kOfflineFriend)},
-         {"online", false},
-         {"playingStatus", nullptr}}}}};
-  return Json(reply.dump());
-}
-
 // A push notification is only noted: the numbers of the query, never its free text.
 Reply RestServer::Impl::Push(const httplib::Request& req) {
   const auto from = ReadId(req.get_param_value("fromMemberId"));
@@ -659,11 +629,6 @@ RestServer::~RestServer() {
 bool RestServer::Start() {
   Impl& impl = *impl_;
   httplib::Server& server = impl.server;
-  server.set_payload_max_length(kMaxPayload);
-  server.set_read_timeout(std::chrono::seconds(5));
-  server.set_write_timeout(std::chrono::seconds(5));
-  // Short, so Stop does not wait long for a client's idle connection.
-  server.set_keep_alive_timeout(1);
   const auto handler = [&impl](const httplib::Request& req, httplib::Response& res) {
     impl.Handle(req, res);
   };
@@ -676,33 +641,14 @@ bool RestServer::Start() {
     if (!std::exchange(tLogged, false))
       impl.log.Line("rest", req.method + " " + LoggedPath(req.target) + " " + std::to_string(res.status));
   });
-  if (impl.wantedPort == 0) {
-    impl.port = server.bind_to_any_port("127.0.0.1");
-  } else {
-    impl.port = server.bind_to_port("127.0.0.1", impl.wantedPort) ? impl.wantedPort : -1;
-  }
-  if (impl.port <= 0) {
-    impl.port = 0;
-    return false;
-  }
-  impl.thread = std::thread([&impl] {
-    impl.server.listen_after_bind();
-    impl.listenEnded = true;
-  });
-  // A stop before the loop runs would be missed by the library, and the join would never end.
-  while (!server.is_running() && !impl.listenEnded) std::this_thread::yield();
-  if (impl.listenEnded) {
-    impl.thread.join();
-    return false;
-  }
+  impl.port = impl.serving.Start(server, impl.wantedPort, kMaxPayload);
+  if (impl.port == 0) return false;
   impl.log.Line("rest", "listening on 127.0.0.1:" + std::to_string(impl.port));
   return true;
 }
 
 void RestServer::Stop() {
-  if (!impl_->thread.joinable()) return;
-  impl_->server.stop();
-  impl_->thread.join();
+  impl_->serving.Stop(impl_->server);
 }
 
 int RestServer::port() const {

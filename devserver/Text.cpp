@@ -4,6 +4,17 @@
 
 namespace devserver {
 
+std::string_view PathOf(std::string_view target) {
+  return target.substr(0, target.find('?'));
+}
+
+std::string LoggedPath(std::string_view target) {
+  constexpr std::size_t kMaxLoggedPath = 160;
+  const std::string_view path = PathOf(target);
+  if (path.size() <= kMaxLoggedPath) return std::string(path);
+  return std::string(path.substr(0, kMaxLoggedPath)) + "...";
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -39,6 +39,11 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 std::string Join(const std::vector<std::string>& fields, std::size_t from, char separator);
 
+// A request target's path, without its query.
+std::string_view PathOf(std::string_view target);
+// A path as it may go into the log: never its query, and not longer than a line should be.
+std::string LoggedPath(std::string_view target);
+
 // Unix milliseconds of the wall clock.
 std::int64_t NowMs();
 

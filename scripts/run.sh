@@ -37,7 +37,14 @@ fi
 if [ -z "${KOLVISA_TABLE_PASSWORD:-}" ]; then
   KOLVISA_TABLE_PASSWORD="$(od -An -N2 -tu2 /dev/urandom | tr -d ' ' | awk '{ printf "%04d", $1 % 10000 }')"
 fi
-export KOLVISA_REST_SIGNING_KEY KOLVISA_TABLE_PASSWORD
+# The services' login digest key (24 letters and digits) and their one password, likewise.
+if [ -z "${KOLVISA_SERVICES_LOGIN_SIGN_KEY:-}" ]; then
+  KOLVISA_SERVICES_LOGIN_SIGN_KEY="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+fi
+if [ -z "${KOLVISA_SERVICES_PASSWORD:-}" ]; then
+  KOLVISA_SERVICES_PASSWORD="$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')"
+fi
+export KOLVISA_REST_SIGNING_KEY KOLVISA_TABLE_PASSWORD KOLVISA_SERVICES_LOGIN_SIGN_KEY KOLVISA_SERVICES_PASSWORD
 
 log="${KOLVISA_DEVSERVER_LOG:-$repo/build/devserver.log}"
 # The password-reset mails (their PINs) go beside the log, never into it.
@@ -70,10 +77,14 @@ if [ -z "$line" ]; then
 fi
 game_port="$(sed -n 's/.*game-port=\([0-9]*\).*/\1/p' <<<"$line")"
 service_url="$(sed -n 's/.*service-url=\([^ ]*\).*/\1/p' <<<"$line")"
+services_url="$(sed -n 's/.*services-url=\([^ ]*\).*/\1/p' <<<"$line")"
+websocket_url="$(sed -n 's/.*websocket-url=\([^ ]*\).*/\1/p' <<<"$line")"
 export KOLVISA_SERVICE_URL="$service_url" KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT="$game_port"
-# The back end answers the friends service's status request too, at its REST origin.
-export KOLVISA_FRIENDS_SERVICE_URL="${KOLVISA_FRIENDS_SERVICE_URL:-${service_url%/v0.1/}}"
-echo "development back end: REST $service_url, game socket 127.0.0.1:$game_port, log $log" >&2
+# One origin serves the auth login and the friends-status service.
+export KOLVISA_SERVICES_AUTH_URL="$services_url" KOLVISA_FRIENDS_SERVICE_URL="$services_url"
+export KOLVISA_WEB_SOCKET_URL="$websocket_url"
+echo "development back end: REST $service_url, game socket 127.0.0.1:$game_port, services $services_url," \
+  "services websocket $websocket_url, log $log" >&2
 
 if [ "$devserver_only" = 1 ]; then
   # The secrets go to a file only this user can read, never to the terminal.
@@ -85,9 +96,12 @@ if [ "$devserver_only" = 1 ]; then
     {
       printf 'export KOLVISA_SERVICE_URL=%q KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GAME_PORT=%q\n' "$service_url" \
         "$game_port"
-      printf 'export KOLVISA_FRIENDS_SERVICE_URL=%q\n' "$KOLVISA_FRIENDS_SERVICE_URL"
+      printf 'export KOLVISA_SERVICES_AUTH_URL=%q KOLVISA_FRIENDS_SERVICE_URL=%q KOLVISA_WEB_SOCKET_URL=%q\n' \
+        "$services_url" "$services_url" "$websocket_url"
       printf 'export KOLVISA_REST_SIGNING_KEY=%q KOLVISA_TABLE_PASSWORD=%q\n' "$KOLVISA_REST_SIGNING_KEY" \
         "$KOLVISA_TABLE_PASSWORD"
+      printf 'export KOLVISA_SERVICES_LOGIN_SIGN_KEY=%q KOLVISA_SERVICES_PASSWORD=%q\n' \
+        "$KOLVISA_SERVICES_LOGIN_SIGN_KEY" "$KOLVISA_SERVICES_PASSWORD"
     } >"$env_file"
   )
   echo "to point a client at it: source $env_file; then run $client" >&2

@@ -29,6 +29,8 @@ class FriendlyRoomTest : public ::testing::Test {
     devserver::Options options;
     options.signingKey = std::string(64, 'c');
     options.tablePassword = "4321";
+    options.loginSignKey = "Kq7Zt2Lm9Xw4Rb8Nc3Vd6Hs1";
+    options.servicesPassword = "services-pass";
     options.quiet = true;
     options.seeded = true;
     options.seed = 11;

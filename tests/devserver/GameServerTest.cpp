@@ -27,6 +27,8 @@ devserver::Options TestOptions() {
   devserver::Options options;
   options.signingKey = std::string(64, 'c');
   options.tablePassword = "4321";
+  options.loginSignKey = "Kq7Zt2Lm9Xw4Rb8Nc3Vd6Hs1";
+  options.servicesPassword = "services-pass";
   options.quiet = true;
   options.seeded = true;
   options.seed = 7;

@@ -36,6 +36,8 @@ class DevServerPasswordResetTest : public ::testing::Test {
     devserver::Options options;
     options.signingKey = kKey;
     options.tablePassword = "4321";
+    options.loginSignKey = "Kq7Zt2Lm9Xw4Rb8Nc3Vd6Hs1";
+    options.servicesPassword = "services-pass";
     options.quiet = true;
     options.mailFile = (dir_ / "mail.txt").string();
     server_ = std::make_unique<devserver::DevServer>(options);
@@ -197,6 +199,8 @@ TEST(DevServerPasswordResetWithoutMail, APinThatCannotBeMailedIsRefused) {
   devserver::Options options;
   options.signingKey = kKey;
   options.tablePassword = "4321";
+  options.loginSignKey = "Kq7Zt2Lm9Xw4Rb8Nc3Vd6Hs1";
+  options.servicesPassword = "services-pass";
   options.quiet = true;
   devserver::DevServer server(options);
   std::string error;

@@ -40,6 +40,8 @@ class DevServerRestTest : public ::testing::Test {
     devserver::Options options;
     options.signingKey = kKey;
     options.tablePassword = "4321";
+    options.loginSignKey = "Kq7Zt2Lm9Xw4Rb8Nc3Vd6Hs1";
+    options.servicesPassword = "services-pass";
     options.quiet = true;
     server_ = std::make_unique<devserver::DevServer>(options);
     std::string error;
@@ -93,6 +95,8 @@ class DevServerRestTest : public ::testing::Test {
     server_.reset();
     options.signingKey = kKey;
     options.tablePassword = "4321";
+    options.loginSignKey = "Kq7Zt2Lm9Xw4Rb8Nc3Vd6Hs1";
+    options.servicesPassword = "services-pass";
     options.quiet = true;
     server_ = std::make_unique<devserver::DevServer>(options);
     std::string error;
@@ -863,21 +867,4 @@ TEST_F(DevServerRestTest, APushRequestIsAnsweredAndLoggedByItsNumbersOnly) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400) << bad;
   }
-}
-
-TEST_F(DevServerRestTest, AnswersTheFriendsServicesStatusOfTheTwoFriendsForAToken) {
-  auto res = client_->Get("/Kolvisa/friends-status?api-version=1.0", {{"Authorization", "Bearer abc"}});
-  ASSERT_TRUE(res);
-  ASSERT_EQ(res->status, 200);
-  const json states = json::parse(res->body)["friends"];
-  ASSERT_EQ(states.size(), 2u);
-  EXPECT_EQ(states[0]["userId"], std::to_string(devserver::Members::kOnlineFriend));
-  EXPECT_EQ(states[0]["online"], true);
-  EXPECT_EQ(states[1]["userId"], std::to_string(devserver::Members::kOfflineFriend));
-  EXPECT_EQ(states[1]["online"], false);
-  auto anonymous = client_->Get("/Kolvisa/friends-status?api-version=1.0");
-  ASSERT_TRUE(anonymous);
-  EXPECT_EQ(anonymous->status, 401);
-  for (const std::string& line : server_->log().Lines())
-    EXPECT_EQ(line.find("abc"), std::string::npos) << line;
 }

@@ -20,6 +20,8 @@ class DevServerFixture {
     devserver::Options options;
     options.signingKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     options.tablePassword = "2468";
+    options.loginSignKey = "Kq7Zt2Lm9Xw4Rb8Nc3Vd6Hs1";
+    options.servicesPassword = "services-pass";
     options.quiet = true;
     options.seeded = true;
     options.seed = 1;
