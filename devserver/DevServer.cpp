@@ -7,6 +7,7 @@
 #include "devserver/RestServer.h"
 #include "devserver/ServiceTokens.h"
 #include "devserver/ServicesServer.h"
+#include "devserver/ServicesSocket.h"
 #include "devserver/Text.h"
 
 namespace devserver {
@@ -30,6 +31,7 @@ bool DevServer::Start(std::string* error) {
   rest_ = std::make_unique<RestServer>(options_, members_, presence_, log_);
   game_ = std::make_unique<GameServer>(options_, members_, presence_, log_);
   services_ = std::make_unique<ServicesServer>(options_, *tokens_, presence_, log_);
+  socket_ = std::make_unique<ServicesSocket>(options_, *tokens_, log_);
   if (!rest_->Start()) {
     *error = "cannot listen for REST on 127.0.0.1:" + std::to_string(options_.restPort);
     Stop();
@@ -45,13 +47,20 @@ bool DevServer::Start(std::string* error) {
     Stop();
     return false;
   }
+  if (!socket_->Start()) {
+    *error = "cannot listen for the services websocket on 127.0.0.1:" + std::to_string(options_.socketPort);
+    Stop();
+    return false;
+  }
   return true;
 }
 
 void DevServer::Stop() {
+  if (socket_) socket_->Stop();
   if (services_) services_->Stop();
   if (game_) game_->Stop();
   if (rest_) rest_->Stop();
+  socket_.reset();
   services_.reset();
   game_.reset();
   rest_.reset();
@@ -66,6 +75,14 @@ int DevServer::gamePort() const {
 
 int DevServer::servicesPort() const {
   return services_ ? services_->port() : 0;
+}
+
+int DevServer::socketPort() const {
+  return socket_ ? socket_->port() : 0;
+}
+
+std::string DevServer::WebSocketUrl() const {
+  return "ws://127.0.0.1:" + std::to_string(socketPort());
 }
 
 std::string DevServer::ServicesUrl() const {

@@ -16,6 +16,7 @@ namespace devserver {
 class GameServer;
 class RestServer;
 class ServicesServer;
+class ServicesSocket;
 class ServiceTokens;
 
 class DevServer {
@@ -32,15 +33,20 @@ class DevServer {
   int restPort() const;
   int gamePort() const;
   int servicesPort() const;
+  int socketPort() const;
   // The base address a client's "ServiceUrl" setting takes.
   std::string ServiceUrl() const;
   // The origin of the auth and friends-status services ("ServicesAuthUrl", "FriendsServiceUrl").
   std::string ServicesUrl() const;
+  // The origin of the services websocket ("WebSocketUrl").
+  std::string WebSocketUrl() const;
 
   const Options& options() const { return options_; }
   Log& log() { return log_; }
   Members& members() { return members_; }
   ServiceTokens& tokens() { return *tokens_; }
+  // Where the chat, friends and ranking services push their members' messages; only while started.
+  ServicesSocket& socket() { return *socket_; }
 
  private:
   Options options_;
@@ -51,6 +57,7 @@ class DevServer {
   std::unique_ptr<RestServer> rest_;
   std::unique_ptr<GameServer> game_;
   std::unique_ptr<ServicesServer> services_;
+  std::unique_ptr<ServicesSocket> socket_;
 };
 
 }  // namespace devserver

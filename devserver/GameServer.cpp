@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "devserver/Arena.h"
+#include "devserver/AsioLoop.h"
 #include "devserver/FriendlyRoom.h"
 #include "devserver/Log.h"
 #include "devserver/Members.h"
@@ -170,14 +171,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
   }
 
   bool Start() {
-    boost::system::error_code ec;
-    const tcp::endpoint where(asio::ip::make_address_v4("127.0.0.1"),
-                              static_cast<unsigned short>(options.gamePort));
-    acceptor.open(where.protocol(), ec);
-    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) acceptor.bind(where, ec);
-    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
+    if (const boost::system::error_code ec = ListenOnLoopback(acceptor, options.gamePort)) {
       Say("cannot listen on 127.0.0.1:" + std::to_string(options.gamePort) + ": " + ec.message());
       return false;
     }
@@ -189,14 +183,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
   }
 
   void Run() {
-    for (;;) {
-      try {
-        io.run();
-        return;
-      } catch (const std::exception& failure) {
-        Say(std::string("an unexpected failure, the server goes on: ") + failure.what());
-      }
-    }
+    RunLoop(io, [this](const std::string& text) { Say(text); });
   }
 
   void Stop() {

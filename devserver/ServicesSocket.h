@@ -25,6 +25,8 @@ class ServicesSocket {
 
   // Binds the socket port of the options (0: a free one); false when it cannot be bound.
   bool Start();
+  // Closes every websocket (close code 1001, a second's grace for the answer) and ends the I/O
+  // thread, after whatever was asked of it before; safe to call twice. Not from the I/O thread.
   void Stop();
   int port() const;
 
@@ -42,6 +44,10 @@ class ServicesSocket {
 
   // Members with a websocket open, in ascending order.
   std::vector<int> Connected() const;
+
+  // Websockets open (or opening) at once; one more is refused with 503, unless it replaces a
+  // member's own.
+  static constexpr int kMaxConnections = 256;
 
  private:
   struct Impl;

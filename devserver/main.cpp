@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kolvisa-devserver: %s\n", error.c_str());
     return 1;
   }
-  std::printf("kolvisa-devserver rest-port=%d game-port=%d service-url=%s services-url=%s\n",
-              server.restPort(), server.gamePort(), server.ServiceUrl().c_str(),
-              server.ServicesUrl().c_str());
+  std::printf("kolvisa-devserver rest-port=%d game-port=%d service-url=%s services-url=%s websocket-url=%s\n",
+              server.restPort(), server.gamePort(), server.ServiceUrl().c_str(), server.ServicesUrl().c_str(),
+              server.WebSocketUrl().c_str());
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stops, &signal);

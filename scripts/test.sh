@@ -133,7 +133,7 @@ await_build "ThreadSanitizer build" "$tsan_build_pid" "$tsan_build_start" "$logs
 tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity|GameServerTest|DevServerRestTest)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_thread_tests\.)'
+    -R '^((ClientManagerTest|CommParseManagerTest|ReconnectionManagerTest|ConnectionHealthTest|GameDataRequestsTest|HttpTest|TcpSocketTest|SocketErrorTest|WebSocketTest|OpenWebSocket|Connectivity|GameServerTest|DevServerRestTest|ServicesSocketTest|ServicesServerTest|ServicesDevServerTest)\.|([A-Za-z]+/)?SocketProxy[A-Za-z]*Test\.|platform_thread_tests\.)'
 }
 phase "ThreadSanitizer tests" tsan_tests
 

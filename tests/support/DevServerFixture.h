@@ -49,16 +49,28 @@ class DevServerFixture {
   // Points a client started from this process at the server, through the environment variables
   // of its settings; they are removed again with the fixture.
   void ExportForClient() {
-    const std::string values[] = {server_->ServiceUrl(), "127.0.0.1", std::to_string(server_->gamePort()),
-                                  server_->options().signingKey, server_->options().tablePassword};
+    const devserver::Options& options = server_->options();
+    const std::string values[] = {server_->ServiceUrl(),
+                                  "127.0.0.1",
+                                  std::to_string(server_->gamePort()),
+                                  options.signingKey,
+                                  options.tablePassword,
+                                  server_->ServicesUrl(),
+                                  server_->ServicesUrl(),
+                                  server_->WebSocketUrl(),
+                                  options.loginSignKey,
+                                  options.servicesPassword};
+    static_assert(std::size(values) == std::size(kVariables));
     for (std::size_t i = 0; i < std::size(kVariables); ++i) setenv(kVariables[i], values[i].c_str(), 1);
     exported_ = true;
   }
 
  private:
-  static constexpr const char* kVariables[] = {"KOLVISA_SERVICE_URL", "KOLVISA_GAME_HOST",
-                                               "KOLVISA_GAME_PORT", "KOLVISA_REST_SIGNING_KEY",
-                                               "KOLVISA_TABLE_PASSWORD"};
+  static constexpr const char* kVariables[] = {
+      "KOLVISA_SERVICE_URL",         "KOLVISA_GAME_HOST",      "KOLVISA_GAME_PORT",
+      "KOLVISA_REST_SIGNING_KEY",    "KOLVISA_TABLE_PASSWORD", "KOLVISA_SERVICES_AUTH_URL",
+      "KOLVISA_FRIENDS_SERVICE_URL", "KOLVISA_WEB_SOCKET_URL", "KOLVISA_SERVICES_LOGIN_SIGN_KEY",
+      "KOLVISA_SERVICES_PASSWORD"};
   std::unique_ptr<devserver::DevServer> server_;
   bool started_ = false;
   bool exported_ = false;
