@@ -109,6 +109,18 @@ if [ "$devserver_only" = 1 ]; then
   exit $?
 fi
 
+# Each run's back end is new and knows no earlier run's services token, while the client would
+# keep using a stored one until it expires: the stored one is forgotten, so the client logs in.
+data_dir=()
+for ((i = 0; i < ${#client_args[@]}; i++)); do
+  if [ "${client_args[$i]}" = "--data-dir" ] && [ $((i + 1)) -lt ${#client_args[@]} ]; then
+    data_dir=(--data-dir "${client_args[$((i + 1))]}")
+  fi
+done
+for key in ServiceToken ServiceTokenExpiry; do
+  "$client" "${data_dir[@]}" prefs delete "$key" >/dev/null 2>&1 || true
+done
+
 wrapper=()
 # shellcheck disable=SC2206
 if [ -n "${KOLVISA_CLIENT_WRAPPER:-}" ]; then wrapper=(${KOLVISA_CLIENT_WRAPPER}); fi

@@ -241,7 +241,10 @@ TEST_F(MainRoad, AHostPlaysAFriendlyRoomThenAsAGuestTakesTheHostsNextInvitationO
       << "the room, and the new one after the game";
   // The comma would have been a field of its own.
   EXPECT_EQ(Count(run.output, "[SEND] 1001,69,guest42,Hello  friends: ready?*"), 1U) << run.output;
-  EXPECT_EQ(Count(run.output, "[SEND] 1001,63,1*,1001,63,2*,1001,63,3*"), 1U);
+  // The friends-status service shows Layla online, so she is invited over the game socket and
+  // takes seat 1; computer players fill the other two.
+  EXPECT_NE(run.output.find("[SEND] -10,504,7005,"), std::string::npos) << run.output;
+  EXPECT_EQ(Count(run.output, "[SEND] 1001,63,2*,1001,63,3*"), 1U);
   EXPECT_NE(run.output.find(",120,"), std::string::npos) << "the game went to its end";
   // Layla's room: the invitation taken on the home screen, then her next one taken at once.
   EXPECT_EQ(Count(run.output, "[SEND] -10,803,42,1003,***,1,-1*"), 2U) << run.output;
