@@ -98,7 +98,9 @@ class ServicesServerTest : public ::testing::Test {
   void ExpectNothingSecretLogged(const std::vector<std::string>& secrets) {
     for (const std::string& line : log_.Lines())
       for (const std::string& secret : secrets)
-        if (!secret.empty()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        if (!secret.empty()) {
+          EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
   }
 
   std::atomic<std::int64_t> now_{kStartMs + 400};
