@@ -8,6 +8,7 @@
 #include "core/UserPrefs.h"
 #include "core/records/ConnectionDataLog.h"
 #include "core/records/RoomRecords.h"
+#include "platform/crypto/Encoding.h"
 #include "platform/crypto/Random.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
@@ -21,9 +22,10 @@
 namespace {
 
 constexpr const char* kTag = "clienterror";
-constexpr const char* kBulkTag = "bulklog";
+constexpr const char* kBulkTag = "bulk";
 constexpr const char* kTextContainer = "client";
 constexpr const char* kPictureContainer = "screenshots";
+constexpr std::size_t kNameRandomBytes = 16;
 
 // Started and dropped: the service's own line tells how it went, and a lost post is acceptable.
 void Post(LogglyLogging::Form form) {
@@ -36,26 +38,60 @@ void Post(LogglyLogging::Form form) {
   service->PostEvent(kTag, std::move(form));
 }
 
-// The log text announced to the log service under its upload's GUID.
-platform::LogPost PostBulk(const std::string& guid, std::string_view text) {
+platform::LogPost PostBulk(LogglyLogging::Form form) {
   auto service = platform::Vendor<platform::LogCollection>::Get();
   if (!service) {
     platform::Console::Log("LogglyLogging: no log-collection service; the log announcement is dropped");
     return {};
   }
-  LogglyLogging::Form form = LogglyLogging::BuildBaseForm();
-  form.emplace_back("GUID", guid);
-  form.emplace_back("Message", std::string(text));
   return service->PostBulk(kBulkTag, std::move(form));
 }
 
-platform::BlobUpload Upload(const char* container, std::string name, std::string text) {
+// The log text's announcement, made before its upload starts: the base form, "Message", "GUID".
+LogglyLogging::Form BulkForm(std::string_view text, const std::string& guid) {
+  LogglyLogging::Form form = LogglyLogging::BuildBaseForm();
+  form.emplace_back("Message", std::string(text));
+  form.emplace_back("GUID", guid);
+  return form;
+}
+
+void PrintUploaded(const platform::BlobUpload& upload) {
+  platform::Console::Log("Uploaded to: " + upload.address());
+}
+
+platform::BlobUpload Upload(const char* container, std::string name, std::string text,
+                            platform::BlobStorage::Done done) {
   auto store = platform::Vendor<platform::BlobStorage>::Get();
   if (!store) {
     platform::Console::Log("LogglyLogging: no blob store; the upload of a text is dropped");
     return {};
   }
-  return store->UploadText(container, std::move(name), std::move(text));
+  return store->UploadText(container, std::move(name), std::move(text), std::move(done));
+}
+
+// Steps shared by every form of the log upload: the delegate cleared (and `continueWith` put in
+// its place, before the upload can end), the announcement built under the GUID, the blob named
+// and the upload started.
+struct LogUpload {
+  std::string guid;
+  LogglyLogging::Form form;
+  platform::BlobUpload upload;
+};
+
+LogUpload StartLogUpload(std::string_view text, std::string guid, platform::BlobStorage::Done done,
+                         LogglyLogging::GuidCallback continueWith = nullptr) {
+  LogglyLogging::_ContinueDelegate = nullptr;
+  LogUpload started;
+  started.guid = std::move(guid);
+  started.form = BulkForm(text, started.guid);
+  if (continueWith) {
+    LogglyLogging::_Guid = started.guid;
+    LogglyLogging::_ContinueDelegate = std::move(continueWith);
+  }
+  std::string name = LogglyLogging::BlobName(".txt");
+  platform::Console::Log("Uploaded: " + name);
+  started.upload = Upload(kTextContainer, std::move(name), std::string(text), std::move(done));
+  return started;
 }
 
 }  // namespace
@@ -64,27 +100,42 @@ std::string LogglyLogging::BlobName(std::string_view suffix) {
   const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(platform::Clock::UtcNow());
   const long long gameId = UserPrefs::CurrentGame ? UserPrefs::CurrentGame->GameId : 0;
   return platform::FormatDate(now, "yyyy-MM-ddTHH:mm:ss") + "_" + std::to_string(UserPrefs::MemberId()) +
-         "_" + std::to_string(gameId) + std::string(suffix);
+         "_" + std::to_string(gameId) + "_" + platform::ToHex(platform::RandomBytes(kNameRandomBytes)) +
+         std::string(suffix);
 }
 
 std::string LogglyLogging::BulkLog(std::string_view text) {
+  LogUpload started = StartLogUpload(text, platform::NewGuid(), PrintUploaded);
+  AzureLogLink = started.upload.address();
+  PostBulk(std::move(started.form));
+  return started.guid;
+}
+
+void LogglyLogging::BulkLog(std::string_view text, GuidCallback callback) {
   const std::string guid = platform::NewGuid();
-  const platform::BlobUpload upload = Upload(kTextContainer, BlobName(".txt"), std::string(text));
-  AzureLogLink = upload.address();
-  PostBulk(guid, text);
-  return guid;
+  LogUpload started = StartLogUpload(
+      text, guid,
+      [guid](const platform::BlobUpload& upload) {
+        PrintUploaded(upload);
+        // A later BulkLog has cleared or replaced the delegate: it is not this upload's any more.
+        if (_Guid != guid || !_ContinueDelegate) return;
+        GuidCallback call = std::exchange(_ContinueDelegate, nullptr);
+        call(_Guid);
+      },
+      std::move(callback));
+  PostBulk(std::move(started.form));
 }
 
 platform::Routine LogglyLogging::BulkLogCoroutine(std::string text) {
-  const std::string guid = platform::NewGuid();
-  const platform::BlobUpload upload = Upload(kTextContainer, BlobName(".txt"), text);
-  const platform::LogPost post = PostBulk(guid, text);
-  co_await upload;
+  LogUpload started = StartLogUpload(text, platform::NewGuid(), PrintUploaded);
+  co_await started.upload;
+  const platform::LogPost post = PostBulk(std::move(started.form));
   co_await post;
 }
 
 platform::BlobUpload LogglyLogging::SendText(std::string_view text, std::string& address) {
-  platform::BlobUpload upload = Upload(kTextContainer, BlobName("_ping.txt"), std::string(text));
+  platform::BlobUpload upload =
+      Upload(kTextContainer, BlobName("_ping.txt"), std::string(text), PrintUploaded);
   address = upload.address();
   return upload;
 }
@@ -96,7 +147,8 @@ platform::BlobUpload LogglyLogging::SendImage(std::vector<std::uint8_t> png, std
     address.clear();
     return {};
   }
-  platform::BlobUpload upload = store->UploadPicture(kPictureContainer, BlobName(".png"), std::move(png));
+  platform::BlobUpload upload =
+      store->UploadPicture(kPictureContainer, BlobName(".png"), std::move(png), PrintUploaded);
   address = upload.address();
   return upload;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ TEST(HelpDeskLaunchScene, ArticleEighteenRefreshesTheMemberUploadsTheLogAndShows
 
   ASSERT_TRUE(scene.engine.RunUntil([&] { return !scene.Puts("client").empty(); }, 20));
   const RecordedRequest log = scene.Puts("client").at(0);
-  const std::regex name(R"(^/blobs/client/2026-01-01T12(:|%3A)\d\d(:|%3A)\d\d_42_0\.txt$)");
+  const std::regex name(R"(^/blobs/client/2026-01-01T12(:|%3A)\d\d(:|%3A)\d\d_42_0_[0-9a-f]{32}\.txt$)");
   EXPECT_TRUE(std::regex_match(log.path, name)) << log.path;
   EXPECT_NE(log.body.find("the cards froze"), std::string::npos);
   // The loopback server refuses form posts above 8 KB with 413, before it records them; the
@@ -144,7 +145,7 @@ TEST(HelpDeskLaunchScene, ArticleEighteenRefreshesTheMemberUploadsTheLogAndShows
   ASSERT_TRUE(scene.engine.RunUntil(
       [&] {
         return scene.console.Contains("bulk post of 5 fields to " +
-                                      scene.logs.Url("/bulk/<LogCollectionToken>/tag/bulklog/"));
+                                      scene.logs.Url("/bulk/<LogCollectionToken>/tag/bulk/"));
       },
       20));
   scene.ExpectNoSecretInAnUpload();
@@ -158,6 +159,7 @@ TEST(HelpDeskLaunchScene, AConversationAtTheTableUploadsAScreenshotOfTheScreenSi
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     LaunchScene scene(c.width, c.height);
     ASSERT_NE(scene.manager, nullptr);
+    const std::regex pingName(R"(_42_9071_[0-9a-f]{32}_ping\.txt$)");
     UserPrefs::CurrentGame.emplace().GameId = 9071;
     SceneObject& settings = SceneObject::Create("SettingScreen");
     SettingScreen::InstanceGo = &settings;
@@ -178,21 +180,28 @@ TEST(HelpDeskLaunchScene, AConversationAtTheTableUploadsAScreenshotOfTheScreenSi
     EXPECT_EQ(Value(m, "ScreenshotLink").find(scene.blobs.Url("/blobs/screenshots/")), 0u)
         << Value(m, "ScreenshotLink");
     EXPECT_EQ(Value(m, "Azure Link").find(scene.blobs.Url("/blobs/client/")), 0u);
-    EXPECT_TRUE(Value(m, "PingTraceLink").ends_with("_42_9071_ping.txt")) << Value(m, "PingTraceLink");
+    EXPECT_TRUE(std::regex_search(Value(m, "PingTraceLink"), pingName)) << Value(m, "PingTraceLink");
 
     ASSERT_TRUE(scene.engine.RunUntil([&] { return scene.Puts("client").size() >= 3; }, 20));
     ASSERT_TRUE(scene.engine.RunUntil([&] { return !scene.Puts("screenshots").empty(); }, 20));
     const RecordedRequest picture = scene.Puts("screenshots").at(0);
-    const std::regex name(R"(^/blobs/screenshots/2026-01-01T12(:|%3A)\d\d(:|%3A)\d\d_42_9071\.png$)");
+    const std::regex name(
+        R"(^/blobs/screenshots/2026-01-01T12(:|%3A)\d\d(:|%3A)\d\d_42_9071_[0-9a-f]{32}\.png$)");
     EXPECT_TRUE(std::regex_match(picture.path, name)) << picture.path;
     const auto image = platform::Image::DecodePng(picture.body);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), c.pictureWidth);
     EXPECT_EQ(image->height(), 512);
     bool trace = false;
-    for (const auto& r : scene.Puts("client"))
-      if (r.path.ends_with("_42_9071_ping.txt")) trace = r.body == "48";
+    std::set<std::string> logs;
+    for (const auto& r : scene.Puts("client")) {
+      if (std::regex_search(r.path, pingName))
+        trace = r.body == "48";
+      else
+        logs.insert(r.path);
+    }
     EXPECT_TRUE(trace);
+    EXPECT_EQ(logs.size(), 2u) << "the log and its waiting upload within one second are two blobs";
     scene.ExpectNoSecretInAnUpload();
   }
 }
