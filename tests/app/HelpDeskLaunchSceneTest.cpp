@@ -32,6 +32,8 @@
 #include "platform/vendor/Vendor.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/UIRoot.h"
+#include "services/CrashReportInit.h"
+#include "services/HelpDeskEventManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/TestEngine.h"
@@ -204,6 +206,25 @@ TEST(HelpDeskLaunchScene, AConversationAtTheTableUploadsAScreenshotOfTheScreenSi
     EXPECT_EQ(logs.size(), 2u) << "the log and its waiting upload within one second are two blobs";
     scene.ExpectNoSecretInAnUpload();
   }
+}
+
+TEST(HelpDeskLaunchScene, TheDesksCallbacksToTheGameManagerAreRelayedAsEvents) {
+  LaunchScene scene(1920, 1080);
+  ASSERT_NE(scene.manager, nullptr);
+  EXPECT_NE(platform::Scene::FindObjectOfType<CrashReportInit>(), nullptr);
+  std::vector<std::string> started;
+  HelpDeskEventManager::OnNewConversationStarted.Add(
+      [&](const std::string& text) { started.push_back(text); });
+  std::vector<bool> surveys;
+  HelpDeskEventManager::OnUserCompletedCustomerSatisfactionSurvey.Add(
+      [&](const HelpDeskEventManager::SurveyResult* result) { surveys.push_back(result != nullptr); });
+
+  ASSERT_EQ(scene.desk->State().callbackTarget, "GameManager");
+  scene.desk->Deliver("newConversationStarted", "My cards froze");
+  scene.desk->Deliver("userCompletedCustomerSatisfactionSurvey", R"({"rating":4})");
+  scene.engine.RunFrames(2);
+  EXPECT_EQ(started, std::vector<std::string>{"My cards froze"});
+  EXPECT_EQ(surveys, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "services/CrashReportInit.h"
+
+#include "platform/engine/Registry.h"
+
+REGISTER_COMPONENT(CrashReportInit);
