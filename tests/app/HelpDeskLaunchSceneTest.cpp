@@ -34,6 +34,7 @@
 #include "platform/widgets/UIRoot.h"
 #include "services/CrashReportInit.h"
 #include "services/HelpDeskEventManager.h"
+#include "tests/support/LoopbackDiagnosticsSettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/TestEngine.h"
@@ -63,11 +64,7 @@ struct LaunchScene {
     platform::Screen::SetSize(width, height);
     platform::Resources::SetRoot(KOLVISA_RESOURCES);
     testing_support::UseLoopbackRestService(rest.Url("/v0.1"));
-    Settings::Override("BlobStorageUrl", blobs.Url("/blobs"));
-    Settings::Override("BlobStorageAccount", "kolvisatest");
-    Settings::Override("BlobStorageAccountKey", kBlobKey);
-    Settings::Override("LogCollectionUrl", logs.Url("/"));
-    Settings::Override("LogCollectionToken", kLogToken);
+    testing_support::UseLoopbackDiagnostics(blobs.Url("/blobs"), kBlobKey, logs.Url("/"), kLogToken);
     Settings::Override("LogSearchUrl", "https://logs.test/");
     app::InstallLinks();
     EXPECT_TRUE(platform::Resources::LoadScene("Launch"));

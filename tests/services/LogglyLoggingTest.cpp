@@ -28,6 +28,7 @@
 #include "platform/vendor/BlobStorage.h"
 #include "platform/vendor/LogCollection.h"
 #include "platform/vendor/Vendor.h"
+#include "tests/support/LoopbackDiagnosticsSettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/vendor/RecordingBlobStorage.h"
@@ -244,11 +245,7 @@ const std::regex kLogName(R"(2026-01-01T12:00:00_48213_0_[0-9a-f]{32}\.txt)");
 // A fresh engine with loopback blob and log services behind the local implementations.
 struct DiagnosticsServices {
   DiagnosticsServices() {
-    Settings::Override("BlobStorageUrl", blobs.Url("/blobs"));
-    Settings::Override("BlobStorageAccount", "kolvisatest");
-    Settings::Override("BlobStorageAccountKey", kBlobKey);
-    Settings::Override("LogCollectionUrl", logs.Url("/"));
-    Settings::Override("LogCollectionToken", kToken);
+    testing_support::UseLoopbackDiagnostics(blobs.Url("/blobs"), kBlobKey, logs.Url("/"), kToken);
     Settings::Override("DeviceModel", "Pixel 7");
     ScriptedReply ok;
     ok.body = R"({"response":"ok"})";

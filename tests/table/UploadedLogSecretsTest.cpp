@@ -24,6 +24,7 @@
 #include "table/TableFrames.h"
 #include "table/TableHelpers.h"
 #include "tests/support/DevServerFixture.h"
+#include "tests/support/LoopbackDiagnosticsSettings.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/LoopbackRestSettings.h"
 #include "tests/support/SocketScene.h"
@@ -33,7 +34,6 @@ namespace {
 
 using platform::Settings;
 using testing_support::LoopbackHttpServer;
-using testing_support::ScriptedReply;
 using UI = COMMConstants::UIMessages;
 
 const std::string kPassword = "Upl0ad-test-passw0rd";
@@ -61,11 +61,7 @@ TEST(UploadedLog, AfterALoginAndATableJoinHoldsNoSecretSetForTheTest) {
   Settings::Override("TablePassword", options.tablePassword);
   Settings::Override("ServicesLoginSignKey", options.loginSignKey);
   Settings::Override("ServicesPassword", options.servicesPassword);
-  Settings::Override("BlobStorageUrl", blobs.Url("/blobs"));
-  Settings::Override("BlobStorageAccount", "kolvisatest");
-  Settings::Override("BlobStorageAccountKey", kBlobKey);
-  Settings::Override("LogCollectionUrl", logs.Url("/"));
-  Settings::Override("LogCollectionToken", kLogToken);
+  testing_support::UseLoopbackDiagnostics(blobs.Url("/blobs"), kBlobKey, logs.Url("/"), kLogToken);
   AppVersionBO::CURRENT_VERSION = "2.14.0";
   // The back end checks the requests' signing time against its own clock.
   platform::Clock::SetUtcNow(std::chrono::system_clock::now());
