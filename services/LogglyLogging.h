@@ -42,7 +42,7 @@ class LogglyLogging : public SingletonBase<LogglyLogging> {
   using GuidCallback = std::function<void(const std::string& guid)>;
   // Set by BulkLog(text, callback) and cleared by every BulkLog: called with _Guid when that
   // upload ends, unless another BulkLog came first.
-  // NOLINTNEXTLINE(bugprone-reserved-identifier): the names the log mail knows them by.
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the members' given names.
   static inline GuidCallback _ContinueDelegate;
   FRESH_PER_TEST(_ContinueDelegate);
   // NOLINTNEXTLINE(bugprone-reserved-identifier)
