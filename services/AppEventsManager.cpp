@@ -1,8 +1,12 @@
 #include "services/AppEventsManager.h"
 
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
 
+#include "core/Extensions.h"
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "platform/engine/Registry.h"
@@ -53,10 +57,28 @@ void AppEventsManager::SetScreenAndClass(std::string_view screenName, std::strin
   if (!self) return;
   self->screenName_ = screenName;
   self->screenClass_ = screenClass;
-  if (!self->initialized()) return;
+  self->SendScreenViews();
+}
+
+void AppEventsManager::SetScreen(std::string_view screenName) {
+  AppEventsManager* self = Instance();
+  if (!self) return;
+  self->screenName_ = screenName;
+  self->SendScreenViews();
+}
+
+void AppEventsManager::SetClass(std::string_view screenClass) {
+  AppEventsManager* self = Instance();
+  if (!self) return;
+  self->screenClass_ = screenClass;
+  self->SendScreenViews();
+}
+
+void AppEventsManager::SendScreenViews() const {
+  if (!initialized()) return;
   auto service = platform::Vendor<platform::AppEvents>::Get();
-  service->LogEvent("screen_view", {{"screen_name", self->screenName_}});
-  service->LogEvent("screen_view", {{"screen_class", self->screenClass_}});
+  service->LogEvent("screen_view", {{"screen_name", screenName_}});
+  service->LogEvent("screen_view", {{"screen_class", screenClass_}});
 }
 
 platform::Routine AppEventsManager::SetCrashReportCustomData() {
@@ -89,37 +111,87 @@ std::shared_ptr<platform::AppEvents> ReadyService() {
   return platform::Vendor<platform::AppEvents>::Get();
 }
 
-void SendAmountEvent(std::string name, std::int64_t amount, AppEventsManager::EventSource source,
+// The earn and sink events' parameters: the quantity always, the rest only when given.
+std::vector<platform::AppEventParameter> CommonParameters(std::int64_t quantity,
+                                                          AppEventsManager::EventSource source,
+                                                          std::string_view roomType, std::string_view item) {
+  std::vector<platform::AppEventParameter> parameters{{"quantity", quantity}};
+  if (source != AppEventsManager::EventSource::none)
+    parameters.push_back({"source", EnumExtensions::GetName(source)});
+  if (!roomType.empty()) parameters.push_back({"room_type", std::string(roomType)});
+  if (!item.empty()) parameters.push_back({"item_name", std::string(item)});
+  return parameters;
+}
+
+void SendCommonEvent(std::string name, std::int64_t quantity, AppEventsManager::EventSource source,
                      std::string_view roomType, std::string_view item) {
-  const auto service = ReadyService();
-  if (!service) return;
-  service->LogEvent(std::move(name), {{"amount", amount},
-                                      {"source", static_cast<std::int64_t>(source)},
-                                      {"room_type", std::string(roomType)},
-                                      {"item", std::string(item)}});
+  if (const auto service = ReadyService())
+    service->LogEvent(std::move(name), CommonParameters(quantity, source, roomType, item));
+}
+
+void SendRoomEvent(std::string name, std::string_view roomType) {
+  if (const auto service = ReadyService())
+    service->LogEvent(std::move(name),
+                      {{"room_type", AppEventsManager::ConvertRoomTypeToRoomName(roomType)}});
+}
+
+std::string TrueFalse(bool value) {
+  return value ? "True" : "False";
+}
+
+// What the summary says of the game just over, in the order support reads it.
+nlohmann::ordered_json GameOverSummary() {
+  const GameSettingsBO& settings = UserPrefs::GameSettings;
+  const GameOverSheetBO& sheet = UserPrefs::LiveGameOrEmpty().GameOverSheet;
+  std::string rewards;
+  if (sheet.itemRewards) {
+    for (const RewardBO& reward : *sheet.itemRewards) {
+      if (!rewards.empty()) rewards += " ; ";
+      rewards += reward.Name + ":" + std::to_string(reward.Quantity);
+    }
+  }
+  return {{"account_type", EnumExtensions::GetName(UserPrefs::MemberInfo.accountType)},
+          {"winner", TrueFalse(sheet.isWIN)},
+          {"game_mode", EnumExtensions::GetName(settings.gameMode)},
+          {"game_type", EnumExtensions::GetName(settings.gameType)},
+          {"win_score", std::to_string(settings.WinScore)},
+          {"theme_id", std::to_string(settings.ThemeID)},
+          {"total_coins", std::to_string(sheet.totalCoins)},
+          {"total_xp", std::to_string(sheet.TotalXP)},
+          {"total_crystals", std::to_string(sheet.TotalCr)},
+          {"item_reward", rewards}};
 }
 
 }  // namespace
 
-void AppEventsManager::SendGameMatch(std::string_view roomType) {
+void AppEventsManager::SendUpgradeAccount(std::string_view accountTypeName) {
   if (const auto service = ReadyService())
-    service->LogEvent("game_matching", {{"room_type", std::string(roomType)}});
+    service->LogEvent("account_upgrade", {{"sign_up_method", std::string(accountTypeName)}});
+}
+
+void AppEventsManager::SendGameMatch(std::string_view roomType) {
+  SendRoomEvent("game_matching", roomType);
 }
 
 void AppEventsManager::SendStartGame(std::string_view roomType) {
-  if (const auto service = ReadyService())
-    service->LogEvent("game_start", {{"room_type", std::string(roomType)}});
-}
-
-void AppEventsManager::SendGameOver() {
-  if (const auto service = ReadyService())
-    service->LogEvent("game_over",
-                      {{"room_type", ConvertRoomTypeToRoomName(UserPrefs::GameSettings.gameTypeName)}});
+  SendRoomEvent("game_start", roomType);
 }
 
 void AppEventsManager::SendGameQuit(std::string_view roomType) {
-  if (const auto service = ReadyService())
-    service->LogEvent("game_quit", {{"room_type", ConvertRoomTypeToRoomName(roomType)}});
+  SendRoomEvent("game_quit", roomType);
+}
+
+void AppEventsManager::SendGameOver(std::string_view roomType) {
+  SendRoomEvent("game_over", roomType);
+}
+
+void AppEventsManager::SendGameOver() {
+  SendGameOver(UserPrefs::GameSettings.GetGameTypeWithRoom());
+  // Names and rewards come from the server: broken UTF-8 is replaced rather than refused.
+  GameManager::addDataToString(
+      "custom_game_over: " +
+          GameOverSummary().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+      false);
 }
 
 void AppEventsManager::SendLevelUp(int level) {
@@ -127,29 +199,38 @@ void AppEventsManager::SendLevelUp(int level) {
     service->LogEvent("level_up", {{"level", static_cast<std::int64_t>(level)}});
 }
 
-void AppEventsManager::SendCoinsSink(std::int64_t amount, EventSource source, std::string_view roomType,
+void AppEventsManager::SendCoinsEarn(std::int64_t quantity, EventSource source, std::string_view roomType,
                                      std::string_view item) {
-  SendAmountEvent("coins_sink", amount, source, roomType, item);
+  SendCommonEvent("coin_earn", quantity, source, roomType, item);
 }
 
-void AppEventsManager::SendCrystalSink(std::int64_t amount, EventSource source, std::string_view roomType,
-                                       std::string_view item) {
-  SendAmountEvent("crystal_sink", amount, source, roomType, item);
+void AppEventsManager::SendCoinsSink(std::int64_t quantity, EventSource source, std::string_view roomType,
+                                     std::string_view item) {
+  SendCommonEvent("coin_sink", quantity, source, roomType, item);
 }
 
-void AppEventsManager::SendCrystalEarn(std::int64_t amount, EventSource source, std::string_view roomType,
+void AppEventsManager::SendCrystalEarn(std::int64_t quantity, EventSource source, std::string_view roomType,
                                        std::string_view item) {
-  SendAmountEvent("crystal_earn", amount, source, roomType, item);
+  SendCommonEvent("crystal_earn", quantity, source, roomType, item);
+}
+
+void AppEventsManager::SendCrystalSink(std::int64_t quantity, EventSource source, std::string_view roomType,
+                                       std::string_view item) {
+  SendCommonEvent("crystal_sink", quantity, source, roomType, item);
 }
 
 void AppEventsManager::SendItemEarn(std::string_view item, std::int64_t quantity, EventSource source,
                                     std::string_view roomType) {
-  const auto service = ReadyService();
-  if (!service) return;
-  service->LogEvent("item_earn", {{"item", std::string(item)},
-                                  {"quantity", quantity},
-                                  {"source", static_cast<std::int64_t>(source)},
-                                  {"room_type", std::string(roomType)}});
+  SendCommonEvent("item_earn", quantity, source, roomType, item);
+}
+
+void AppEventsManager::SendItemSink(std::string_view item, std::int64_t quantity, EventSource source,
+                                    std::string_view roomType) {
+  SendCommonEvent("item_sink", quantity, source, roomType, item);
+}
+
+void AppEventsManager::SendXPEarn(std::int64_t quantity, EventSource source, std::string_view roomType) {
+  SendCommonEvent("xp_earn", quantity, source, roomType, {});
 }
 
 std::string AppEventsManager::GetScreenAndClass() const {

@@ -1,24 +1,39 @@
 // The second analytics facade: named app events for the app-analytics service. The service
 // starts asynchronously; until it reports itself ready every event is dropped, and its
-// readiness is the gate other users of the same service wait on. This holds the start-up, the
-// login, sign-up, app-open and screen-view events, the game's matching and start events, the coin
-// and crystal spends, the item gains, the crash-report keys and the room names; it does not send
-// the other events yet.
+// readiness is the gate other users of the same service wait on. It also gives crash reports the
+// member's keys, and names rooms for the reports.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/SingletonBase.h"
 #include "platform/engine/Routine.h"
 
 class AppEventsManager : public SingletonBase<AppEventsManager> {
  public:
-  // Where coins or crystals were spent or earned; the number is the event's "source".
-  enum class EventSource { Game_Entry = 3, Game_InGame = 4, Level_Up = 12 };
+  // Where coins, crystals, items or experience were spent or earned; the member's name is the
+  // event's "source", and `none` sends none.
+  enum class EventSource : std::int32_t {
+    none = 0,
+    Shop = 1,
+    Chest = 2,
+    Game_Entry = 3,
+    Game_InGame = 4,
+    Game_Over = 5,
+    Game_Sheesha = 6,
+    Game_VIP_Bonus = 7,
+    Daily_Rewards = 8,
+    Hourly_Bonus = 9,
+    Video_Bonus = 10,
+    Refill = 11,
+    Level_Up = 12,
+  };
 
   // True once the service reported itself ready; never reset. A reader that sees true may use
   // the service at once.
@@ -35,29 +50,39 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
   // Remembers the screen and its class, then sends two "screen_view" events, one with
   // "screen_name" and one with "screen_class"; the events are dropped before the service is ready.
   static void SetScreenAndClass(std::string_view screenName, std::string_view screenClass);
-  // "game_matching" when a waiting room opens and "game_start" when its game starts, with the
-  // room type; dropped without a live manager or before the service is ready.
+  // The same with a new screen and the remembered class, or a new class and the remembered screen.
+  static void SetScreen(std::string_view screenName);
+  static void SetClass(std::string_view screenClass);
+  // "account_upgrade" with the new account type as its "sign_up_method"; dropped without a live
+  // manager or before the service is ready, as every event below.
+  static void SendUpgradeAccount(std::string_view accountTypeName);
+  // "game_matching" when a waiting room opens, "game_start" when its game starts, "game_quit" when
+  // the player leaves a table and "game_over" at a game's end, each with the room's report name.
   static void SendGameMatch(std::string_view roomType);
   static void SendStartGame(std::string_view roomType);
-  // "game_over" at the end of the current game and "game_quit" when the player leaves a table,
-  // with the room type; "level_up" with the new level. Dropped the same way.
-  static void SendGameOver();
   static void SendGameQuit(std::string_view roomType);
+  static void SendGameOver(std::string_view roomType);
+  // "game_over" for the current game's room, then "custom_game_over: " and the game's summary
+  // (account type, outcome, mode, type, settings, totals, item rewards) as JSON into the in-app
+  // log, the summary also before the service is ready.
+  static void SendGameOver();
+  // "level_up" with the new level.
   static void SendLevelUp(int level);
-  // "coins_sink" and "crystal_sink": an amount spent, where, at which room type and on what item
-  // (empty for none); dropped the same way.
-  static void SendCoinsSink(std::int64_t amount, EventSource source, std::string_view roomType,
+  // Coins, crystals, items and experience gained or spent: "quantity", then "source" unless it is
+  // `none`, "room_type" (as given) unless empty and "item_name" unless empty.
+  static void SendCoinsEarn(std::int64_t quantity, EventSource source, std::string_view roomType,
                             std::string_view item);
-  static void SendCrystalSink(std::int64_t amount, EventSource source, std::string_view roomType,
+  static void SendCoinsSink(std::int64_t quantity, EventSource source, std::string_view roomType,
+                            std::string_view item);
+  static void SendCrystalEarn(std::int64_t quantity, EventSource source, std::string_view roomType,
                               std::string_view item);
-  // "crystal_earn": crystals gained, from where, at which room type and for what item; dropped the
-  // same way.
-  static void SendCrystalEarn(std::int64_t amount, EventSource source, std::string_view roomType,
+  static void SendCrystalSink(std::int64_t quantity, EventSource source, std::string_view roomType,
                               std::string_view item);
-  // "item_earn": an item gained (its quantity), from where and at which room type; dropped the
-  // same way.
   static void SendItemEarn(std::string_view item, std::int64_t quantity, EventSource source,
                            std::string_view roomType);
+  static void SendItemSink(std::string_view item, std::int64_t quantity, EventSource source,
+                           std::string_view roomType);
+  static void SendXPEarn(std::int64_t quantity, EventSource source, std::string_view roomType);
   // "ScreenName: [name]   ScreenClass: [class]" of the remembered screen.
   std::string GetScreenAndClass() const;
   // "app_open"; nothing before the service is ready.
@@ -86,6 +111,26 @@ class AppEventsManager : public SingletonBase<AppEventsManager> {
     std::atomic<int> dependencyStatus = -1;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
+  // Sends both screen views of the remembered screen and class once the service is ready.
+  void SendScreenViews() const;
+
   std::string screenName_;
   std::string screenClass_;
 };
+
+constexpr auto EnumNames(AppEventsManager::EventSource) {
+  using S = AppEventsManager::EventSource;
+  return std::array{std::pair{S::none, "none"},
+                    std::pair{S::Shop, "Shop"},
+                    std::pair{S::Chest, "Chest"},
+                    std::pair{S::Game_Entry, "Game_Entry"},
+                    std::pair{S::Game_InGame, "Game_InGame"},
+                    std::pair{S::Game_Over, "Game_Over"},
+                    std::pair{S::Game_Sheesha, "Game_Sheesha"},
+                    std::pair{S::Game_VIP_Bonus, "Game_VIP_Bonus"},
+                    std::pair{S::Daily_Rewards, "Daily_Rewards"},
+                    std::pair{S::Hourly_Bonus, "Hourly_Bonus"},
+                    std::pair{S::Video_Bonus, "Video_Bonus"},
+                    std::pair{S::Refill, "Refill"},
+                    std::pair{S::Level_Up, "Level_Up"}};
+}

@@ -1,6 +1,7 @@
 // The analytics facade every screen and service reports through: each report goes to the
-// game-analytics service and leaves a readable line in the in-app log, the trace that support
-// uploads carry. Reports are fire-and-forget.
+// game-analytics or the attribution service, and most leave a readable line in the in-app log, the
+// trace that support uploads carry. Reports are fire-and-forget. Attribution tokens are settings
+// and never reach a log line.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,8 @@ class GAManager : public SingletonBase<GAManager> {
 
   // A design event of that name; logged with a console copy.
   static void DesignEvent(std::string_view name);
+  // A design event with a value; logged without a console copy.
+  static void DesignEvent(std::string_view name, float value);
   // The message as a design event (with its own log line), then an error event of that severity.
   static void ErrorEvent(platform::ErrorSeverity severity, std::string_view message);
   // The same without the console copy of its design event, for a reporter that writes the
@@ -61,14 +64,32 @@ class GAManager : public SingletonBase<GAManager> {
   // A resource gained (source) or spent (sink), logged with a console copy.
   static void ResourceEvent(platform::ResourceFlowType flow, std::string_view currency, std::int64_t amount,
                             std::string_view itemType, std::string_view itemId);
+  // A store purchase of `amount` cents of the ISO `currency`: the attribution purchase event with
+  // the revenue in whole units, the log line, then the analytics business event with the cents
+  // rounded halves to even. In developer mode only a console line.
+  static void BusinessEvent(std::string_view currency, float amount, std::string_view itemType,
+                            std::string_view itemId, std::string_view cartType, std::string_view receipt,
+                            std::string_view signature);
+  // A milestone of the game (progression 2 and 3 may be empty), logged with a console warning.
+  static void ProgressionEvent(platform::ProgressionStatus status, std::string_view progression01,
+                               std::string_view progression02, std::string_view progression03, int score);
   // One attribution event with the value's token; without a token set, a console warning and no
   // event.
   static void AttributionEvent(AttributionEventsDescription description);
+  // The value's attribution event, then a record of `revenue` US dollars paid by an ad of that
+  // unit and network; the amount goes to the console.
+  static void AttributionAdsEvent(AttributionEventsDescription description, double revenue,
+                                  std::string_view adUnitId, std::string_view adNetwork);
+  // The member name of the event whose token this is; empty for a token of no event.
+  static std::string GetEventDescription(std::string_view token);
   // The member's name ("REFERRAL_ACCEPTED"); the number for a value without one.
   static std::string Name(AttributionEventsDescription description);
   // The twelve room events, matched by name against a room's English type at a game's start; a new
   // list on every call.
   static std::vector<AttributionEventsDescription> GetAllEvents();
+  // Of those, the six casual rooms and the four VIP rooms; a new list on every call.
+  static std::vector<AttributionEventsDescription> GetCasualEvents();
+  static std::vector<AttributionEventsDescription> GetVipEvents();
   // Custom dimension 02: the member's VIP state, "True" or "False".
   static void SetVIP(bool isVIP);
   // Custom dimension 01: the language's member name ("EN", "AR", or "None" before a choice).

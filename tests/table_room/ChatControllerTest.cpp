@@ -610,8 +610,8 @@ TEST_F(ChatPurchaseTest, ABoughtPackLowersTheCrystalsAndFillsTheRow) {
   EXPECT_EQ(
       spends,
       (std::vector<RecordedCall>{
-          {"LogEvent", {"crystal_sink", "amount=30", "source=4", "room_type=", "item=ClosetItemsBO_207"}},
-          {"LogEvent", {"item_earn", "item=ClosetItemsBO_207", "quantity=5", "source=4", "room_type="}}}));
+          {"LogEvent", {"crystal_sink", "quantity=30", "source=Game_InGame", "item_name=ClosetItemsBO_207"}},
+          {"LogEvent", {"item_earn", "quantity=5", "source=Game_InGame", "item_name=ClosetItemsBO_207"}}}));
   EXPECT_EQ(Text(*TauntRow(207), "AmountLbl"), "5");
   EXPECT_TRUE(TauntRow(207)->Find("USE")->activeSelf());
 }

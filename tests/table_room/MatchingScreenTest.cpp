@@ -399,7 +399,7 @@ TEST_F(WaitingRoomTest, AFullTablePaysStartsAndSpendsTheWornBoosterFetchingOnlyT
   std::vector<std::string> named;
   for (const auto& call : appEvents->Calls("LogEvent"))
     named.push_back(call.args.at(0) + " " + call.args.at(1));
-  EXPECT_EQ(named, (std::vector<std::string>{"game_matching room_type=", "coins_sink amount=500",
+  EXPECT_EQ(named, (std::vector<std::string>{"game_matching room_type=", "coin_sink quantity=500",
                                              "game_start room_type="}));
   const auto resources = services.analytics->Calls("AddResourceEvent");
   ASSERT_FALSE(resources.empty());

@@ -382,8 +382,8 @@ TEST_F(TutorialChatPurchaseTest, ABoughtPackIsReportedInCrystalsUnderTheRecordsI
   EXPECT_EQ(
       spends,
       (std::vector<RecordedCall>{
-          {"LogEvent", {"crystal_sink", "amount=30", "source=4", "room_type=", "item=ClosetItemsBO_208"}},
-          {"LogEvent", {"item_earn", "item=ClosetItemsBO_208", "quantity=5", "source=4", "room_type="}}}));
+          {"LogEvent", {"crystal_sink", "quantity=30", "source=Game_InGame", "item_name=ClosetItemsBO_208"}},
+          {"LogEvent", {"item_earn", "quantity=5", "source=Game_InGame", "item_name=ClosetItemsBO_208"}}}));
   EXPECT_EQ(Text(*TauntRow(208), "AmountLbl"), "5");
   EXPECT_TRUE(TauntRow(208)->Find("USE")->activeSelf());
   EXPECT_TRUE(Frames().empty());
