@@ -75,21 +75,20 @@ class LocalAttribution final : public Attribution {
 
   void TrackEvent(const AttributionEvent& event) override {
     if (!IsToken(event.token))
-      return JournalRefused(kService, "event refused: \"" + Shown(event.token) +
-                                          "\" is not a token of 6 lower-case letters or digits");
+      return JournalRefused(kService, "event refused: its token is not 6 lower-case letters or digits");
     nlohmann::ordered_json fields{{"token", event.token}};
-    std::string summary = "event " + event.token;
+    // The token names the event in the journal only, as the service keeps it: never on the console.
+    std::string summary = "event";
     if (event.revenue) {
       if (!std::isfinite(*event.revenue) || *event.revenue < 0)
-        return JournalRefused(kService,
-                              "event " + event.token + " refused: revenue must be a number of 0 or more");
+        return JournalRefused(kService, "event refused: revenue must be a number of 0 or more");
       if (!IsIsoCurrency(event.currency))
-        return JournalRefused(kService, "event " + event.token + " refused: currency must be an ISO code");
+        return JournalRefused(kService, "event refused: currency must be an ISO code");
       fields["revenue"] = *event.revenue;
       fields["currency"] = event.currency;
       summary += " with revenue " + Amount(*event.revenue) + " " + event.currency;
     } else if (!event.currency.empty()) {
-      return JournalRefused(kService, "event " + event.token + " refused: a currency without a revenue");
+      return JournalRefused(kService, "event refused: a currency without a revenue");
     }
     JournalEvent(kFile, kService, "event", fields, summary);
   }

@@ -29,6 +29,7 @@ using testing_support::TestEngine;
 
 TEST(Attribution, EventsAndAdRevenueLandInTheRecord) {
   TestEngine engine;
+  ConsoleCapture console;
   auto attribution = Vendor<Attribution>::Get();
   attribution->TrackEvent({"g4m3st", std::nullopt, ""});
   attribution->TrackEvent({"pur123", 1.99, "USD"});
@@ -48,6 +49,11 @@ TEST(Attribution, EventsAndAdRevenueLandInTheRecord) {
   EXPECT_EQ(lines[2]["revenue"], 0.0125);
   EXPECT_EQ(lines[2]["adRevenueUnit"], "rewarded-unit-1");
   EXPECT_EQ(lines[2]["adRevenueNetwork"], "NoAdSource");
+  // The tokens name their events in the journal only.
+  for (const auto& line : console.Lines()) {
+    EXPECT_EQ(line.text.find("g4m3st"), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find("pur123"), std::string::npos) << line.text;
+  }
 }
 
 TEST(Attribution, CallsTheServiceWouldRejectAreRefusedAndNotRecorded) {
@@ -65,6 +71,7 @@ TEST(Attribution, CallsTheServiceWouldRejectAreRefusedAndNotRecorded) {
     ConsoleCapture console;
     attribution->TrackEvent(c.event);
     EXPECT_TRUE(console.Contains(c.reason)) << c.event.token << " " << c.reason;
+    EXPECT_FALSE(console.Contains(c.event.token)) << c.event.token;
   }
   ConsoleCapture console;
   attribution->TrackAdRevenue({"", 0.5, "USD", "unit", "net"});
