@@ -1,0 +1,19 @@
+// A developer button that requests a rewarded video without a placement or a reward. Only the
+// developer scene "DeveloperTools" holds it.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+
+class ShowRVDebug : public platform::Component {
+ public:
+  void ShowRV();
+
+ protected:
+  // Binds the button on its own object.
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  platform::EventToken clickToken_ = 0;
+};
