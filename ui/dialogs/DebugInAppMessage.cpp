@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/records/AdsPlacement.h"
 #include "platform/engine/Console.h"
@@ -20,6 +21,17 @@ namespace {
 
 std::string ValueOf(const platform::Ref<platform::InputField>& field) {
   return field ? field->value() : std::string();
+}
+
+// A popup the remote configuration defines; nothing can be opened from a record it lacks.
+template <typename Config>
+void OpenConfigured(const std::optional<Config>& config, std::string_view popup) {
+  if (!config) {
+    platform::Console::Log("[DebugInAppMessage] the remote configuration holds no " + std::string(popup) +
+                           " popup; none is shown");
+    return;
+  }
+  config->DisplayDialog();
 }
 
 }  // namespace
@@ -94,23 +106,11 @@ void DebugInAppMessage::DisableClicks() {
 }
 
 void DebugInAppMessage::ShowOptin() {
-  const auto& config = RemoteConfigurationManager::OPTIN_POPUP_CONFIG;
-  if (!config) {
-    platform::Console::Log(
-        "[DebugInAppMessage] the remote configuration holds no opt-in popup; none is shown");
-    return;
-  }
-  config->DisplayDialog();
+  OpenConfigured(RemoteConfigurationManager::OPTIN_POPUP_CONFIG, "opt-in");
 }
 
 void DebugInAppMessage::ShowGDPR() {
-  const auto& config = RemoteConfigurationManager::GDPR_POPUP_CONFIG;
-  if (!config) {
-    platform::Console::Log(
-        "[DebugInAppMessage] the remote configuration holds no consent popup; none is shown");
-    return;
-  }
-  config->DisplayDialog();
+  OpenConfigured(RemoteConfigurationManager::GDPR_POPUP_CONFIG, "consent");
 }
 
 void ClipboardEntry::Start() {

@@ -2,7 +2,6 @@
 
 #include "core/records/AdsPlacement.h"
 #include "platform/engine/Console.h"
-#include "platform/engine/Object.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/widgets/Button.h"
@@ -13,21 +12,20 @@ void ShowRVDebug::ShowRV() {
 }
 
 void ShowRVDebug::Start() {
-  auto* button = object().GetComponent<platform::Button>();
-  if (!button) {
+  button_ = platform::Ref<platform::Button>(object().GetComponent<platform::Button>());
+  if (!button_) {
     platform::Console::Warning("[ShowRVDebug] no button on \"" + object().name() +
                                "\"; nothing requests a video");
     return;
   }
   const platform::Ref<ShowRVDebug> self(this);
-  clickToken_ = button->onClick.Add([self] {
+  clickToken_ = button_->onClick.Add([self] {
     if (self) self->ShowRV();
   });
 }
 
 void ShowRVDebug::OnDestroy() {
-  if (auto* button = object().GetComponent<platform::Button>(); button && clickToken_ != 0)
-    button->onClick.Remove(clickToken_);
+  if (button_) button_->onClick.Remove(clickToken_);
   clickToken_ = 0;
 }
 

@@ -4,6 +4,11 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Object.h"
+
+namespace platform {
+class Button;
+}
 
 class ShowRVDebug : public platform::Component {
  public:
@@ -15,5 +20,6 @@ class ShowRVDebug : public platform::Component {
   void OnDestroy() override;
 
  private:
+  platform::Ref<platform::Button> button_;
   platform::EventToken clickToken_ = 0;
 };
