@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +232,35 @@ TEST_F(DeveloperToolsTest, TheVideoCountersResetByTheLocalCalendarAndClock) {
     EXPECT_EQ(Prefs::GetString("BonusVidTimer"), std::to_string(c.bonusTimer.time_since_epoch().count()))
         << c.what;
   }
+}
+
+// Developer mode unlocks the developer switches: no scene or layout a player meets may hold the
+// tools.
+TEST(DeveloperToolsLayouts, OnlyTheDeveloperSceneHoldsTheTools) {
+  const std::filesystem::path root = TestEngine::GameResources();
+  std::set<std::string> holders;
+  int read = 0;
+  const std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& node,
+                                                                                  const std::string& file) {
+    if (node.is_array())
+      for (const auto& item : node) walk(item, file);
+    if (!node.is_object()) return;
+    if (const auto type = node.find("type"); type != node.end() && type->is_string())
+      for (const char* tool : {"EmailDataLog", "DebugInAppMessage", "ShowRVDebug", "ClipboardEntry"})
+        if (*type == tool) holders.insert(file + ": " + tool);
+    for (const auto& [key, value] : node.items()) walk(value, file);
+  };
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const nlohmann::json layout = nlohmann::json::parse(in, nullptr, false);
+    ++read;
+    walk(layout, std::filesystem::relative(entry.path(), root).string());
+  }
+  EXPECT_GT(read, 20);
+  EXPECT_EQ(holders, (std::set<std::string>{
+                         "DeveloperTools.json: ClipboardEntry", "DeveloperTools.json: DebugInAppMessage",
+                         "DeveloperTools.json: EmailDataLog", "DeveloperTools.json: ShowRVDebug"}));
 }
 
 // One button of the panel: what is set up before it is pressed, the console lines it writes (in
