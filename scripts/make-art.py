@@ -3,8 +3,8 @@
 
 The atlases go to resources/atlases/ (UI.png with its sprite table UI.json, Rooms for the home
 screen and the room carousel, FFAFirst and FFASecond for the casual screen, PremiumRoomCards for
-the VIP rooms' screen, ArenaOne and ArenaTwo for the arena, and the others), the cards to
-resources/Cards/, the screens' backgrounds to resources/BG/.
+the VIP rooms' screen, ArenaOne and ArenaTwo for the arena, DeveloperTools for the developer scene,
+and the others), the cards to resources/Cards/, the screens' backgrounds to resources/BG/.
 
 Plain Python (zlib and struct for the PNG), so the art is reproducible on any machine:
 
@@ -558,6 +558,7 @@ def main():
     jobs.append((chat_art, args.out))
     jobs.append((tutorial_art, args.out))
     jobs.append((friend_invite_art, args.out))
+    jobs.append((developer_tools_art, args.out))
     jobs.append((friendly_art, args.out))
     jobs += [(arena_one_art, args.out), (arena_two_art, args.out), (arena_pictures, backgrounds)]
     jobs.append((table_backgrounds, backgrounds))
@@ -3004,6 +3005,27 @@ def friend_invite_art(out):
     shape_sprite(canvas, x, y, 64, chat_disc(0, 0, 0.96), WOOD_DARK)
     shape_sprite(canvas, x + 8, y + 8, 48, cross_glyph, (255, 255, 255))
     write_atlas(out, "FriendInvite", canvas, sprites)
+
+
+# ---- The developer scene: the hidden trigger's badge ---------------------------------------------
+
+def gear_glyph(u, v):
+    """A gear of eight teeth round a hole, on -1..1."""
+    r = math.hypot(u, v)
+    tooth = math.cos(8 * math.atan2(v, u)) > 0.15
+    return 1 if 0.26 < r < (0.8 if tooth else 0.6) else 0
+
+
+def developer_tools_art(out):
+    canvas = Canvas(128, 128)
+    sprites = {}
+    place = placer(sprites)
+    # The trigger: a dark round badge in a gold ring with a cream gear.
+    x, y = place("Trigger", 0, 0, 112, 112)
+    shape_sprite(canvas, x, y, 112, chat_disc(0, 0, 0.98), GOLD)
+    shape_sprite(canvas, x + 6, y + 6, 100, chat_disc(0, 0, 0.98), WOOD_DARK)
+    shape_sprite(canvas, x + 22, y + 22, 68, gear_glyph, CREAM)
+    write_atlas(out, "DeveloperTools", canvas, sprites)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@
 // The resets of the statics the header marks.
 FRESH_PER_TEST_HERE(RemoteConfigurationManager, isInitialized);
 FRESH_PER_TEST_HERE(RemoteConfigurationManager, GDPR_POPUP_CONFIG);
+FRESH_PER_TEST_HERE(RemoteConfigurationManager, OPTIN_POPUP_CONFIG);
 FRESH_PER_TEST_HERE(RemoteConfigurationManager, LOADING_TIPS);
 FRESH_PER_TEST_HERE(RemoteConfigurationManager, CUSTOM_ROOM_CONFIG);
 FRESH_PER_TEST_HERE(RemoteConfigurationManager, WEAK_CONNECTION_TRESHOLD);
@@ -80,6 +81,10 @@ void GDPRConfig::DisplayDialog() const {
   Link<DialogsLink>::Call("OpenBasePopup", "the consent popup", [this](DialogsLink& dialogs) {
     dialogs.OpenBasePopup("MenusPrefab/GDPRPopup", Url(), Button1(), Button2());
   });
+}
+
+void OptinConfig::DisplayDialog() const {
+  platform::Console::Log("[OptinConfig] the tracking opt-in popup is not built here; nothing is shown");
 }
 
 platform::SceneObject* HowToPlayConfig::DisplayDialog() const {

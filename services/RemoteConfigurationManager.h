@@ -1,9 +1,9 @@
 // Remote settings, held in static fields that many screens read. This holds the readiness flag,
-// the consent popup's record, the how-to-play and game-features settings, the loading tips, the
-// room restrictions, the waiting room's hidden players, the events' minimum level, the promotion
-// pulse and the weak-connection threshold only: it does not fetch or apply a configuration yet, so
-// isInitialized stays false, the records stay absent and the threshold stays 0. The popups' openers
-// reach the popups through the dialogs' link.
+// the consent and opt-in popups' records, the how-to-play and game-features settings, the loading
+// tips, the room restrictions, the waiting room's hidden players, the events' minimum level, the
+// promotion pulse and the weak-connection threshold only: it does not fetch or apply a
+// configuration yet, so isInitialized stays false, the records stay absent and the threshold stays
+// 0. The popups' openers reach the popups through the dialogs' link.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,22 @@ struct GDPRConfig : BaseConfig {
   void CheckIfCanShowDialog() const;
   // Adds the consent popup "MenusPrefab/GDPRPopup" under the dialogs' UI root, on the picture and
   // buttons of the current language.
+  void DisplayDialog() const;
+};
+
+// The tracking opt-in popup of the remote key "optin_popup": when it may be offered (days since
+// sign-up, games begun, rewarded videos watched, days since a denial), for which moment ("start"
+// or "ads"), and which of its buttons show.
+struct OptinConfig : BaseConfig {
+  int trigger_days = 0;
+  int trigger_games = 0;
+  int trigger_videos = 0;
+  std::string display;
+  int deny_days = 0;
+  bool btn1_enabled = false;
+  bool btn2_enabled = false;
+
+  // A least form: the opt-in popup is not built, so this writes one console line and opens nothing.
   void DisplayDialog() const;
 };
 
@@ -135,6 +151,8 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides the record.
   static inline std::optional<GDPRConfig> GDPR_POPUP_CONFIG;
   FRESH_PER_TEST_ELSEWHERE(GDPR_POPUP_CONFIG);
+  static inline std::optional<OptinConfig> OPTIN_POPUP_CONFIG;
+  FRESH_PER_TEST_ELSEWHERE(OPTIN_POPUP_CONFIG);
   static inline std::optional<TipsConfig> LOADING_TIPS;
   FRESH_PER_TEST_ELSEWHERE(LOADING_TIPS);
   // Absent until a configuration provides it; without it the friendly room stays closed.

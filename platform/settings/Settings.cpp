@@ -124,6 +124,7 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"LogCollectionUrl", ""},
     {"LogCollectionToken", ""},
     {"LogSearchUrl", ""},
+    {"DeveloperIssueEmail", ""},
     {"MessageBoxAnswer", ""},
     {"GalleryPermission", "ask"},
     {"GalleryPermissionAnswer", "granted"},
