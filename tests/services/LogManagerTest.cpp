@@ -35,6 +35,12 @@ std::vector<std::string> Texts(const ConsoleCapture& console) {
   return texts;
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 TEST(LogManager, EachFrameIsOneConsoleLineStampedWithLocalTime) {
   TestEngine engine;  // local clock: 2026-01-01 15:00:00
   ConsoleCapture console;
@@ -80,17 +86,11 @@ struct ServiceLineCase {
   const char* line;
 };
 
-void PrintTo(const ServiceLineCase& c, std::ostream* os) {
+static void PrintTo(const ServiceLineCase& c, std::ostream* os) {
   *os << c.name;
 }
 
 class LogManagerServiceLines : public ::testing::TestWithParam<ServiceLineCase> {};
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
 
 // A new manager prints the lines; switched off, they reach the in-app log only.
 TEST_P(LogManagerServiceLines, GoToTheInAppLogJoinedWithoutSeparators) {
