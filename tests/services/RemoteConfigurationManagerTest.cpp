@@ -539,4 +539,32 @@ TEST(RemoteConfigurationManager, TheStoredRankingModeIsReadInAnyCase) {
   }
 }
 
+// The development back end's file reads whole: every key lands, none is refused.
+TEST(RemoteConfigurationManager, TheDevelopmentConfigurationReadsWithoutAComplaint) {
+  TestEngine engine;
+  ConsoleCapture console;
+  platform::Settings::Override(
+      "RemoteConfigUrl",
+      (TestEngine::GameResources().parent_path() / "config" / "remote-config.json").string());
+  auto& ranking = Fake<testing_support::FakeRanking>();
+  BuildLaunchManagers();
+
+  ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 10.0));
+  EXPECT_FALSE(console.Contains(platform::LogLevel::Error, "[RemoteConfigurationManager]"));
+  EXPECT_FALSE(console.Contains(platform::LogLevel::Warning, "[RemoteConfigurationManager]"));
+  ASSERT_TRUE(Manager::GDPR_POPUP_CONFIG.has_value());
+  EXPECT_TRUE(Manager::GDPR_POPUP_CONFIG->enabled);
+  EXPECT_EQ(Manager::GDPR_POPUP_CONFIG->version, 1);
+  ASSERT_TRUE(Manager::OPTIN_POPUP_CONFIG.has_value());
+  EXPECT_EQ(Manager::OPTIN_POPUP_CONFIG->display, "start");
+  ASSERT_TRUE(Manager::CUSTOM_ROOM_CONFIG.has_value());
+  EXPECT_TRUE(Manager::CUSTOM_ROOM_CONFIG->Enabled);
+  EXPECT_EQ(VoiceChatConfig::MIC_CRYSTAL_COST, 5);
+  EXPECT_EQ(Manager::RV_REIMBURSE_CHANCE, 100);
+  EXPECT_EQ(Manager::MIN_LEVEL_EVENTS, 1);
+  EXPECT_EQ(Manager::WEAK_CONNECTION_TRESHOLD, 20.0);
+  EXPECT_TRUE(ranking.weekly);
+  EXPECT_EQ(ranking.rankEndTimes, (std::vector<std::string>{"1,00:01"}));
+}
+
 }  // namespace
