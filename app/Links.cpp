@@ -36,6 +36,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/text/Localization.h"
+#include "ranking/LeaderboardController.h"
 #include "ranking/TieredRanking.h"
 #include "services/AppEventsManager.h"
 #include "services/GAManager.h"
@@ -62,6 +63,7 @@
 #include "table_room/InGameSettingsScreen.h"
 #include "table_room/PlayerProfileUI.h"
 #include "table_room/TutorialManager.h"
+#include "ui/dialogs/ABTest.h"
 #include "ui/dialogs/BasePopup.h"
 #include "ui/dialogs/GenericDialogueBox.h"
 #include "ui/dialogs/HowToPlayPopup.h"
@@ -151,10 +153,12 @@ class Network final : public NetworkLink {
     ParseManager::ResetPromoRegistry();
     ParseManager::CheckNextPromo();
   }
+  void SetGameHost(std::string host) override { ClientManager::HostAddress() = std::move(host); }
 };
 
 class Dialogs final : public DialogsLink {
  public:
+  void ApplyABTestRemoteValues(platform::RemoteConfig& config) override { ABTest::ApplyRemoteValues(config); }
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
     if (!box) return nullptr;
@@ -337,6 +341,17 @@ class Social final : public SocialLink {
 class Ranking final : public RankingLink {
  public:
   std::string GetBadgeImageName(int tier) override { return TieredRanking::GetBadgeImageName(tier); }
+  void SetRankingWeekly(bool weekly) override {
+    TieredRanking::RANKING_MODE =
+        weekly ? TieredRanking::RankingMode::WEEKLY : TieredRanking::RankingMode::DAILY;
+  }
+  bool RankingWeekly() override { return TieredRanking::RANKING_MODE == TieredRanking::RankingMode::WEEKLY; }
+  void SetRankEndTime(std::string endTime) override {
+    LeaderboardController::RANK_END_TIME = std::move(endTime);
+  }
+  void UpdateAll() override {
+    if (LeaderboardController* controller = LeaderboardController::Instance()) controller->UpdateAll();
+  }
 };
 
 class Shop final : public ShopLink {

@@ -56,6 +56,8 @@ std::string Usage() {
          "                      room to hers, starts when a guest writes in its chat, and invites her\n"
          "                      guests back after each game\n"
          "  --mail-file PATH    append the password-reset mails (their PINs) to this file\n"
+         "  --remote-config FILE  serve FILE at GET /remote-config, read at each request, \"{origin}\"\n"
+         "                      made this server's address, and the popup pictures at GET /art/NAME.png\n"
          "The REST signing secret comes from KOLVISA_REST_SIGNING_KEY (64 hexadecimal characters) and\n"
          "the table password from KOLVISA_TABLE_PASSWORD (four digits), the services' login digest\n"
          "key from KOLVISA_SERVICES_LOGIN_SIGN_KEY (24 letters and digits) and their password from\n"
@@ -130,6 +132,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else if (name == "--mail-file") {
       options.mailFile = std::string(value);
       ok = !options.mailFile.empty();
+    } else if (name == "--remote-config") {
+      options.remoteConfigFile = std::string(value);
+      ok = !options.remoteConfigFile.empty();
     } else if (name == "--max-connections") {
       ok = ReadNumber(value, &options.maxConnections) && options.maxConnections >= 1 &&
            options.maxConnections <= 10000;

@@ -51,6 +51,10 @@ struct Options {
 
   // Where password-reset mails go (appended, owner-only); empty: none can be sent.
   std::string mailFile;
+  // The remote configuration served at GET /remote-config, read at each request; empty: none.
+  std::string remoteConfigFile;
+  // The popup pictures served at GET /art/NAME.png; empty: the source tree's devserver/art.
+  std::string artDir;
 
   static constexpr const char* kSigningKeyVariable = "KOLVISA_REST_SIGNING_KEY";
   static constexpr const char* kTablePasswordVariable = "KOLVISA_TABLE_PASSWORD";

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -134,6 +137,23 @@ Reply StoreFull() {
   return {503, ErrorObject("3", "Too many members."), "member store full"};
 }
 
+// A picture's name: letters, digits, "-" and "_" only, so no request reaches outside the folder.
+bool IsArtName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
 // The library's logger runs on the thread that handled the request, after the answer went out; it
 // logs only what the library answered itself, since the handler logs before answering.
 thread_local bool tLogged = false;
@@ -144,12 +164,17 @@ struct RestServer::Impl {
   Impl(const Options& options, Members& memberStore, Presence& presenceTable, Log& logSink)
       : secret(options.signingKey),
         wantedPort(options.restPort),
+        remoteConfigFile(options.remoteConfigFile),
+        artDir(options.artDir.empty() ? std::string(KOLVISA_DEVSERVER_ART_DIR) : options.artDir),
         members(memberStore),
         presence(presenceTable),
         log(logSink),
         resets(options.mailFile) {}
 
   void Handle(const httplib::Request& req, httplib::Response& res);
+  // GET /remote-config and GET /art/NAME.png, unsigned as the client's remote configuration asks;
+  // false for any other request.
+  bool ServeRemoteConfig(const httplib::Request& req, httplib::Response& res);
   Reply Check(const httplib::Request& req) const;
   Reply Route(const httplib::Request& req);
   Reply Get(const std::vector<std::string_view>& path, const httplib::Request& req);
@@ -172,16 +197,61 @@ struct RestServer::Impl {
 
   const std::string secret;
   const int wantedPort;
+  const std::string remoteConfigFile;
+  const std::string artDir;
   Members& members;
   Presence& presence;
   Log& log;
   PasswordResets resets;
   httplib::Server server;
   HttpThread serving;
-  int port = 0;
+  // Read by the request threads.
+  std::atomic<int> port = 0;
 };
 
+bool RestServer::Impl::ServeRemoteConfig(const httplib::Request& req, httplib::Response& res) {
+  constexpr std::string_view kArt = "/art/";
+  constexpr std::string_view kPng = ".png";
+  const std::string_view path = PathOf(req.target);
+  if (remoteConfigFile.empty() || req.method != "GET") return false;
+  std::string line = "GET " + LoggedPath(req.target) + " ";
+  if (path == "/remote-config") {
+    std::optional<std::string> text = ReadWhole(remoteConfigFile);
+    if (!text) {
+      res.status = 500;
+      line += "500: cannot read " + remoteConfigFile;
+    } else {
+      const std::string origin = "http://127.0.0.1:" + std::to_string(port.load());
+      for (std::size_t at = text->find("{origin}"); at != std::string::npos; at = text->find("{origin}", at))
+        text->replace(at, 8, origin), at += origin.size();
+      res.status = 200;
+      res.set_content(*text, "application/json; charset=utf-8");
+      line += "200";
+    }
+  } else if (path.substr(0, kArt.size()) == kArt) {
+    std::string_view file = path.substr(kArt.size());
+    const bool png = file.size() > kPng.size() && file.substr(file.size() - kPng.size()) == kPng;
+    const std::string_view name = png ? file.substr(0, file.size() - kPng.size()) : std::string_view();
+    std::optional<std::string> picture;
+    if (IsArtName(name)) picture = ReadWhole(artDir + "/" + std::string(name) + ".png");
+    if (picture) {
+      res.status = 200;
+      res.set_content(*picture, "image/png");
+      line += "200";
+    } else {
+      res.status = 404;
+      line += "404: no such picture";
+    }
+  } else {
+    return false;
+  }
+  log.Line("rest", line);
+  tLogged = true;
+  return true;
+}
+
 void RestServer::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
+  if (ServeRemoteConfig(req, res)) return;
   Reply reply = Check(req);
   if (reply.status == 200) reply = Route(req);
   const std::string status = std::to_string(reply.status);
@@ -643,7 +713,7 @@ bool RestServer::Start() {
   });
   impl.port = impl.serving.Start(server, impl.wantedPort, kMaxPayload);
   if (impl.port == 0) return false;
-  impl.log.Line("rest", "listening on 127.0.0.1:" + std::to_string(impl.port));
+  impl.log.Line("rest", "listening on 127.0.0.1:" + std::to_string(impl.port.load()));
   return true;
 }
 

@@ -563,10 +563,48 @@ def main():
     jobs += [(arena_one_art, args.out), (arena_two_art, args.out), (arena_pictures, backgrounds)]
     jobs.append((table_backgrounds, backgrounds))
     jobs += [(room_background_file, backgrounds, *picture) for picture in ROOM_BACKGROUNDS]
+    devserver_art = os.path.join(here, "..", "devserver", "art")
+    os.makedirs(devserver_art, exist_ok=True)
+    jobs += [(popup_picture_file, devserver_art, *picture) for picture in POPUP_PICTURES]
     # The pictures are independent, so they are drawn side by side; each file's bytes stay the same.
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
         for done in [pool.submit(*job) for job in jobs]:
             done.result()
+
+
+# ---- The remote-configured popups' pictures, served by the development back end -------------
+
+# (name, top colour, bottom colour, the suit drawn large, right-to-left): one picture per popup
+# and language, the Arabic one mirrored so its emblem sits on the reading side.
+POPUP_PICTURES = [
+    (name + "-" + lang, top, bottom, suit, lang == "ar")
+    for name, top, bottom, suit in (
+        ("consent", (52, 96, 168), (22, 44, 92), "heart"),
+        ("how-to-play", (40, 132, 84), (16, 64, 40), "spade"),
+        ("game-features", (176, 104, 36), (96, 48, 16), "diamond"),
+        ("optin", (120, 64, 156), (58, 28, 84), "club"))
+    for lang in ("en", "ar")]
+
+
+def popup_picture(top, bottom, suit, rtl, width=480, height=300):
+    canvas = Canvas(width, height)
+    fill_rounded(canvas, 0, 0, width, height, 28, lambda x, y: mix(top, bottom, y / height))
+    ring_rounded(canvas, 0, 0, width, height, 28, 6, (236, 210, 140), inset=4)
+    shapes = {"heart": heart, "spade": spade, "diamond": diamond, "club": club}
+    size = 150
+    ex = width - 40 - size if rtl else 40
+    shape_sprite(canvas, ex, 40, size, shapes[suit], (250, 244, 228), samples=2)
+    # Three text-like bars beside the emblem, on the reading side's far end.
+    bx = 40 if rtl else 230
+    for i, length in enumerate((210, 170, 190)):
+        bar_x = bx + (210 - length if rtl else 0)
+        fill_rounded(canvas, bar_x, 60 + i * 44, length, 20, 10, lambda x, y: (250, 244, 228), alpha=0.85)
+    return canvas
+
+
+def popup_picture_file(out, name, top, bottom, suit, rtl):
+    with open(os.path.join(out, name + ".png"), "wb") as f:
+        f.write(popup_picture(top, bottom, suit, rtl).png(filtered=True))
 
 
 # ---- The table chat: emoticons, taunt pictures, tab icons, bubble and cooldown fill ------------

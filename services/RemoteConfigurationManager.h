@@ -1,9 +1,7 @@
-// Remote settings, held in static fields that many screens read. This holds the readiness flag,
-// the consent and opt-in popups' records, the how-to-play and game-features settings, the loading
-// tips, the room restrictions, the waiting room's hidden players, the events' minimum level, the
-// promotion pulse and the weak-connection threshold only: it does not fetch or apply a
-// configuration yet, so isInitialized stays false, the records stay absent and the threshold stays
-// 0. The popups' openers reach the popups through the dialogs' link.
+// Remote settings, held in static fields that many screens read. Once the app-events service is
+// ready, the launch pass fetches and activates the configuration and copies every key once into
+// its static field (its own or another component's); later fetches change none of them until the
+// next run. The popups' openers reach the popups through the dialogs' link.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +13,14 @@
 #include "core/SingletonBase.h"
 #include "core/UserPrefs.h"
 #include "core/links/PopupButton.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
 
 namespace platform {
+class RemoteConfig;
+struct RemoteConfigResult;
 class SceneObject;
-}
+}  // namespace platform
 
 // What every remote-configured popup carries: whether it may be offered, its picture and its
 // two buttons per language.
@@ -133,7 +134,7 @@ struct ShowAdsConfig {
   int DaysSinceInstall = 0;
 };
 
-// The remote key "promo_pulse": the promotion button's pulse.
+// The remote keys "promo_pulse" and "free_coins_pulse": a button's pulse.
 struct PulseConfig {
   float PulseStrength = 1.16f;
   float PulseDuration = 0.3f;
@@ -200,6 +201,63 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // Absent until a configuration provides it; without it the promotion button does not pulse.
   static inline std::optional<PulseConfig> PROMO_PULSE_CONFIG;
   FRESH_PER_TEST_ELSEWHERE(PROMO_PULSE_CONFIG);
+  // "free_coins_pulse": the free-coins button's pulse; absent until a configuration provides it.
+  static inline std::optional<PulseConfig> FREE_COINS_PULSE_CONFIG;
+  FRESH_PER_TEST_ELSEWHERE(FREE_COINS_PULSE_CONFIG);
+  // "videos_amount": the videos that unlock the free-gifts chest; 0 until a configuration
+  // provides it.
+  static inline int VIDEOS_AMOUNT = 0;
+  FRESH_PER_TEST_ELSEWHERE(VIDEOS_AMOUNT);
+  // "promo_close_time": the seconds counted down on the promotion popup's close button.
+  static inline int PROMO_CLOSE_TIME = 0;
+  FRESH_PER_TEST_ELSEWHERE(PROMO_CLOSE_TIME);
+  // "show_rating" and "chat_enabled": the rate-app question and the chats; on until a
+  // configuration reads otherwise.
+  static inline bool SHOW_RATING = true;
+  FRESH_PER_TEST_ELSEWHERE(SHOW_RATING);
+  static inline bool CHAT_ENABLED = true;
+  FRESH_PER_TEST_ELSEWHERE(CHAT_ENABLED);
+
+  // The service's keys, in the order the launch pass applies them.
+  static constexpr std::string_view weakConnectionKey = "weak_connection";
+  static constexpr std::string_view howToPlayKey = HOW_TO_PLAY_KEY;
+  static constexpr std::string_view gameFeaturesPopupKey = "game_features_popup";
+  static constexpr std::string_view optinKey = "optin_popup";
+  static constexpr std::string_view gdprKey = "gdpr_popup";
+  static constexpr std::string_view promoPulseKey = "promo_pulse";
+  static constexpr std::string_view freeCoinsPulseKey = "free_coins_pulse";
+  static constexpr std::string_view tipsKey = "loading_tips";
+  static constexpr std::string_view showAdsKey = "show_ads";
+  static constexpr std::string_view chestChanceKey = "chest_chance";
+  static constexpr std::string_view customRoomEnabledtKey = "custom_room_enabled";
+  static constexpr std::string_view gamblingRestrictiontKey = "ab_test_1";
+  static constexpr std::string_view remoteConfigShopListABTest = "shop_ab_test";
+  static constexpr std::string_view remoteConfigTieredRankingKey = "tiered_ranking_weekly";
+  static constexpr std::string_view remoteConfigOverrideServerKey = "server_override";
+  static constexpr std::string_view remoteConfigVoiceChatKey = "voice_chat_config";
+  static constexpr std::string_view promoCloseTimeKey = "promo_close_time";
+  static constexpr std::string_view hideMatchingPlayersKey = "hide_matching_players";
+  static constexpr std::string_view showRatingKey = "show_rating";
+  static constexpr std::string_view chatEnabledKey = "chat_enabled";
+  static constexpr std::string_view rvReimburselKey = "rv_reimburse";
+  static constexpr std::string_view rvDoubleRewardlKey = "rv_double_reward";
+  static constexpr std::string_view videosAmountKey = "videos_amount";
+  static constexpr std::string_view minEventsLevelKey = "min_events_level";
+  static constexpr std::string_view remoteConfigRankingEndTime = "ranking_end_time";
+  static constexpr std::string_view matchingFastMatchingLevel = "matching_fast_matching_level";
+  static constexpr std::string_view remoteConfigMaintenanceModeKey = "maintenance_mode";
+
+  // The stored ranking mode back into the ranking (the preference "tiered_ranking_weekly",
+  // "false" when absent); the service gets no in-app defaults.
+  void LoadDefaultRemoteConfigs();
+  // The launch pass: one fetch, activation and application of every key, then isInitialized;
+  // a second later the rankings are refreshed and the mode stored.
+  void FetchUpdatedRemoteConfigs();
+  // Stores the ranking mode as "True" (weekly) or "False".
+  void SaveDefaultRemoteConfigs();
+  // The maintenance check: once in the launch pass and every 5 s of real time after the service
+  // was found ready.
+  void CheckMaintenceMode();
 
   // The remote key of the friendly room's microphone offer.
   static constexpr std::string_view VOICE_CHAT_CONFIG_KEY = "voice_chat_config";
@@ -211,4 +269,18 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.
   static std::optional<std::string> HowToPlayVideoUrl(UserPrefs::LangTypeEnum language);
+
+ protected:
+  void Start() override;
+
+ private:
+  // Waits for the app-events service, then runs the launch pass on the main thread.
+  platform::Routine Launch();
+  void OnServiceReady();
+  // The completions of the launch pass's fetch and activation, on the main thread.
+  void OnFetched(const platform::RemoteConfigResult& result);
+  void OnActivated(const platform::RemoteConfigResult& result);
+  // Every key in the service's order, read from `config`.
+  void ApplyAll(platform::RemoteConfig& config);
+  void ScheduleMaintenanceCheck();
 };

@@ -8,8 +8,9 @@
 #include "core/links/PopupButton.h"
 
 namespace platform {
+class RemoteConfig;
 class SceneObject;
-}
+}  // namespace platform
 
 class DialogsLink {
  public:
@@ -39,4 +40,6 @@ class DialogsLink {
   // Which of the how-to-play popup's two looks each button takes (0 the normal button, 1 the
   // alternative); nothing for an object without that popup.
   virtual void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) = 0;
+  // ABTest::ApplyRemoteValues: the shop's A/B switch from the configuration's active values.
+  virtual void ApplyABTestRemoteValues(platform::RemoteConfig& config) = 0;
 };

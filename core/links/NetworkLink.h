@@ -46,4 +46,6 @@ class NetworkLink {
   // Every promotion of the list offered again: the registry of shown ones reset, then the next
   // one shown.
   virtual void ShowPromoDeals() = 0;
+  // ClientManager::HostAddress: the game server of the next connection; an open one stays.
+  virtual void SetGameHost(std::string host) = 0;
 };

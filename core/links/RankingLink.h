@@ -1,4 +1,5 @@
-// What the widgets and the core ask of the ranking built above them: the league badges.
+// What the widgets, the core and the services ask of the ranking built above them: the league
+// badges, the period's mode and end, and a refresh of the rankings.
 #pragma once
 
 #include <string>
@@ -11,4 +12,11 @@ class RankingLink {
 
   // TieredRanking::GetBadgeImageName: the badge sprite of a league tier.
   virtual std::string GetBadgeImageName(int tier) = 0;
+  // TieredRanking::RANKING_MODE: true for WEEKLY, false for DAILY.
+  virtual void SetRankingWeekly(bool weekly) = 0;
+  virtual bool RankingWeekly() = 0;
+  // LeaderboardController::RANK_END_TIME.
+  virtual void SetRankEndTime(std::string endTime) = 0;
+  // LeaderboardController::UpdateAll without a callback; nothing without a live controller.
+  virtual void UpdateAll() = 0;
 };

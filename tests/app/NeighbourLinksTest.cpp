@@ -1,8 +1,9 @@
 // The links the widgets and the core use to reach voice chat, the member profile panel, the tiered
-// ranking, the home screen's openers, the VIP rooms' rebuild after a store and the friendly room's end,
-// through the client's real implementations.
+// ranking, the home screen's openers, the VIP rooms' rebuild after a store, the friendly room's end
+// and the remote configuration's game host, through the client's real implementations.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,11 +22,17 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/storage/Prefs.h"
+#include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "services/AppEventsManager.h"
+#include "services/RemoteConfigurationManager.h"
 #include "social/UserProfileDialogue.h"
 #include "social/VoiceChatManager.h"
+#include "tests/support/SocketScene.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/vendor/RecordingAppEvents.h"
+#include "tests/support/vendor/RecordingRemoteConfig.h"
 #include "ui/widgets/PlayerProfile.h"
 
 namespace {
@@ -177,6 +184,28 @@ TEST_F(NeighbourLinksTest, TheOpenFriendlyRoomIsDestroyedOnlyWhenThereIsOne) {
   EXPECT_TRUE(screens.DestroyFriendlyScreen());
   engine.RunFrames(1);
   EXPECT_FALSE(room);
+}
+
+TEST_F(NeighbourLinksTest, AServerOverrideMovesTheNextGameConnectionAndLeavesTheOpenOne) {
+  testing_support::LoopbackGameServer server;
+  ClientManager* client = testing_support::ConnectSocketClient(engine, server);
+  ASSERT_NE(client, nullptr);
+  auto config = std::make_shared<testing_support::RecordingRemoteConfig>();
+  config->serverValues = {{"server_override", "localhost"}};
+  platform::Vendor<platform::RemoteConfig>::Set(config);
+  platform::Vendor<platform::AppEvents>::Set(std::make_shared<testing_support::RecordingAppEvents>());
+  SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
+  SceneObject::Create("RemoteConfigurationManager").AddComponent<RemoteConfigurationManager>();
+
+  ASSERT_TRUE(engine.RunUntil([] { return RemoteConfigurationManager::isInitialized; }, 5));
+  EXPECT_EQ(ClientManager::HostAddress(), "localhost");
+  engine.Step(1);
+  EXPECT_TRUE(client->isConnected.load());
+  EXPECT_EQ(server.Connections(), 1);
+
+  client->EndConnection("the test reconnects");
+  client->ConnectSocket();
+  EXPECT_TRUE(engine.RunUntil([&] { return client->isConnected.load() && server.Connections() == 2; }, 5));
 }
 
 }  // namespace

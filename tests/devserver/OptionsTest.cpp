@@ -44,10 +44,13 @@ TEST(DevServerOptionsTest, ReadsEveryKnob) {
                         "--token-lifetime",
                         "60",
                         "--services-ping",
-                        "0.5"},
+                        "0.5",
+                        "--remote-config",
+                        "config/remote-config.json"},
                        &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->restPort, 18001);
+  EXPECT_EQ(options->remoteConfigFile, "config/remote-config.json");
   EXPECT_EQ(options->gamePort, 18002);
   EXPECT_EQ(options->servicesPort, 18003);
   EXPECT_EQ(options->socketPort, 18004);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -867,4 +869,60 @@ TEST_F(DevServerRestTest, APushRequestIsAnsweredAndLoggedByItsNumbersOnly) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 400) << bad;
   }
+}
+
+TEST_F(DevServerRestTest, ServesTheRemoteConfigurationAsTheFileStandsAndItsPictures) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "remote-config-test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "art");
+  const std::filesystem::path file = dir / "remote-config.json";
+  const auto write = [](const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  write(file, R"({"gdpr_popup":{"url_en":"{origin}/art/consent-en.png"},"b":"{origin}"})");
+  write(dir / "art" / "consent-en.png", std::string("\x89PNG\r\n\x1a\n\0pixels", 14));
+  write(dir / "secret.png", "not to be served");
+  devserver::Options options;
+  options.remoteConfigFile = file.string();
+  options.artDir = (dir / "art").string();
+  Restart(options);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server_->restPort());
+
+  // Unsigned and without the client's headers, as the remote configuration asks.
+  auto res = client_->Get("/remote-config");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body,
+            R"({"gdpr_popup":{"url_en":")" + origin + R"(/art/consent-en.png"},"b":")" + origin + "\"}");
+
+  write(file, R"({"maintenance_mode":{"ACTIVATE":true}})");
+  res = client_->Get("/remote-config");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, R"({"maintenance_mode":{"ACTIVATE":true}})");
+
+  res = client_->Get("/art/consent-en.png");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(res->body.size(), 14u);
+
+  for (const char* bad : {"/art/missing.png", "/art/..%2Fsecret.png", "/art/../secret.png", "/art/consent-en",
+                          "/art/.png", "/art/a.b.png", "/art/sub/consent-en.png"}) {
+    res = client_->Get(bad);
+    ASSERT_TRUE(res) << bad;
+    EXPECT_NE(res->status, 200) << bad;
+    EXPECT_EQ(res->body.find("not to be served"), std::string::npos) << bad;
+  }
+
+  std::filesystem::remove(file);
+  res = client_->Get("/remote-config");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(DevServerRestTest, WithoutARemoteConfigurationFileItsAddressIsRefusedAsAnyUnsignedRequest) {
+  auto res = client_->Get("/remote-config");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
 }

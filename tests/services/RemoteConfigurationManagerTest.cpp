@@ -1,9 +1,13 @@
-// Remote configuration before any fetch, and the consent popup's offer.
+// Remote configuration: the launch pass that copies every key into its field, and the consent
+// popup's offer.
 #include "services/RemoteConfigurationManager.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,10 +16,16 @@
 #include "core/records/VoiceChatConfig.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
 #include "platform/text/ArabicShaper.h"
+#include "platform/vendor/Vendor.h"
+#include "services/AppEventsManager.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
+#include "tests/support/vendor/RecordingAppEvents.h"
+#include "tests/support/vendor/RecordingRemoteConfig.h"
 
 namespace {
 
@@ -24,6 +34,49 @@ using platform::Prefs;
 using testing_support::Fake;
 using testing_support::FakeDialogs;
 using testing_support::TestEngine;
+using Manager = RemoteConfigurationManager;
+
+// The launch scene's two managers; the app-events service answers with `status`.
+void BuildLaunchManagers(platform::DependencyStatus status = platform::DependencyStatus::Available) {
+  auto events = std::make_shared<testing_support::RecordingAppEvents>();
+  events->status = status;
+  platform::Vendor<platform::AppEvents>::Set(events);
+  platform::SceneObject::Create("AppEventsManager").AddComponent<AppEventsManager>();
+  platform::SceneObject::Create("RemoteConfigurationManager").AddComponent<Manager>();
+}
+
+std::shared_ptr<testing_support::RecordingRemoteConfig> RecordingService(
+    std::map<std::string, std::string> serverValues) {
+  auto service = std::make_shared<testing_support::RecordingRemoteConfig>();
+  service->serverValues = std::move(serverValues);
+  platform::Vendor<platform::RemoteConfig>::Set(service);
+  return service;
+}
+
+bool Logged(const std::string& entry) {
+  return UserPrefs::DataToEmail.Text().find(",\t" + entry) != std::string::npos;
+}
+
+bool Called(const testing_support::RecordingRemoteConfig& service, const std::string& name) {
+  for (const auto& call : service.Calls())
+    if (call.name == name) return true;
+  return false;
+}
+
+template <typename T>
+std::string Text(const T& value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+std::string Text(bool value) {
+  return value ? "true" : "false";
+}
+std::string Text(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& entry : list) out += (out.empty() ? "" : "|") + entry;
+  return out;
+}
 
 // What the dialogs were asked to open.
 struct Opened {
@@ -229,6 +282,289 @@ TEST(VoiceChatConfig, TheRemoteOfferSetsPriceAndTextsAndBadValuesKeepWhatWasTher
     else
       EXPECT_TRUE(console.Contains(platform::LogLevel::Error, c.logged));
   }
+}
+
+TEST(RemoteConfigurationManager, TheLaunchPassCopiesEveryKeyIntoItsField) {
+  TestEngine engine;
+  ConsoleCapture console;
+  testing_support::LoopbackHttpServer server;
+  ASSERT_TRUE(server.listening());
+  testing_support::ScriptedReply reply;
+  reply.contentType = "application/json";
+  reply.body = R"({
+    "weak_connection": "12.5",
+    "how_to_play": {"enabled": true, "url_en": "https://pics.test/htp.png", "btn1_type": 1,
+                    "video_url_ar": "https://videos.test/ar"},
+    "game_features_popup": {"enabled": true, "btn2_text_en": "Play", "btn2_size": 1.25},
+    "optin_popup": {"enabled": true, "display": "start", "trigger_games": 3, "btn2_enabled": true},
+    "gdpr_popup": {"enabled": true, "version": 2, "btn1_pos_x": -40, "url_ar": "https://pics.test/ar.png"},
+    "promo_pulse": {"PulseStrength": 1.5},
+    "free_coins_pulse": {"PulseInterval": 4},
+    "loading_tips": {"EN": ["Bid low", "Count trumps"], "AR": ["a"]},
+    "show_ads": {"Chance": 30, "TotalPaid": 5, "ShowForVips": true, "DaysSinceInstall": 2},
+    "chest_chance": {"NormalChance": 100, "BoosterChance": 40},
+    "custom_room_enabled": {"Enabled": true, "Title_EN": "Soon"},
+    "ab_test_1": {"Enabled": true, "RestrictedRooms": "6,7"},
+    "shop_ab_test": "true",
+    "tiered_ranking_weekly": "false",
+    "server_override": "game2.test",
+    "voice_chat_config": {"COST": 5, "EN": "Talk", "AR": "tk"},
+    "promo_close_time": "8",
+    "hide_matching_players": "true",
+    "show_rating": "false",
+    "chat_enabled": "no",
+    "rv_reimburse": "100",
+    "rv_double_reward": "-3",
+    "videos_amount": "4",
+    "min_events_level": "12",
+    "ranking_end_time": "5,18:30",
+    "matching_fast_matching_level": "9000000000"
+  })";
+  server.Reply("GET", "/remote-config", reply);
+  platform::Settings::Override("RemoteConfigUrl", server.Url("/remote-config"));
+  auto& dialogs = Fake<FakeDialogs>();
+  std::vector<std::string> shopSwitch;
+  dialogs.applyABTestRemoteValues = [&](platform::RemoteConfig& config) {
+    shopSwitch.push_back(config.GetValue("shop_ab_test").AsText());
+  };
+  auto& network = Fake<testing_support::FakeNetwork>();
+  auto& ranking = Fake<testing_support::FakeRanking>();
+  BuildLaunchManagers();
+
+  ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 10.0));
+
+  struct Row {
+    const char* key;
+    std::function<std::string()> field;
+    std::string expected;
+  };
+  const std::vector<Row> rows{
+      {"weak_connection", [] { return Text(Manager::WEAK_CONNECTION_TRESHOLD.value_or(-1)); }, "12.5"},
+      {"how_to_play", [] { return Manager::HOW_TO_PLAY_CONFIG->url_en; }, "https://pics.test/htp.png"},
+      {"how_to_play", [] { return Text(Manager::HOW_TO_PLAY_CONFIG->btn1_type); }, "1"},
+      {"how_to_play", [] { return Manager::HOW_TO_PLAY_CONFIG->video_url_ar; }, "https://videos.test/ar"},
+      {"game_features_popup", [] { return Manager::GAME_FEATURES_CONFIG->btn2_text_en; }, "Play"},
+      {"game_features_popup", [] { return Text(Manager::GAME_FEATURES_CONFIG->btn2_size); }, "1.25"},
+      {"optin_popup", [] { return Manager::OPTIN_POPUP_CONFIG->display; }, "start"},
+      {"optin_popup", [] { return Text(Manager::OPTIN_POPUP_CONFIG->trigger_games); }, "3"},
+      {"optin_popup", [] { return Text(Manager::OPTIN_POPUP_CONFIG->btn2_enabled); }, "true"},
+      {"gdpr_popup", [] { return Text(Manager::GDPR_POPUP_CONFIG->version); }, "2"},
+      {"gdpr_popup", [] { return Text(Manager::GDPR_POPUP_CONFIG->btn1_pos_x); }, "-40"},
+      {"gdpr_popup", [] { return Manager::GDPR_POPUP_CONFIG->url_ar; }, "https://pics.test/ar.png"},
+      {"promo_pulse", [] { return Text(Manager::PROMO_PULSE_CONFIG->PulseStrength); }, "1.5"},
+      {"promo_pulse", [] { return Text(Manager::PROMO_PULSE_CONFIG->PulseInterval); }, "2"},
+      {"free_coins_pulse", [] { return Text(Manager::FREE_COINS_PULSE_CONFIG->PulseInterval); }, "4"},
+      {"free_coins_pulse", [] { return Text(Manager::FREE_COINS_PULSE_CONFIG->PulseStrength); }, "1.16"},
+      {"loading_tips", [] { return Text(Manager::LOADING_TIPS->EN); }, "Bid low|Count trumps"},
+      {"show_ads", [] { return Text(Manager::SHOW_ADS_CONFIG->Chance); }, "30"},
+      {"show_ads", [] { return Text(Manager::SHOW_ADS_CONFIG->ShowForVips); }, "true"},
+      {"show_ads", [] { return Text(Manager::SHOW_ADS_CONFIG->DaysSinceInstall); }, "2"},
+      {"chest_chance", [] { return Text(Manager::CHEST_CHANCE->BoosterChance); }, "40"},
+      {"custom_room_enabled", [] { return Manager::CUSTOM_ROOM_CONFIG->Title_EN; }, "Soon"},
+      {"ab_test_1", [] { return Manager::ROOM_RESTRICTIONS->RestrictedRooms; }, "6,7"},
+      {"shop_ab_test", [&] { return Text(shopSwitch); }, "true"},
+      {"tiered_ranking_weekly", [&] { return Text(ranking.weekly); }, "false"},
+      {"server_override", [&] { return Text(network.setGameHostCalls); }, "game2.test"},
+      {"voice_chat_config", [] { return Text(VoiceChatConfig::MIC_CRYSTAL_COST); }, "5"},
+      {"voice_chat_config", [] { return VoiceChatConfig::MIC_TEXT_AR; }, "tk"},
+      {"promo_close_time", [] { return Text(Manager::PROMO_CLOSE_TIME); }, "8"},
+      {"hide_matching_players", [] { return Text(Manager::HIDE_PLAYERS_MATCHING); }, "true"},
+      {"show_rating", [] { return Text(Manager::SHOW_RATING); }, "false"},
+      {"chat_enabled", [] { return Text(Manager::CHAT_ENABLED); }, "false"},
+      {"rv_reimburse", [] { return Text(Manager::RV_REIMBURSE_CHANCE); }, "100"},
+      {"rv_double_reward", [] { return Text(Manager::RV_DOUBLE_REWARD_CHANCE); }, "-3"},
+      {"videos_amount", [] { return Text(Manager::VIDEOS_AMOUNT); }, "4"},
+      {"min_events_level", [] { return Text(Manager::MIN_LEVEL_EVENTS); }, "12"},
+      {"ranking_end_time", [&] { return Text(ranking.rankEndTimes); }, "5,18:30"},
+      {"matching_fast_matching_level", [] { return Text(Manager::MATCHING_FAST_MATCHING_LEVEL); },
+       "9000000000"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(row.field(), row.expected);
+  }
+  EXPECT_FALSE(console.Contains(platform::LogLevel::Error, "[RemoteConfigurationManager]"));
+}
+
+TEST(RemoteConfigurationManager, AValueThatDoesNotReadKeepsItsFieldAndTheRestApplies) {
+  struct Case {
+    const char* key;
+    const char* text;
+  };
+  const std::vector<Case> cases{
+      {"promo_close_time", "8s"},  {"rv_reimburse", "3.5"},
+      {"rv_double_reward", "ten"}, {"videos_amount", ""},
+      {"min_events_level", " 7"},  {"min_events_level", "99999999999"},
+      {"rv_reimburse", "+5"},      {"gdpr_popup", "[1]"},
+      {"loading_tips", "tips"},    {"show_ads", R"({"Chance":"30"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = \"" + c.text + "\"");
+    TestEngine engine;
+    ConsoleCapture console;
+    // Every other key well-formed, so one bad value cannot hide behind another.
+    std::map<std::string, std::string> values{
+        {"promo_close_time", "8"}, {"rv_reimburse", "50"},     {"rv_double_reward", "60"},
+        {"videos_amount", "4"},    {"min_events_level", "12"}, {"matching_fast_matching_level", "3"}};
+    values[c.key] = c.text;
+    RecordingService(values);
+    Manager::PROMO_CLOSE_TIME = -1;
+    Manager::RV_REIMBURSE_CHANCE = -1;
+    Manager::RV_DOUBLE_REWARD_CHANCE = -1;
+    Manager::VIDEOS_AMOUNT = -1;
+    Manager::MIN_LEVEL_EVENTS = -1;
+    BuildLaunchManagers();
+
+    ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 5.0));
+    const std::map<std::string, int> fields{{"promo_close_time", Manager::PROMO_CLOSE_TIME},
+                                            {"rv_reimburse", Manager::RV_REIMBURSE_CHANCE},
+                                            {"rv_double_reward", Manager::RV_DOUBLE_REWARD_CHANCE},
+                                            {"videos_amount", Manager::VIDEOS_AMOUNT},
+                                            {"min_events_level", Manager::MIN_LEVEL_EVENTS}};
+    for (const auto& [key, field] : fields) {
+      if (key == c.key)
+        EXPECT_EQ(field, -1) << key;
+      else
+        EXPECT_EQ(Text(field), values[key]) << key;
+    }
+    EXPECT_EQ(Manager::MATCHING_FAST_MATCHING_LEVEL, 3);
+    if (std::string(c.key) == "gdpr_popup") EXPECT_FALSE(Manager::GDPR_POPUP_CONFIG.has_value());
+    if (std::string(c.key) == "loading_tips") EXPECT_FALSE(Manager::LOADING_TIPS.has_value());
+    if (std::string(c.key) == "show_ads") {
+      ASSERT_TRUE(Manager::SHOW_ADS_CONFIG.has_value());
+      EXPECT_EQ(Manager::SHOW_ADS_CONFIG->Chance, 0);
+    }
+    EXPECT_TRUE(console.Contains(platform::LogLevel::Error, std::string("\"") + c.key + "\""));
+  }
+}
+
+TEST(RemoteConfigurationManager, AnUndefinedKeyOrAnEmptyRecordLeavesItsField) {
+  TestEngine engine;
+  Fake<testing_support::FakeNetwork>();
+  auto& ranking = Fake<testing_support::FakeRanking>();
+  VoiceChatConfig::MIC_CRYSTAL_COST = 1;
+  RecordingService({{"gdpr_popup", ""}, {"voice_chat_config", ""}, {"server_override", ""}});
+  BuildLaunchManagers();
+
+  ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 5.0));
+  EXPECT_TRUE(Manager::CHAT_ENABLED);
+  EXPECT_TRUE(Manager::SHOW_RATING);
+  EXPECT_FALSE(Manager::WEAK_CONNECTION_TRESHOLD.has_value());
+  EXPECT_FALSE(Manager::GDPR_POPUP_CONFIG.has_value());
+  EXPECT_EQ(VoiceChatConfig::MIC_CRYSTAL_COST, 1);
+  EXPECT_TRUE(Fake<testing_support::FakeNetwork>().setGameHostCalls.empty());
+  EXPECT_TRUE(ranking.rankEndTimes.empty());
+}
+
+TEST(RemoteConfigurationManager, WithoutTheAppEventsServiceNothingIsFetched) {
+  TestEngine engine;
+  auto service = RecordingService({{"gdpr_popup", R"({"enabled":true})"}});
+  auto& ranking = Fake<testing_support::FakeRanking>();
+  BuildLaunchManagers(platform::DependencyStatus::UnavailableMissing);
+
+  engine.Step(30);
+  EXPECT_FALSE(Manager::isInitialized);
+  EXPECT_TRUE(service->Calls().empty());
+  EXPECT_TRUE(ranking.weekly);
+  EXPECT_FALSE(Manager::GDPR_POPUP_CONFIG.has_value());
+}
+
+TEST(RemoteConfigurationManager, AFailedFetchIsLoggedAndThePassStillEnds) {
+  TestEngine engine;
+  auto service = RecordingService({{"videos_amount", "4"}});
+  service->nextResult.faulted = true;
+  service->nextResult.failure = "no network";
+  BuildLaunchManagers();
+
+  ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 5.0));
+  EXPECT_EQ(Manager::VIDEOS_AMOUNT, 0);
+  EXPECT_TRUE(Logged("[RemoteConfigurationManager] fetch faulted"));
+  EXPECT_TRUE(Logged("[RemoteConfigurationManager] fetch failure: no network"));
+  EXPECT_TRUE(Called(*service, "Activate"));
+}
+
+TEST(RemoteConfigurationManager, TheRankingModeIsStoredAndRefreshedASecondAfterThePass) {
+  TestEngine engine;
+  auto service = RecordingService({{"tiered_ranking_weekly", "TRUE"}});
+  auto& ranking = Fake<testing_support::FakeRanking>();
+  BuildLaunchManagers();
+
+  // From the service's readiness until the pass, the stored mode holds: daily, none stored.
+  ASSERT_TRUE(engine.RunUntil([&] { return Called(*service, "Fetch"); }, 5.0));
+  EXPECT_FALSE(ranking.weekly);
+  EXPECT_FALSE(Manager::isInitialized);
+  EXPECT_EQ(service->Calls()[0].name, "SetDefaults");
+  EXPECT_EQ(service->Calls()[0].args, (std::vector<std::string>{"0"}));
+  EXPECT_EQ(service->Calls()[1].args, (std::vector<std::string>{"10.000000"}));
+
+  ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 5.0));
+  EXPECT_TRUE(ranking.weekly);
+  EXPECT_FALSE(Prefs::HasKey("tiered_ranking_weekly"));
+  EXPECT_EQ(ranking.updateAllCalls, 0);
+
+  engine.Step(0.9);
+  EXPECT_EQ(ranking.updateAllCalls, 0);
+  engine.Step(0.2);
+  EXPECT_EQ(ranking.updateAllCalls, 1);
+  EXPECT_EQ(Prefs::GetString("tiered_ranking_weekly"), "True");
+  engine.Step(10);
+  EXPECT_EQ(ranking.updateAllCalls, 1);
+}
+
+TEST(RemoteConfigurationManager, TheStoredRankingModeIsReadInAnyCase) {
+  struct Case {
+    const char* stored;
+    const char* remote;  // nullptr: the key is undefined
+    bool weekly;
+    const char* saved;
+  };
+  const std::vector<Case> cases{
+      {"True", nullptr, true, "True"},     {"FALSE", nullptr, false, "False"},
+      {"yes", nullptr, false, "False"},    {"True", "false", false, "False"},
+      {"False", "weekly", false, "False"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " / " + (c.remote ? c.remote : "undefined"));
+    TestEngine engine;
+    Prefs::SetString("tiered_ranking_weekly", c.stored);
+    std::map<std::string, std::string> values;
+    if (c.remote) values["tiered_ranking_weekly"] = c.remote;
+    RecordingService(values);
+    auto& ranking = Fake<testing_support::FakeRanking>();
+    BuildLaunchManagers();
+    ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 5.0));
+    engine.Step(1.1);
+    EXPECT_EQ(ranking.weekly, c.weekly);
+    EXPECT_EQ(Prefs::GetString("tiered_ranking_weekly"), c.saved);
+  }
+}
+
+// The development back end's file reads whole: every key lands, none is refused.
+TEST(RemoteConfigurationManager, TheDevelopmentConfigurationReadsWithoutAComplaint) {
+  TestEngine engine;
+  ConsoleCapture console;
+  platform::Settings::Override(
+      "RemoteConfigUrl",
+      (TestEngine::GameResources().parent_path() / "config" / "remote-config.json").string());
+  auto& ranking = Fake<testing_support::FakeRanking>();
+  BuildLaunchManagers();
+
+  ASSERT_TRUE(engine.RunUntil([] { return Manager::isInitialized; }, 10.0));
+  EXPECT_FALSE(console.Contains(platform::LogLevel::Error, "[RemoteConfigurationManager]"));
+  EXPECT_FALSE(console.Contains(platform::LogLevel::Warning, "[RemoteConfigurationManager]"));
+  ASSERT_TRUE(Manager::GDPR_POPUP_CONFIG.has_value());
+  EXPECT_TRUE(Manager::GDPR_POPUP_CONFIG->enabled);
+  EXPECT_EQ(Manager::GDPR_POPUP_CONFIG->version, 1);
+  ASSERT_TRUE(Manager::OPTIN_POPUP_CONFIG.has_value());
+  EXPECT_EQ(Manager::OPTIN_POPUP_CONFIG->display, "start");
+  ASSERT_TRUE(Manager::CUSTOM_ROOM_CONFIG.has_value());
+  EXPECT_TRUE(Manager::CUSTOM_ROOM_CONFIG->Enabled);
+  EXPECT_EQ(VoiceChatConfig::MIC_CRYSTAL_COST, 5);
+  EXPECT_EQ(Manager::RV_REIMBURSE_CHANCE, 100);
+  EXPECT_EQ(Manager::MIN_LEVEL_EVENTS, 1);
+  EXPECT_EQ(Manager::WEAK_CONNECTION_TRESHOLD, 20.0);
+  EXPECT_TRUE(ranking.weekly);
+  EXPECT_EQ(ranking.rankEndTimes, (std::vector<std::string>{"1,00:01"}));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ class DevServerFixture {
   ~DevServerFixture() {
     if (exported_)
       for (const char* name : kVariables) unsetenv(name);
+    if (exportedRemoteConfig_) unsetenv(kRemoteConfigVariable);
   }
   DevServerFixture(const DevServerFixture&) = delete;
   DevServerFixture& operator=(const DevServerFixture&) = delete;
@@ -63,6 +64,13 @@ class DevServerFixture {
     static_assert(std::size(values) == std::size(kVariables));
     for (std::size_t i = 0; i < std::size(kVariables); ++i) setenv(kVariables[i], values[i].c_str(), 1);
     exported_ = true;
+    // A server given a remote configuration serves it, unless the caller points elsewhere.
+    const char* remoteConfig = std::getenv(kRemoteConfigVariable);
+    if (!options.remoteConfigFile.empty() && !(remoteConfig && *remoteConfig)) {
+      const std::string url = "http://127.0.0.1:" + std::to_string(server_->restPort()) + "/remote-config";
+      setenv(kRemoteConfigVariable, url.c_str(), 1);
+      exportedRemoteConfig_ = true;
+    }
   }
 
  private:
@@ -71,9 +79,11 @@ class DevServerFixture {
       "KOLVISA_REST_SIGNING_KEY",    "KOLVISA_TABLE_PASSWORD", "KOLVISA_SERVICES_AUTH_URL",
       "KOLVISA_FRIENDS_SERVICE_URL", "KOLVISA_WEB_SOCKET_URL", "KOLVISA_SERVICES_LOGIN_SIGN_KEY",
       "KOLVISA_SERVICES_PASSWORD"};
+  static constexpr const char* kRemoteConfigVariable = "KOLVISA_REMOTE_CONFIG_URL";
   std::unique_ptr<devserver::DevServer> server_;
   bool started_ = false;
   bool exported_ = false;
+  bool exportedRemoteConfig_ = false;
 };
 
 }  // namespace testing_support

@@ -95,6 +95,7 @@ struct FakeNetwork final : NetworkLink {
   std::function<void()> clearPromoDeals;
   std::function<bool(std::string_view)> hasPromoDeal;
   std::function<void()> showPromoDeals;
+  std::vector<std::string> setGameHostCalls;
 
   platform::Routine Request(Endpoint endpoint, std::string url, std::string body) override {
     if (!request) return fake_detail::Nothing();
@@ -125,6 +126,7 @@ struct FakeNetwork final : NetworkLink {
   void ShowPromoDeals() override {
     if (showPromoDeals) showPromoDeals();
   }
+  void SetGameHost(std::string host) override { setGameHostCalls.push_back(std::move(host)); }
 };
 
 struct FakeDialogs final : DialogsLink {
@@ -140,6 +142,7 @@ struct FakeDialogs final : DialogsLink {
   std::function<platform::SceneObject*(std::string_view, std::string, PopupButton, PopupButton)>
       openBasePopup;
   std::function<void(platform::SceneObject&, int, int)> changeHowToPlayButtonType;
+  std::function<void(platform::RemoteConfig&)> applyABTestRemoteValues;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
@@ -164,6 +167,9 @@ struct FakeDialogs final : DialogsLink {
   }
   void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
     if (changeHowToPlayButtonType) changeHowToPlayButtonType(popup, btn1Type, btn2Type);
+  }
+  void ApplyABTestRemoteValues(platform::RemoteConfig& config) override {
+    if (applyABTestRemoteValues) applyABTestRemoteValues(config);
   }
 };
 
@@ -336,6 +342,14 @@ struct FakeRanking final : RankingLink {
     getBadgeImageNameCalls.push_back(tier);
     return getBadgeImageName ? getBadgeImageName(tier) : std::string();
   }
+  // The mode as the real link keeps it: weekly until set.
+  bool weekly = true;
+  std::vector<std::string> rankEndTimes;
+  int updateAllCalls = 0;
+  void SetRankingWeekly(bool value) override { weekly = value; }
+  bool RankingWeekly() override { return weekly; }
+  void SetRankEndTime(std::string endTime) override { rankEndTimes.push_back(std::move(endTime)); }
+  void UpdateAll() override { ++updateAllCalls; }
 };
 
 struct FakeShop final : ShopLink {
