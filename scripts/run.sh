@@ -7,8 +7,9 @@
 #   KOLVISA_SERVICE_URL or KOLVISA_GAME_HOST set: no back end is started; the client goes there.
 #   --devserver-only: only the back end runs, in the foreground, until interrupted.
 #   KOLVISA_DEVSERVER_ARGS: options for the back end (kolvisa-devserver --help).
-#   KOLVISA_REMOTE_CONFIG_FILE: the remote configuration the back end serves, read at each fetch
-#   (default config/remote-config.json); KOLVISA_REMOTE_CONFIG_URL set: the client fetches there.
+#   KOLVISA_REMOTE_CONFIG_FILE: a remote configuration the back end serves (config/remote-config.json
+#   is one), read at each fetch, and the client fetches; unset, none is served.
+#   KOLVISA_REMOTE_CONFIG_URL set: the client fetches there.
 #   KOLVISA_CLIENT_WRAPPER: a command the client runs under, split at spaces ("heaptrack",
 #   "/usr/bin/time -v").
 set -euo pipefail
@@ -51,10 +52,13 @@ export KOLVISA_REST_SIGNING_KEY KOLVISA_TABLE_PASSWORD KOLVISA_SERVICES_LOGIN_SI
 log="${KOLVISA_DEVSERVER_LOG:-$repo/build/devserver.log}"
 # The password-reset mails (their PINs) go beside the log, never into it.
 mail="${KOLVISA_DEVSERVER_MAIL:-$(dirname "$log")/devserver-mail.txt}"
-remote_config="${KOLVISA_REMOTE_CONFIG_FILE:-$repo/config/remote-config.json}"
+# The demonstration scripts play the client without remote settings until they answer the popups
+# the file brings; a file is served only when asked for.
+remote_config=()
+if [ -n "${KOLVISA_REMOTE_CONFIG_FILE:-}" ]; then remote_config=(--remote-config "$KOLVISA_REMOTE_CONFIG_FILE"); fi
 ports="$(mktemp)"
 # shellcheck disable=SC2086
-"$repo/build/release/devserver/kolvisa-devserver" --mail-file "$mail" --remote-config "$remote_config" \
+"$repo/build/release/devserver/kolvisa-devserver" --mail-file "$mail" "${remote_config[@]}" \
   ${KOLVISA_DEVSERVER_ARGS:-} >"$ports" 2>"$log" &
 server=$!
 cleanup() {
@@ -88,7 +92,9 @@ export KOLVISA_SERVICE_URL="$service_url" KOLVISA_GAME_HOST=127.0.0.1 KOLVISA_GA
 export KOLVISA_SERVICES_AUTH_URL="$services_url" KOLVISA_FRIENDS_SERVICE_URL="$services_url"
 export KOLVISA_WEB_SOCKET_URL="$websocket_url"
 rest_origin="${service_url%%/v0.1*}"
-export KOLVISA_REMOTE_CONFIG_URL="${KOLVISA_REMOTE_CONFIG_URL:-${rest_origin%/}/remote-config}"
+if [ ${#remote_config[@]} -gt 0 ]; then
+  export KOLVISA_REMOTE_CONFIG_URL="${KOLVISA_REMOTE_CONFIG_URL:-${rest_origin%/}/remote-config}"
+fi
 echo "development back end: REST $service_url, game socket 127.0.0.1:$game_port, services $services_url," \
   "services websocket $websocket_url, log $log" >&2
 
@@ -104,7 +110,9 @@ if [ "$devserver_only" = 1 ]; then
         "$game_port"
       printf 'export KOLVISA_SERVICES_AUTH_URL=%q KOLVISA_FRIENDS_SERVICE_URL=%q KOLVISA_WEB_SOCKET_URL=%q\n' \
         "$services_url" "$services_url" "$websocket_url"
-      printf 'export KOLVISA_REMOTE_CONFIG_URL=%q\n' "$KOLVISA_REMOTE_CONFIG_URL"
+      if [ -n "${KOLVISA_REMOTE_CONFIG_URL:-}" ]; then
+        printf 'export KOLVISA_REMOTE_CONFIG_URL=%q\n' "$KOLVISA_REMOTE_CONFIG_URL"
+      fi
       printf 'export KOLVISA_REST_SIGNING_KEY=%q KOLVISA_TABLE_PASSWORD=%q\n' "$KOLVISA_REST_SIGNING_KEY" \
         "$KOLVISA_TABLE_PASSWORD"
       printf 'export KOLVISA_SERVICES_LOGIN_SIGN_KEY=%q KOLVISA_SERVICES_PASSWORD=%q\n' \
