@@ -15,6 +15,7 @@
 #include "core/SingletonBase.h"
 #include "core/UserPrefs.h"
 #include "core/links/PopupButton.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/StaticReset.h"
 
 namespace platform {
@@ -140,6 +141,15 @@ struct PulseConfig {
   float PulseInterval = 2;
 };
 
+// Maintenance
+// The remote key "maintenance_mode": whether the game servers are under maintenance, and the
+// dialog's text per language.
+struct MaintenceMode {
+  bool ACTIVATE = false;
+  std::string EN;
+  std::string AR;
+};
+
 class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManager> {
  public:
   // True once a remote configuration has been fetched and applied.
@@ -211,4 +221,29 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.
   static std::optional<std::string> HowToPlayVideoUrl(UserPrefs::LangTypeEnum language);
+
+  // Maintenance
+  static constexpr std::string_view MAINTENANCE_KEY = "maintenance_mode";
+  // Fetches (10 s cache age), then fetches and activates; once something new was activated, reads
+  // "maintenance_mode" on the main thread and, when it is on and no dialog is due or silenced,
+  // opens the maintenance dialog 2 s later in real time. Returns at once. A missing or empty value
+  // reads as maintenance off; one that is no object with ACTIVATE, EN and AR of their types is
+  // logged and changes nothing.
+  void CheckMaintenceMode();
+  // AR of the last record for an Arabic player, EN otherwise.
+  std::string GetMaintenanceLanguage() const;
+  // Opens the dialog ("INFO", the text, RETRY and CONTACT, no close button).
+  void CreateMaintenanceDialog();
+  // RETRY: closes the dialog; opens a new one at once while the last check read maintenance on,
+  // otherwise lets a later check schedule one again.
+  void OnRetyMaintenance();
+  // CONTACT: opens the help-desk conversation; no maintenance dialog opens again in this run.
+  void OpenHelpDesk();
+
+  // The record of the last check that read one.
+  std::optional<MaintenceMode> maintenance;
+  bool isMaintainenceMode = false;
+  // False while a dialog is scheduled or shown, and for good after CONTACT.
+  bool canShowMaintenance = true;
+  platform::Ref<platform::SceneObject> maintenanceDialog;
 };

@@ -39,4 +39,12 @@ class DialogsLink {
   // Which of the how-to-play popup's two looks each button takes (0 the normal button, 1 the
   // alternative); nothing for an object without that popup.
   virtual void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) = 0;
+  // Shows the maintenance dialog: `title` and `message` as given (already localised), RETRY then
+  // CONTACT, closing on either, its close button hidden; `onRetry` and `onContact` run on their
+  // buttons. Gives its scene object, or null when no dialog could be made.
+  virtual platform::SceneObject* ShowMaintenanceDialog(std::string title, std::string message,
+                                                       std::function<void()> onRetry,
+                                                       std::function<void()> onContact) = 0;
+  // Slides out and destroys a dialog that one of the calls above gave; nothing for another object.
+  virtual void CloseDialog(platform::SceneObject& dialog) = 0;
 };

@@ -140,6 +140,10 @@ struct FakeDialogs final : DialogsLink {
   std::function<platform::SceneObject*(std::string_view, std::string, PopupButton, PopupButton)>
       openBasePopup;
   std::function<void(platform::SceneObject&, int, int)> changeHowToPlayButtonType;
+  std::function<platform::SceneObject*(const std::string&, const std::string&, std::function<void()>,
+                                       std::function<void()>)>
+      showMaintenanceDialog;
+  std::function<void(platform::SceneObject&)> closeDialog;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
@@ -164,6 +168,16 @@ struct FakeDialogs final : DialogsLink {
   }
   void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) override {
     if (changeHowToPlayButtonType) changeHowToPlayButtonType(popup, btn1Type, btn2Type);
+  }
+  platform::SceneObject* ShowMaintenanceDialog(std::string title, std::string message,
+                                               std::function<void()> onRetry,
+                                               std::function<void()> onContact) override {
+    return showMaintenanceDialog
+               ? showMaintenanceDialog(title, message, std::move(onRetry), std::move(onContact))
+               : nullptr;
+  }
+  void CloseDialog(platform::SceneObject& dialog) override {
+    if (closeDialog) closeDialog(dialog);
   }
 };
 
