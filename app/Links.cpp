@@ -211,6 +211,11 @@ class Dialogs final : public DialogsLink {
     box->HideClose();
     return &box->object();
   }
+  platform::SceneObject* OpenOptinPopup(std::string url, PopupButton btn1, PopupButton btn2,
+                                        std::string display) override {
+    BasePopup* popup = BasePopup::Open("MenusPrefab/OptinPopup", std::move(url), btn1, btn2, display);
+    return popup ? &popup->object() : nullptr;
+  }
   void CloseDialog(platform::SceneObject& dialog) override {
     if (auto* box = dialog.GetComponent<GenericDialogueBox>()) box->DestroyDialogue();
   }

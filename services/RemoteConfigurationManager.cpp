@@ -83,10 +83,6 @@ void GDPRConfig::DisplayDialog() const {
   });
 }
 
-void OptinConfig::DisplayDialog() const {
-  platform::Console::Log("[OptinConfig] the tracking opt-in popup is not built here; nothing is shown");
-}
-
 platform::SceneObject* HowToPlayConfig::DisplayDialog() const {
   return Link<DialogsLink>::Ask<platform::SceneObject*>(
       "OpenBasePopup", "the how-to-play popup", nullptr, [this](DialogsLink& dialogs) {

@@ -73,8 +73,24 @@ struct OptinConfig : BaseConfig {
   bool btn1_enabled = false;
   bool btn2_enabled = false;
 
-  // A least form: the opt-in popup is not built, so this writes one console line and opens nothing.
+  // Configured popups
+  // Opens the opt-in popup and gives true when the platform has not asked the tracking question
+  // yet, the member qualifies (CanTrigger), `display` is this record's moment, the record is
+  // enabled (or developer mode is on), the player never accepted it and a denial is older than
+  // deny_days.
+  bool CheckIfCanShowDialog(std::string_view display) const;
+  // Games begun, days since sign-up (now without a member record, whose games count 0) and
+  // rewarded videos watched reach their triggers.
+  bool CanTrigger() const;
+  // Adds the popup "MenusPrefab/OptinPopup" under the dialogs' UI root, on the picture and
+  // buttons of the current language, each button shown only when enabled here, for this moment.
   void DisplayDialog() const;
+  // "OPTIN_DENIED" of the current UTC time: the decimal 64-bit date form (bit 62 marks UTC, the low
+  // 62 bits count 100 ns since 0001-01-01).
+  static std::string DeniedNowText();
+  // Fractional days since the stored denial; the largest double without one (a stored text that
+  // does not read is logged and counts as none).
+  static double DaysSinceDenial();
 };
 
 // The how-to-play and game-features popups.
@@ -90,6 +106,14 @@ struct HowToPlayConfig : BaseConfig {
   // buttons of the current language with the configured button looks; gives its scene object
   // (whose HowToPlayPopup takes the caller's actions), or null when it could not be added.
   platform::SceneObject* DisplayDialog() const;
+
+  // Configured popups
+  virtual ~HowToPlayConfig() = default;
+  HowToPlayConfig() = default;
+  HowToPlayConfig(const HowToPlayConfig&) = default;
+  HowToPlayConfig& operator=(const HowToPlayConfig&) = default;
+  // The record the popup shows: the how-to-play one here; null while it is absent.
+  virtual const HowToPlayConfig* GetConfig() const;
 };
 
 // The loading-screen tips of the remote key "loading_tips", one tip an entry.
@@ -116,7 +140,11 @@ struct RestrictionConfig {
 };
 
 // The remote key "game_features_popup": the one-time game-features popup after the first game.
-struct GameFeaturesConfig : HowToPlayConfig {};
+struct GameFeaturesConfig : HowToPlayConfig {
+  // Configured popups
+  // The game-features record; null while it is absent.
+  const HowToPlayConfig* GetConfig() const override;
+};
 
 // The remote key "chest_chance": the percentage chances of the chest offer, the normal one before
 // and after a game and the booster one after a game played with a booster.

@@ -143,6 +143,7 @@ struct FakeDialogs final : DialogsLink {
   std::function<platform::SceneObject*(const std::string&, const std::string&, std::function<void()>,
                                        std::function<void()>)>
       showMaintenanceDialog;
+  std::function<platform::SceneObject*(std::string, PopupButton, PopupButton, std::string)> openOptinPopup;
   std::function<void(platform::SceneObject&)> closeDialog;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
@@ -174,6 +175,12 @@ struct FakeDialogs final : DialogsLink {
                                                std::function<void()> onContact) override {
     return showMaintenanceDialog
                ? showMaintenanceDialog(title, message, std::move(onRetry), std::move(onContact))
+               : nullptr;
+  }
+  platform::SceneObject* OpenOptinPopup(std::string url, PopupButton btn1, PopupButton btn2,
+                                        std::string display) override {
+    return openOptinPopup
+               ? openOptinPopup(std::move(url), std::move(btn1), std::move(btn2), std::move(display))
                : nullptr;
   }
   void CloseDialog(platform::SceneObject& dialog) override {
