@@ -199,6 +199,30 @@ class Dialogs final : public DialogsLink {
     if (auto* howToPlay = popup.GetComponent<HowToPlayPopup>())
       howToPlay->ChangeButtonType(btn1Type, btn2Type);
   }
+  platform::SceneObject* ShowMaintenanceDialog(std::string title, std::string message,
+                                               std::function<void()> onRetry,
+                                               std::function<void()> onContact) override {
+    GenericDialogueBox* box = GenericDialogueBox::CreateDialogue(true, -1);
+    if (!box) return nullptr;
+    box->DialogueShow(title, message,
+                      {GenericDialogueBox::ButtonType::RETRY, GenericDialogueBox::ButtonType::CONTACT});
+    box->RetryClickEvent.Add([onRetry = std::move(onRetry)](GenericDialogueBox&) {
+      if (onRetry) onRetry();
+    });
+    box->ContactUsClickEvent.Add([onContact = std::move(onContact)](GenericDialogueBox&) {
+      if (onContact) onContact();
+    });
+    box->HideClose();
+    return &box->object();
+  }
+  platform::SceneObject* OpenOptinPopup(std::string url, PopupButton btn1, PopupButton btn2,
+                                        std::string display) override {
+    BasePopup* popup = BasePopup::Open("MenusPrefab/OptinPopup", std::move(url), btn1, btn2, display);
+    return popup ? &popup->object() : nullptr;
+  }
+  void CloseDialog(platform::SceneObject& dialog) override {
+    if (auto* box = dialog.GetComponent<GenericDialogueBox>()) box->DestroyDialogue();
+  }
 };
 
 // The home screen the openers act on: the one in the layout tagged "GameSelectionScreen" (on its

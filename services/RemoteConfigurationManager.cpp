@@ -286,10 +286,6 @@ void GDPRConfig::DisplayDialog() const {
   });
 }
 
-void OptinConfig::DisplayDialog() const {
-  platform::Console::Log("[OptinConfig] the tracking opt-in popup is not built here; nothing is shown");
-}
-
 platform::SceneObject* HowToPlayConfig::DisplayDialog() const {
   return Link<DialogsLink>::Ask<platform::SceneObject*>(
       "OpenBasePopup", "the how-to-play popup", nullptr, [this](DialogsLink& dialogs) {
@@ -470,8 +466,5 @@ void RemoteConfigurationManager::SaveDefaultRemoteConfigs() {
                                    [](RankingLink& ranking) { return ranking.RankingWeekly(); });
   platform::Prefs::SetString(kRankingModePref, weekly ? "True" : "False");
 }
-
-// A least form: the maintenance gate is not built here, so this checks nothing.
-void RemoteConfigurationManager::CheckMaintenceMode() {}
 
 REGISTER_COMPONENT(RemoteConfigurationManager);

@@ -13,6 +13,7 @@
 #include "core/SingletonBase.h"
 #include "core/UserPrefs.h"
 #include "core/links/PopupButton.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/StaticReset.h"
 
@@ -73,8 +74,24 @@ struct OptinConfig : BaseConfig {
   bool btn1_enabled = false;
   bool btn2_enabled = false;
 
-  // A least form: the opt-in popup is not built, so this writes one console line and opens nothing.
+  // Configured popups
+  // Opens the opt-in popup and gives true when the platform has not asked the tracking question
+  // yet, the member qualifies (CanTrigger), `display` is this record's moment, the record is
+  // enabled (or developer mode is on), the player never accepted it and a denial is older than
+  // deny_days.
+  bool CheckIfCanShowDialog(std::string_view display) const;
+  // Games begun, days since sign-up (now without a member record, whose games count 0) and
+  // rewarded videos watched reach their triggers.
+  bool CanTrigger() const;
+  // Adds the popup "MenusPrefab/OptinPopup" under the dialogs' UI root, on the picture and
+  // buttons of the current language, each button shown only when enabled here, for this moment.
   void DisplayDialog() const;
+  // "OPTIN_DENIED" of the current UTC time: the decimal 64-bit date form (bit 62 marks UTC, the low
+  // 62 bits count 100 ns since 0001-01-01).
+  static std::string DeniedNowText();
+  // Fractional days since the stored denial; the largest double without one (a stored text that
+  // does not read is logged and counts as none).
+  static double DaysSinceDenial();
 };
 
 // The how-to-play and game-features popups.
@@ -90,6 +107,14 @@ struct HowToPlayConfig : BaseConfig {
   // buttons of the current language with the configured button looks; gives its scene object
   // (whose HowToPlayPopup takes the caller's actions), or null when it could not be added.
   platform::SceneObject* DisplayDialog() const;
+
+  // Configured popups
+  virtual ~HowToPlayConfig() = default;
+  HowToPlayConfig() = default;
+  HowToPlayConfig(const HowToPlayConfig&) = default;
+  HowToPlayConfig& operator=(const HowToPlayConfig&) = default;
+  // The record the popup shows: the how-to-play one here; null while it is absent.
+  virtual const HowToPlayConfig* GetConfig() const;
 };
 
 // The loading-screen tips of the remote key "loading_tips", one tip an entry.
@@ -116,7 +141,11 @@ struct RestrictionConfig {
 };
 
 // The remote key "game_features_popup": the one-time game-features popup after the first game.
-struct GameFeaturesConfig : HowToPlayConfig {};
+struct GameFeaturesConfig : HowToPlayConfig {
+  // Configured popups
+  // The game-features record; null while it is absent.
+  const HowToPlayConfig* GetConfig() const override;
+};
 
 // The remote key "chest_chance": the percentage chances of the chest offer, the normal one before
 // and after a game and the booster one after a game played with a booster.
@@ -139,6 +168,15 @@ struct PulseConfig {
   float PulseStrength = 1.16f;
   float PulseDuration = 0.3f;
   float PulseInterval = 2;
+};
+
+// Maintenance
+// The remote key "maintenance_mode": whether the game servers are under maintenance, and the
+// dialog's text per language.
+struct MaintenceMode {
+  bool ACTIVATE = false;
+  std::string EN;
+  std::string AR;
 };
 
 class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManager> {
@@ -255,9 +293,6 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   void FetchUpdatedRemoteConfigs();
   // Stores the ranking mode as "True" (weekly) or "False".
   void SaveDefaultRemoteConfigs();
-  // The maintenance check: once in the launch pass and every 5 s of real time after the service
-  // was found ready.
-  void CheckMaintenceMode();
 
   // The remote key of the friendly room's microphone offer.
   static constexpr std::string_view VOICE_CHAT_CONFIG_KEY = "voice_chat_config";
@@ -269,6 +304,31 @@ class RemoteConfigurationManager : public SingletonBase<RemoteConfigurationManag
   // The how-to-play video of a language (the Arabic one for AR, the English one otherwise); none
   // while the setting is absent or holds no address for that language.
   static std::optional<std::string> HowToPlayVideoUrl(UserPrefs::LangTypeEnum language);
+
+  // Maintenance
+  static constexpr std::string_view MAINTENANCE_KEY = "maintenance_mode";
+  // Fetches (10 s cache age), then fetches and activates; once something new was activated, reads
+  // "maintenance_mode" on the main thread and, when it is on and no dialog is due or silenced,
+  // opens the maintenance dialog 2 s later in real time. Returns at once. A missing or empty value
+  // reads as maintenance off; one that is no object with ACTIVATE, EN and AR of their types is
+  // logged and changes nothing.
+  void CheckMaintenceMode();
+  // AR of the last record for an Arabic player, EN otherwise.
+  std::string GetMaintenanceLanguage() const;
+  // Opens the dialog ("INFO", the text, RETRY and CONTACT, no close button).
+  void CreateMaintenanceDialog();
+  // RETRY: closes the dialog; opens a new one at once while the last check read maintenance on,
+  // otherwise lets a later check schedule one again.
+  void OnRetyMaintenance();
+  // CONTACT: opens the help-desk conversation; no maintenance dialog opens again in this run.
+  void OpenHelpDesk();
+
+  // The record of the last check that read one.
+  std::optional<MaintenceMode> maintenance;
+  bool isMaintainenceMode = false;
+  // False while a dialog is scheduled or shown, and for good after CONTACT.
+  bool canShowMaintenance = true;
+  platform::Ref<platform::SceneObject> maintenanceDialog;
 
  protected:
   void Start() override;

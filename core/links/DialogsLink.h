@@ -42,4 +42,18 @@ class DialogsLink {
   virtual void ChangeHowToPlayButtonType(platform::SceneObject& popup, int btn1Type, int btn2Type) = 0;
   // ABTest::ApplyRemoteValues: the shop's A/B switch from the configuration's active values.
   virtual void ApplyABTestRemoteValues(platform::RemoteConfig& config) = 0;
+  // Shows the maintenance dialog: `title` and `message` as given (already localised), RETRY then
+  // CONTACT, closing on either, its close button hidden; `onRetry` and `onContact` run on their
+  // buttons. Gives its scene object, or null when no dialog could be made.
+  virtual platform::SceneObject* ShowMaintenanceDialog(std::string title, std::string message,
+                                                       std::function<void()> onRetry,
+                                                       std::function<void()> onContact) = 0;
+  // Adds the opt-in popup "MenusPrefab/OptinPopup" under the UI root tagged "DialogueUI" and starts
+  // it on the picture at `url`, each button shown only when its `enabled` holds; `display` is the
+  // moment it is meant for ("ads" replays the last rewarded video after the player's answer).
+  // Gives its scene object, or null with a log line.
+  virtual platform::SceneObject* OpenOptinPopup(std::string url, PopupButton btn1, PopupButton btn2,
+                                                std::string display) = 0;
+  // Slides out and destroys a dialog that one of the calls above gave; nothing for another object.
+  virtual void CloseDialog(platform::SceneObject& dialog) = 0;
 };

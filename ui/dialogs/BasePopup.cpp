@@ -35,7 +35,7 @@ BasePopup::ButtonData BasePopup::FromConfig(const PopupButton& button) {
 }
 
 BasePopup* BasePopup::Open(std::string_view layout, std::string url, const PopupButton& btn1,
-                           const PopupButton& btn2) {
+                           const PopupButton& btn2, const std::string& display) {
   platform::SceneObject* root = platform::Scene::FindWithTag("DialogueUI");
   if (!root) {
     platform::Console::Warning("[BasePopup] no UI root tagged \"DialogueUI\"; the popup \"" +
@@ -50,7 +50,7 @@ BasePopup* BasePopup::Open(std::string_view layout, std::string url, const Popup
     platform::Destroy(instance);
     return nullptr;
   }
-  popup->Init(std::move(url), FromConfig(btn1), FromConfig(btn2));
+  popup->Init(std::move(url), FromConfig(btn1), FromConfig(btn2), display);
   return popup;
 }
 

@@ -42,10 +42,10 @@ class BasePopup : public platform::Component {
   // The description of a configured button.
   static ButtonData FromConfig(const PopupButton& button);
   // Adds the layout under the first UI root tagged "DialogueUI" and starts its popup on the
-  // picture at `url`. Null, with a log line, when there is no such root, the layout does not
-  // build or it holds no popup.
+  // picture at `url`, `display` passed to Init. Null, with a log line, when there is no such
+  // root, the layout does not build or it holds no popup.
   static BasePopup* Open(std::string_view layout, std::string url, const PopupButton& btn1,
-                         const PopupButton& btn2);
+                         const PopupButton& btn2, const std::string& display = {});
 
   static constexpr double kFadeSeconds = 0.5;
   static constexpr double kGrowDelaySeconds = 0.5;

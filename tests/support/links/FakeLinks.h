@@ -143,6 +143,11 @@ struct FakeDialogs final : DialogsLink {
       openBasePopup;
   std::function<void(platform::SceneObject&, int, int)> changeHowToPlayButtonType;
   std::function<void(platform::RemoteConfig&)> applyABTestRemoteValues;
+  std::function<platform::SceneObject*(const std::string&, const std::string&, std::function<void()>,
+                                       std::function<void()>)>
+      showMaintenanceDialog;
+  std::function<platform::SceneObject*(std::string, PopupButton, PopupButton, std::string)> openOptinPopup;
+  std::function<void(platform::SceneObject&)> closeDialog;
 
   platform::SceneObject* ShowExitDialog(std::function<void()> onOk) override {
     return showExitDialog ? showExitDialog(std::move(onOk)) : nullptr;
@@ -170,6 +175,22 @@ struct FakeDialogs final : DialogsLink {
   }
   void ApplyABTestRemoteValues(platform::RemoteConfig& config) override {
     if (applyABTestRemoteValues) applyABTestRemoteValues(config);
+  }
+  platform::SceneObject* ShowMaintenanceDialog(std::string title, std::string message,
+                                               std::function<void()> onRetry,
+                                               std::function<void()> onContact) override {
+    return showMaintenanceDialog
+               ? showMaintenanceDialog(title, message, std::move(onRetry), std::move(onContact))
+               : nullptr;
+  }
+  platform::SceneObject* OpenOptinPopup(std::string url, PopupButton btn1, PopupButton btn2,
+                                        std::string display) override {
+    return openOptinPopup
+               ? openOptinPopup(std::move(url), std::move(btn1), std::move(btn2), std::move(display))
+               : nullptr;
+  }
+  void CloseDialog(platform::SceneObject& dialog) override {
+    if (closeDialog) closeDialog(dialog);
   }
 };
 

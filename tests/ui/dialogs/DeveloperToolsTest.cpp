@@ -302,7 +302,8 @@ TEST_F(DeveloperToolsTest, EachPanelButtonDoesItsOneThing) {
       {"opt-in with its remote record",
        &P::showOptinButton,
        [](P&) { RemoteConfigurationManager::OPTIN_POPUP_CONFIG.emplace(); },
-       {"[OptinConfig] the tracking opt-in popup is not built here; nothing is shown"}},
+       // Opened through the dialogs' link, which this scene does not install.
+       {"[DialogsLink] no OpenOptinPopup installed; dropped the opt-in popup"}},
       {"consent without its remote record",
        &P::showGDPRButton,
        nullptr,

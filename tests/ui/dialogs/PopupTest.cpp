@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "core/UserPrefs.h"
 #include "core/links/PopupButton.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -20,6 +21,7 @@
 #include "platform/render/ScreenCapture.h"
 #include "platform/settings/Settings.h"
 #include "platform/storage/Prefs.h"
+#include "platform/vendor/Attribution.h"
 #include "platform/vendor/HelpDesk.h"
 #include "platform/vendor/Vendor.h"
 #include "platform/widgets/Button.h"
@@ -29,6 +31,7 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Texture.h"
 #include "platform/widgets/UIRoot.h"
+#include "services/AdsManager.h"
 #include "services/AppEventsManager.h"
 #include "services/RemoteConfigurationManager.h"
 #include "tests/platform/render/Golden.h"
@@ -36,10 +39,12 @@
 #include "tests/support/TestEngine.h"
 #include "tests/support/links/FakeLinks.h"
 #include "tests/support/vendor/RecordingAppEvents.h"
+#include "tests/support/vendor/RecordingAttribution.h"
 #include "tests/support/vendor/RecordingHelpDesk.h"
 #include "ui/dialogs/BasePopup.h"
 #include "ui/dialogs/GDPRPopup.h"
 #include "ui/dialogs/HowToPlayPopup.h"
+#include "ui/dialogs/OptinPopup.h"
 
 namespace {
 
@@ -456,6 +461,80 @@ TEST_F(ConsentPopupTest, TheOpenConsentPopupAsThePlayerSeesIt) {
   engine.Step(1);
   render_tests::ExpectGolden(platform::ScreenCapture::CaptureFrame(), "consent_popup_open");
   platform::Screen::SetSize(platform::Screen::kDefaultWidth, platform::Screen::kDefaultHeight);
+}
+
+// The opt-in popup on its real layout, with the platform's tracking question answered by the
+// attribution double on its own thread.
+class OptinPopupTest : public ConsentPopupTest {
+ protected:
+  void SetUp() override {
+    ConsentPopupTest::SetUp();
+    OptinConfig config;
+    config.enabled = true;
+    config.display = "start";
+    config.deny_days = 2;
+    RemoteConfigurationManager::OPTIN_POPUP_CONFIG = config;
+    UserPrefs::MemberInfo.Id = 42;
+  }
+
+  OptinPopup* OpenOptin(const std::string& display) {
+    auto* popup = dynamic_cast<OptinPopup*>(BasePopup::Open(
+        "MenusPrefab/OptinPopup", PictureUrl(), Button("Not now", -200), Button("Continue", 200), display));
+    if (popup && !RunUntilShown(*popup)) return nullptr;
+    engine.Step(1);
+    return popup;
+  }
+
+  std::shared_ptr<testing_support::RecordingAttribution> attribution =
+      std::make_shared<testing_support::RecordingAttribution>();
+  platform::ScopedVendor<platform::Attribution> attributionSwap{attribution};
+};
+
+TEST_F(OptinPopupTest, AcceptingAsksTheQuestionAndAnyAnswerCountsAsAccepted) {
+  struct Case {
+    platform::TrackingAuthorizationStatus answer;
+    const char* event;
+  };
+  for (const Case& c : {Case{platform::TrackingAuthorizationStatus::NotDetermined, "optin_not_determined"},
+                        Case{platform::TrackingAuthorizationStatus::Restricted, "optin_restricted"},
+                        Case{platform::TrackingAuthorizationStatus::Denied, "optin_not_authorized"},
+                        Case{platform::TrackingAuthorizationStatus::Authorized, "optin_authorized"}}) {
+    SCOPED_TRACE(c.event);
+    platform::Prefs::DeleteKey("OPTIN_ACCEPTED");
+    attribution->status = platform::TrackingAuthorizationStatus::NotDetermined;
+    attribution->answer = c.answer;
+    OptinPopup* popup = OpenOptin("start");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->display, "start");
+    const std::size_t opened = AppEvents("optin_open");
+    EXPECT_GE(opened, 1u);
+
+    ASSERT_TRUE(popup->Btn2->Click());
+    EXPECT_FALSE(attribution->Calls("RequestTrackingAuthorization").empty());
+    ASSERT_TRUE(engine.RunUntil([] { return platform::Prefs::GetInt("OPTIN_ACCEPTED") == 1; }, 5));
+    EXPECT_EQ(AppEvents(c.event), 1u);
+    EXPECT_EQ(DesignEvents(c.event), 1u);
+    engine.Step(0.25 + kSlack);
+    EXPECT_FALSE(popup->object().activeSelf());
+    EXPECT_FALSE(RemoteConfigurationManager::OPTIN_POPUP_CONFIG->CheckIfCanShowDialog("start"))
+        << "never offered again";
+  }
+  EXPECT_EQ(AppEvents("optin_accepted"), 4u);
+}
+
+TEST_F(OptinPopupTest, DenyingStoresTheDateSoTheOfferWaitsForDenyDays) {
+  OptinPopup* popup = OpenOptin("start");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Btn1->Click());
+  EXPECT_EQ(AppEvents("optin_denied"), 1u);
+  EXPECT_TRUE(attribution->Calls("RequestTrackingAuthorization").empty());
+  EXPECT_NEAR(OptinConfig::DaysSinceDenial(), 0, 0.01);
+  engine.Step(0.25 + kSlack);
+  EXPECT_FALSE(popup->object().activeSelf());
+
+  EXPECT_FALSE(RemoteConfigurationManager::OPTIN_POPUP_CONFIG->CheckIfCanShowDialog("start"));
+  platform::Clock::AdvancePinned(2 * 24 * 60 * 60 + 60);
+  EXPECT_TRUE(RemoteConfigurationManager::OPTIN_POPUP_CONFIG->CheckIfCanShowDialog("start"));
 }
 
 }  // namespace
