@@ -428,8 +428,12 @@ TEST(RemoteConfigurationManager, AValueThatDoesNotReadKeepsItsFieldAndTheRestApp
         EXPECT_EQ(Text(field), values[key]) << key;
     }
     EXPECT_EQ(Manager::MATCHING_FAST_MATCHING_LEVEL, 3);
-    if (std::string(c.key) == "gdpr_popup") EXPECT_FALSE(Manager::GDPR_POPUP_CONFIG.has_value());
-    if (std::string(c.key) == "loading_tips") EXPECT_FALSE(Manager::LOADING_TIPS.has_value());
+    if (std::string(c.key) == "gdpr_popup") {
+      EXPECT_FALSE(Manager::GDPR_POPUP_CONFIG.has_value());
+    }
+    if (std::string(c.key) == "loading_tips") {
+      EXPECT_FALSE(Manager::LOADING_TIPS.has_value());
+    }
     if (std::string(c.key) == "show_ads") {
       ASSERT_TRUE(Manager::SHOW_ADS_CONFIG.has_value());
       EXPECT_EQ(Manager::SHOW_ADS_CONFIG->Chance, 0);
