@@ -267,6 +267,18 @@ TEST_F(MainRoad, TheBackKeyLeavesEachModesScreenForHomeWhereItAsksToLeaveAndClos
   ExpectNothingRefused(back->server());
 }
 
+TEST_F(MainRoad, UnderMaintenanceTheDialogComesWithoutACloseAndRetryOpensItAgain) {
+  devserver::Options options = RoadOptions();
+  options.remoteConfigFile = std::string(KOLVISA_ROAD_SCRIPTS) + "/maintenance.json";
+  const auto back = StartPastTheFirstGame(options);
+  ASSERT_NE(back, nullptr);
+  auto run =
+      RunKolvisa({"--unpaced", "--script", Script(RoadScript("maintenance.script")), "--data-dir", Data()});
+  // Each step of the script says what it found instead.
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(back->server().log().Contains("GET /remote-config 200"));
+}
+
 // The walk through the screens a player meets, the same script in each language and shape.
 struct WalkCase {
   const char* name;
