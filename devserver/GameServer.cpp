@@ -805,8 +805,7 @@ struct GameServer::Impl final : TableHost, RoomHost {
       }
       auto it = tables.find(gameId);
       if (it == tables.end()) return;
-      presence.TableClosed(it->second->settingId());
-      presence.TableEnded(gameId);
+      presence.TableClosed(it->second->settingId(), gameId);
       if (auto of = tableOf.find(it->second->memberId()); of != tableOf.end() && of->second == gameId)
         tableOf.erase(of);
       timers.erase(gameId);

@@ -68,6 +68,13 @@ class Members {
   // invitation, and one never online.
   static constexpr int kOnlineFriend = 7005;
   static constexpr int kOfflineFriend = 7006;
+  // The two friends of a member (not itself, when it is one of them).
+  static std::vector<int> FriendsOf(int memberId) {
+    std::vector<int> out;
+    for (int id : {kOnlineFriend, kOfflineFriend})
+      if (id != memberId) out.push_back(id);
+    return out;
+  }
   // Members one run keeps at most, so no client can grow the store without end.
   static constexpr std::size_t kMaxMembers = 20000;
 

@@ -34,21 +34,17 @@ class Presence {
       ++s.rooms[settingId].players;
     });
   }
-  void TableClosed(int settingId) {
-    Change([settingId](State& s) {
+  // The table's game is over: it stops counting and its people stand up.
+  void TableClosed(int settingId, int gameId) {
+    Change([settingId, gameId](State& s) {
       --s.rooms[settingId].games;
       --s.rooms[settingId].players;
+      std::erase_if(s.seats, [&](const auto& p) { return p.second.gameId == gameId; });
     });
   }
 
   void Seated(int memberId, const Seat& seat) {
     Change([&](State& s) { s.seats[memberId] = seat; });
-  }
-  // The table's game is over: its people stand up.
-  void TableEnded(int gameId) {
-    Change([gameId](State& s) {
-      std::erase_if(s.seats, [&](const auto& p) { return p.second.gameId == gameId; });
-    });
   }
   std::optional<Seat> SeatOf(int memberId) const {
     std::lock_guard lock(mutex_);

@@ -551,9 +551,8 @@ Reply RestServer::Impl::Member(std::string_view idText) {
 
 Reply RestServer::Impl::Friends(int memberId) {
   std::vector<devserver::Member> friends;
-  for (int id : {Members::kOnlineFriend, Members::kOfflineFriend})
-    if (std::optional<devserver::Member> buddy = members.Find(id); buddy && id != memberId)
-      friends.push_back(*buddy);
+  for (int id : Members::FriendsOf(memberId))
+    if (std::optional<devserver::Member> buddy = members.Find(id)) friends.push_back(*buddy);
   return Json(FriendList(friends, NowMs()));
 }
 

@@ -6,21 +6,16 @@
 #include <array>
 #include <charconv>
 
+#include "devserver/Text.h"
+
 namespace devserver {
-namespace {
-
-void AppendLower(std::string* out, std::string_view text) {
-  for (char c : text) *out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 std::string SignatureDigest(std::string_view method, std::string_view pathText, std::string_view secret,
                             std::string_view body, std::int64_t t) {
   std::string material;
   material.reserve(method.size() + pathText.size() + secret.size() + body.size() + 8);
-  AppendLower(&material, method);
-  AppendLower(&material, pathText);
+  material += LowerAscii(method);
+  material += LowerAscii(pathText);
   material.append(secret);
   if (!body.empty() && method != "GET") material.append(body);
   auto bits = static_cast<std::uint64_t>(t);

@@ -41,12 +41,6 @@ Reply Refuse(int status, std::string line) {
   return {status, json{{"error", status == 401 ? "unauthorized" : "bad request"}}.dump(), std::move(line)};
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // The login body exactly as the client's serializer writes it: two members in this order, a
 // blank after each colon, none after the comma.
 std::string LoginBody(std::string_view userId, std::string_view password) {
@@ -72,14 +66,6 @@ json FriendState(int friendId, const Presence& presence) {
   if (const std::optional<Seat> seat = presence.SeatOf(friendId))
     playing = {{"status", "playing"}, {"room", {{"roomId", seat->settingId}, {"winScore", seat->winScore}}}};
   return {{"userId", std::to_string(friendId)}, {"online", true}, {"playingStatus", std::move(playing)}};
-}
-
-// Every member has the two friends of the server, but is not its own friend.
-std::vector<int> FriendsOf(int memberId) {
-  std::vector<int> out;
-  for (int id : {Members::kOnlineFriend, Members::kOfflineFriend})
-    if (id != memberId) out.push_back(id);
-  return out;
 }
 
 }  // namespace
@@ -131,7 +117,7 @@ bool ServicesServer::Impl::DigestMatches(std::string_view given, const std::stri
   const std::int64_t now = tokens.NowMs() / 1000;
   bool match = false;
   for (std::int64_t t = now - windowSeconds; t <= now + windowSeconds; ++t)
-    match |= SameSecret(Base64(HmacSha1(signKey, Lower("post" + target + std::to_string(t)))), given);
+    match |= SameSecret(Base64(HmacSha1(signKey, LowerAscii("post" + target + std::to_string(t)))), given);
   return match;
 }
 
@@ -172,7 +158,7 @@ Reply ServicesServer::Impl::Friends(const httplib::Request& req, std::string_vie
   if (req.get_param_value("api-version") != kApiVersion)
     return Refuse(400, said + " 400: api-version is not " + std::string(kApiVersion));
   const std::string member = " for member " + std::to_string(holder->memberId);
-  const std::vector<int> friends = FriendsOf(holder->memberId);
+  const std::vector<int> friends = Members::FriendsOf(holder->memberId);
   if (rest == "friends-status") {
     json states = json::array();
     for (int id : friends) states.push_back(FriendState(id, presence));

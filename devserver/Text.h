@@ -34,6 +34,9 @@ std::optional<std::string> Base64Decode(std::string_view text);
 // become spaces, and the ends are trimmed.
 std::string FrameField(std::string_view text);
 
+// ASCII letters made lower case; other bytes as they are.
+std::string LowerAscii(std::string_view text);
+
 // ASCII letters compared without case; other bytes exactly.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 

@@ -50,8 +50,9 @@ class Worker {
 
   bool WaitIdle(std::chrono::milliseconds bound) {
     std::unique_lock lock(mutex_);
-    const auto target = posted_;
-    return changed_.wait_for(lock, bound, [&] { return finished_ >= target; });
+    // A callback's own posts count before its finish does, so a chain of completions is waited
+    // for whole.
+    return changed_.wait_for(lock, bound, [&] { return finished_ >= posted_; });
   }
 
   std::thread::id id() const { return thread_.get_id(); }

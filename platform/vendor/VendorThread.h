@@ -12,7 +12,8 @@ class VendorThread {
  public:
   static void Post(std::function<void()> callback);
   static bool IsCurrent();
-  // Waits until every callback posted so far has run; false when `bound` passed first.
+  // Waits until every callback posted so far, and every one those post in turn, has run; false
+  // when `bound` passed first.
   static bool WaitIdle(std::chrono::milliseconds bound = std::chrono::seconds(5));
 };
 

@@ -230,7 +230,7 @@ TEST_F(ServicesServerTest, TheFriendsServiceWantsALiveTokenAndAnswersTheFriendsR
   auto one = Friends("/Kolvisa/friends/7005?api-version=1.0", token);
   ASSERT_TRUE(one);
   EXPECT_EQ(json::parse(one->body)["playingStatus"]["status"], "playing");
-  presence_.TableEnded(5001);
+  presence_.TableClosed(31, 5001);
   EXPECT_EQ(json::parse(Friends(path, token)->body)["friends"][0]["playingStatus"]["status"], "idle");
   EXPECT_EQ(json::parse(Friends("/Kolvisa/friends?api-version=1.0", token)->body),
             json::parse(R"({"friends": ["7005", "7006"]})"));

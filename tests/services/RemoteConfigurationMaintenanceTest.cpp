@@ -68,9 +68,7 @@ struct Gate {
   // One check, its vendor completions and the main thread's hand-off.
   void Check() {
     manager->CheckMaintenceMode();
-    // The fetch's completion starts the fetch-and-activate, whose completion is posted only then:
-    // each wait covers what was posted before it began.
-    for (int step = 0; step < 3; ++step) ASSERT_TRUE(platform::VendorThread::WaitIdle());
+    ASSERT_TRUE(platform::VendorThread::WaitIdle());
     engine.RunFrames(1);
   }
   // Clicks the last dialog's button as the dialog does: the handler runs.
